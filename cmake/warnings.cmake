@@ -1,0 +1,9 @@
+# Warning and sanitizer flags applied to every target of the project.
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion)
+if(KOVARN_WERROR)
+  add_compile_options(-Werror)
+endif()
+if(KOVARN_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=address,undefined)
+endif()

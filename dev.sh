@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Set-up for kovarn on a Debian machine, in one command:
+#   ./dev.sh play   installs what is missing, builds, and starts kovarn on the sample game
+#   ./dev.sh test   installs what is missing, builds with warnings as errors, runs every test
+#   ./dev.sh asan   the same tests in a build with AddressSanitizer and UBSan
+#   ./dev.sh bench  builds and runs the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libsdl2-dev libpng-dev zlib1g-dev unifont xvfb xdotool imagemagick x11-apps
+          xauth)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build() {  # build PRESET
+  cmake --preset "$1" >/dev/null
+  cmake --build --preset "$1" -j "$jobs"
+}
+
+case "${1:-}" in
+  play)
+    install_missing
+    build release
+    play_dir=build/play
+    mkdir -p "$play_dir"
+    cp -r games/. "$play_dir"/
+    rm -f "$play_dir/CMakeLists.txt"
+    echo
+    echo "Starting kovarn in $play_dir. At the prompt type the name of the game: castle"
+    cd "$play_dir" && exec ../release/apps/kovarn
+    ;;
+  test)
+    install_missing
+    build ci
+    ctest --preset ci -j "$jobs"
+    ;;
+  asan)
+    install_missing
+    build asan
+    ctest --preset asan -j "$jobs"
+    ;;
+  bench)
+    install_missing
+    build bench
+    benchmarks/run.sh build/bench
+    ;;
+  *)
+    echo "usage: ./dev.sh play|test|asan|bench" >&2
+    exit 2
+    ;;
+esac

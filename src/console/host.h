@@ -1,0 +1,57 @@
+// The small interface every front end (window, stream, scripted test host) implements. The
+// console owns layout, pixels and line editing; a host only shows frames, reports keys and
+// beeps. Keys are text: one character for an ordinary key, or two (character code 0, then the
+// PC scan code) for keys such as arrows.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace kovarn {
+
+class Screen;
+
+// PC keyboard scan codes of the extended keys the console understands.
+namespace scan {
+inline constexpr char home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79,
+                      down = 80, page_down = 81, insert = 82, del = 83, ctrl_left = 115,
+                      ctrl_right = 116, ctrl_end = 117, ctrl_home = 119;
+}  // namespace scan
+
+// Makes the two-character text of an extended key.
+inline std::string extended_key(char scan_code) { return std::string{'\0', scan_code}; }
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Shows the screen's current frame. Called before every wait for a key, and by the editor once
+  // per pass of its key loop: a window host paces such calls to the display's refresh rate.
+  virtual void show(const Screen& screen) = 0;
+
+  // Removes and returns one waiting key, or "" when none waits. Never waits for a key to come,
+  // except where the front end defines every poll as taking the next key (the stream front end
+  // in editor mode).
+  virtual std::string poll_key() = 0;
+
+  // Blocks until a key is waiting (without taking it) for the stream front end; until a new key
+  // press (a shift key alone included) for the window. Keys already waiting in the window's
+  // buffer do not end the wait.
+  virtual void wait_key() = 0;
+
+  // Blocks until a key waits, then removes and returns it (used by line entry).
+  virtual std::string read_key() = 0;
+
+  // A short beep; silent where there is no sound.
+  virtual void beep() = 0;
+
+  // Everything the program writes to its text screen, in order: printed characters as their
+  // bytes, line breaks as "\n", a line typed at a prompt as it stands when Enter is pressed
+  // followed by "\n", a beep as "\a". The stream front end copies it to standard output.
+  virtual void transcript(std::string_view bytes) { (void)bytes; }
+};
+
+// Every host method that waits may end the program by throwing ProgramEnd: input_ended when the
+// key source is exhausted, break_key when the window is closed.
+
+}  // namespace kovarn

@@ -1,0 +1,36 @@
+// Drawing files: one straight coloured segment per line in fixed three-character columns,
+// the record functions both programs use, and the renderer that draws a file on the canvas.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "files/script_file.h"
+
+namespace kovarn {
+
+// The canvas every picture is drawn on, in screen pixels.
+inline constexpr int canvas_left = 40, canvas_top = 0, canvas_right = 602, canvas_bottom = 244;
+
+struct Segment {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // unrounded; the console rounds when it draws
+  std::int64_t colour = 0;                // rounded half to even
+};
+
+// "300 120 041 001 015": each value's number text without its blank, padded with "0" to three
+// characters. The caller makes sure every value fits in three characters.
+std::string format_segment_record(double x1, double y1, double x2, double y2, double colour);
+
+// Reads a record by columns 1, 5, 9, 13 and 17 with the number-from-text rule. Never fails.
+Segment parse_segment_record(std::string_view text);
+
+// Reads records with the field read from the file's position to its end and draws each one.
+void draw_segment_file(ScriptFile& file, Console& console);
+
+// Clears and frames the canvas, then draws path + ".gfx". When that file cannot be opened it
+// prints "Graphic " + path + " not found." and ends the program (ProgramEnd, failure).
+void draw_picture(Console& console, const std::string& path);
+
+}  // namespace kovarn

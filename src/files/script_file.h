@@ -1,0 +1,65 @@
+// Reading and writing the plain text files of a game, in one place: the script file reader
+// (lines end at CR, a LF right after it belongs to the line end, NUL bytes dropped, Ctrl-Z
+// ends the file, rewind), the field read, and replacing a file atomically.
+#pragma once
+
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kovarn {
+
+// A text file open for reading with a read position. Reads in pieces, so lines and files of any
+// length work; movable, closes its file when destroyed.
+class ScriptFile {
+ public:
+  // Opens path for reading; nullopt when it is missing, a folder or unreadable.
+  static std::optional<ScriptFile> open(const std::string& path);
+
+  // True when no character remains before the end (the physical end or the first Ctrl-Z).
+  bool at_end();
+  // The next line without its line end; nullopt (the end-of-file failure) when at end.
+  std::optional<std::string> read_line();
+  // Back to the first byte.
+  void rewind();
+
+  // Byte-level access for the field read: the next character (NUL bytes are never seen),
+  // or -1 at the end.
+  int peek();
+  int get();
+
+ private:
+  explicit ScriptFile(std::FILE* file);
+  bool fill();
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  std::unique_ptr<std::FILE, Closer> file_;
+  std::vector<char> buffer_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool ended_ = false;  // a Ctrl-Z or the physical end has been reached
+};
+
+// Reads lines until one whose first character is not "#" and returns it; nullopt when the file
+// runs out first.
+std::optional<std::string> read_script_line(ScriptFile& file);
+
+// The field read: blanks (space, tab, LF) at the start skipped; a quoted field runs to the next
+// quote (line ends inside belong to it), then blanks and one comma or line end are consumed;
+// otherwise the field runs to the first comma, CR or end, trailing spaces removed, LFs inside
+// dropped, and the ending comma or CR (with a LF right after it) consumed. nullopt when the
+// file is at its end.
+std::optional<std::string> read_field(ScriptFile& file);
+
+// Writes content under the scratch name, then renames it over path, so path holds either its
+// old or its whole new content. Returns false (and leaves no scratch file) on any failure.
+bool replace_file(const std::string& path, const std::string& scratch, std::string_view content);
+
+// Every text line is written with CR LF after it.
+inline constexpr std::string_view line_end = "\r\n";
+
+}  // namespace kovarn
