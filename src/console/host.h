@@ -13,13 +13,15 @@ class Screen;
 
 // PC keyboard scan codes of the extended keys the console understands.
 namespace scan {
-inline constexpr char home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79,
-                      down = 80, page_down = 81, insert = 82, del = 83, ctrl_left = 115,
-                      ctrl_right = 116, ctrl_end = 117, ctrl_home = 119;
+inline constexpr char home = 71, up = 72, page_up = 73, left = 75, right = 77, end = 79, down = 80,
+                      page_down = 81, insert = 82, del = 83, ctrl_left = 115, ctrl_right = 116,
+                      ctrl_end = 117, ctrl_home = 119;
 }  // namespace scan
 
 // Makes the two-character text of an extended key.
-inline std::string extended_key(char scan_code) { return std::string{'\0', scan_code}; }
+inline std::string extended_key(char scan_code) {
+  return std::string{'\0', scan_code};
+}
 
 class Host {
  public:

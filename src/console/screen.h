@@ -32,6 +32,7 @@ class Screen {
   void clear_screen();
   // Text output and scrolling confined to rows top..bottom; cursor to (top, 1).
   void set_text_window(int top, int bottom);
+  // Column 81 stands for the place after column 80, before the deferred wrap.
   void locate(int row, int column);
   int cursor_row() const { return row_; }
   // 81 after a character landed in column 80 and before the deferred wrap.
@@ -61,6 +62,17 @@ class Screen {
   void draw_box(double x1, double y1, double x2, double y2, std::int64_t colour = foreground);
   void fill_box(double x1, double y1, double x2, double y2, std::int64_t colour = foreground);
 
+  // Where line entry is editing. Not part of the raster: hosts that show frames to a person draw
+  // it over them (an underline, a block while inserting); dumps never contain it.
+  struct Caret {
+    int row = 1;
+    int column = 1;
+    bool insert = false;
+    bool visible = false;
+  };
+  void set_caret(const Caret& caret) { caret_ = caret; }
+  const Caret& caret() const { return caret_; }
+
   std::uint8_t pixel(int x, int y) const { return pixels_[y * width + x]; }
   const Cell& cell(int row, int column) const { return cells_[(row - 1) * columns + column - 1]; }
   const std::array<std::uint8_t, width * height>& pixels() const { return pixels_; }
@@ -85,6 +97,7 @@ class Screen {
   int column_ = 1;
   int colour_ = 15;
   std::uint64_t generation_ = 0;
+  Caret caret_;
 };
 
 }  // namespace kovarn

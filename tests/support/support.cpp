@@ -18,7 +18,9 @@ namespace kovarn::testing {
 
 namespace fs = std::filesystem;
 
-fs::path source_dir() { return fs::path(KOVARN_SOURCE_PATH); }
+fs::path source_dir() {
+  return fs::path(KOVARN_SOURCE_PATH);
+}
 
 TempDir::TempDir() {
   std::random_device random;
@@ -80,9 +82,18 @@ void pump(int in_fd, std::string_view input, int out_fd, int err_fd, RunResult& 
     pollfd fds[3];
     int count = 0;
     int out_index = -1, err_index = -1, in_index = -1;
-    if (out_open) { fds[count] = {out_fd, POLLIN, 0}; out_index = count++; }
-    if (err_open) { fds[count] = {err_fd, POLLIN, 0}; err_index = count++; }
-    if (in_fd >= 0) { fds[count] = {in_fd, POLLOUT, 0}; in_index = count++; }
+    if (out_open) {
+      fds[count] = {out_fd, POLLIN, 0};
+      out_index = count++;
+    }
+    if (err_open) {
+      fds[count] = {err_fd, POLLIN, 0};
+      err_index = count++;
+    }
+    if (in_fd >= 0) {
+      fds[count] = {in_fd, POLLOUT, 0};
+      in_index = count++;
+    }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
@@ -93,11 +104,17 @@ void pump(int in_fd, std::string_view input, int out_fd, int err_fd, RunResult& 
     if (ready < 0) continue;
     if (out_index >= 0 && fds[out_index].revents) {
       ssize_t n = read(out_fd, buffer, sizeof buffer);
-      if (n <= 0) out_open = false; else result.transcript.append(buffer, static_cast<std::size_t>(n));
+      if (n <= 0)
+        out_open = false;
+      else
+        result.transcript.append(buffer, static_cast<std::size_t>(n));
     }
     if (err_index >= 0 && fds[err_index].revents) {
       ssize_t n = read(err_fd, buffer, sizeof buffer);
-      if (n <= 0) err_open = false; else result.errors.append(buffer, static_cast<std::size_t>(n));
+      if (n <= 0)
+        err_open = false;
+      else
+        result.errors.append(buffer, static_cast<std::size_t>(n));
     }
     if (in_index >= 0 && fds[in_index].revents) {
       ssize_t n = (fds[in_index].revents & POLLOUT)

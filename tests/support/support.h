@@ -32,9 +32,9 @@ std::string read_file(const std::filesystem::path& path);
 void write_file(const std::filesystem::path& path, std::string_view content);
 
 struct RunResult {
-  int status = -1;           // the exit status, or 128 + signal when killed by one
-  std::string transcript;    // standard output
-  std::string errors;        // standard error
+  int status = -1;         // the exit status, or 128 + signal when killed by one
+  std::string transcript;  // standard output
+  std::string errors;      // standard error
 };
 
 // Runs kovarn-run with args in folder dir, standard input holding exactly input. A run that

@@ -17,7 +17,9 @@ void ScriptedHost::type(std::string_view keys) {
   }
 }
 
-void ScriptedHost::show(const Screen&) { ++frames_; }
+void ScriptedHost::show(const Screen&) {
+  ++frames_;
+}
 
 std::string ScriptedHost::poll_key() {
   if (keys_.empty()) {

@@ -1,0 +1,203 @@
+// The screen console's raster, text layer and figures.
+#include "console/screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "console/font.h"
+#include "text/text.h"
+
+namespace kovarn {
+
+namespace {
+
+constexpr Cell blank_cell{};
+
+// Products of two coordinates need more than 64 bits.
+__extension__ using wide = __int128;
+
+// A real coordinate rounded half to even, kept in a range where every later sum and product
+// fits; nullopt for NaN (such a figure draws nothing).
+std::optional<std::int64_t> to_pixel(double value) {
+  if (std::isnan(value)) return std::nullopt;
+  constexpr double limit = 1e12;
+  return static_cast<std::int64_t>(std::clamp(round_half_even(value), -limit, limit));
+}
+
+}  // namespace
+
+Screen::Screen() {
+  open_screen();
+}
+
+void Screen::open_screen() {
+  top_ = 1;
+  bottom_ = rows;
+  colour_ = 15;
+  clear_screen();
+}
+
+void Screen::clear_screen() {
+  pixels_.fill(0);
+  cells_.fill(blank_cell);
+  row_ = top_;
+  column_ = 1;
+  ++generation_;
+}
+
+void Screen::set_text_window(int top, int bottom) {
+  top_ = std::clamp(top, 1, rows);
+  bottom_ = std::clamp(bottom, top_, rows);
+  row_ = top_;
+  column_ = 1;
+}
+
+void Screen::locate(int row, int column) {
+  row_ = std::clamp(row, 1, rows);
+  column_ = std::clamp(column, 1, columns + 1);
+}
+
+void Screen::set_colour(int colour) {
+  colour_ = figure_colour(colour);
+}
+
+std::uint8_t Screen::figure_colour(std::int64_t colour) const {
+  if (colour == foreground) return static_cast<std::uint8_t>(colour_);
+  auto low = static_cast<std::uint8_t>(colour & 0xFF);
+  return low > 15 ? std::uint8_t{15} : low;
+}
+
+void Screen::write_cell(int row, int column, unsigned char c, int colour) {
+  if (row < 1 || row > rows || column < 1 || column > columns) return;
+  auto ink = static_cast<std::uint8_t>(colour);
+  cells_[(row - 1) * columns + column - 1] = Cell{c, ink};
+  const auto& glyph = font_glyphs[c];
+  std::uint8_t* out = &pixels_[((row - 1) * cell_height) * width + (column - 1) * cell_width];
+  for (int y = 0; y < cell_height; ++y, out += width) {
+    std::uint8_t bits = glyph[y];
+    for (int x = 0; x < cell_width; ++x) out[x] = (bits & (0x80 >> x)) ? ink : std::uint8_t{0};
+  }
+  ++generation_;
+}
+
+void Screen::put_character(unsigned char c) {
+  if (column_ > columns) line_break();
+  write_cell(row_, column_, c, colour_);
+  ++column_;
+}
+
+void Screen::line_break() {
+  column_ = 1;
+  if (row_ >= bottom_) {
+    scroll_window();
+    row_ = bottom_;
+  } else {
+    ++row_;
+  }
+}
+
+void Screen::print_text(std::string_view s, bool line_break_after) {
+  for (unsigned char c : s) put_character(c);
+  if (line_break_after) line_break();
+}
+
+void Screen::scroll_window() {
+  const int moved_rows = bottom_ - top_;
+  Cell* cells = &cells_[(top_ - 1) * columns];
+  std::memmove(cells, cells + columns, sizeof(Cell) * columns * moved_rows);
+  std::fill_n(cells + columns * moved_rows, columns, blank_cell);
+  constexpr int row_bytes = width * cell_height;
+  std::uint8_t* pixels = &pixels_[(top_ - 1) * row_bytes];
+  std::memmove(pixels, pixels + row_bytes, static_cast<std::size_t>(row_bytes) * moved_rows);
+  std::memset(pixels + row_bytes * moved_rows, 0, row_bytes);
+  ++generation_;
+}
+
+void Screen::plot(std::int64_t x, std::int64_t y, std::uint8_t colour) {
+  if (x >= 0 && x < width && y >= 0 && y < height) pixels_[y * width + x] = colour;
+}
+
+// The pixels of a line are those of its major axis, one per step; the minor coordinate at step i
+// is the start's plus i * minor / major rounded half up. Only the steps that fall on the screen
+// along the major axis are visited, so a line with huge coordinates costs no more than one
+// across the screen.
+void Screen::draw_line(double x1, double y1, double x2, double y2, std::int64_t colour) {
+  auto ax = to_pixel(x1), ay = to_pixel(y1), bx = to_pixel(x2), by = to_pixel(y2);
+  if (!ax || !ay || !bx || !by) return;
+  const std::uint8_t ink = figure_colour(colour);
+  ++generation_;
+  std::int64_t dx = *bx - *ax, dy = *by - *ay;
+  if (dx == 0 && dy == 0) {
+    plot(*ax, *ay, ink);
+    return;
+  }
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  // Work in (major, minor) terms; the screen's extent along each.
+  std::int64_t major0 = x_major ? *ax : *ay, minor0 = x_major ? *ay : *ax;
+  std::int64_t major_delta = x_major ? dx : dy, minor_delta = x_major ? dy : dx;
+  const std::int64_t major_limit = x_major ? width - 1 : height - 1;
+  const std::int64_t minor_limit = x_major ? height - 1 : width - 1;
+  const std::int64_t major_step = major_delta > 0 ? 1 : -1;
+  const std::int64_t minor_step = minor_delta > 0 ? 1 : -1;
+  const std::int64_t length = std::abs(major_delta), rise = std::abs(minor_delta);
+
+  // Steps i in [first, last] put the major coordinate on the screen.
+  std::int64_t first = major_step > 0 ? -major0 : major0 - major_limit;
+  std::int64_t last = major_step > 0 ? major_limit - major0 : major0;
+  first = std::max<std::int64_t>(first, 0);
+  last = std::min(last, length);
+  if (first > last) return;
+
+  // minor offset at step i = floor((2 i rise + length) / (2 length)); kept as quotient and
+  // remainder and advanced incrementally after the first step.
+  const wide denominator = 2 * static_cast<wide>(length);
+  wide numerator = 2 * static_cast<wide>(first) * rise + length;
+  auto quotient = static_cast<std::int64_t>(numerator / denominator);
+  auto remainder = static_cast<std::int64_t>(numerator % denominator);
+  const auto denominator64 = static_cast<std::int64_t>(denominator);
+  const std::int64_t increment = 2 * rise;
+
+  std::int64_t major = major0 + major_step * first;
+  std::int64_t minor = minor0 + minor_step * quotient;
+  for (std::int64_t i = first; i <= last; ++i) {
+    if (minor >= 0 && minor <= minor_limit) {
+      if (x_major) {
+        pixels_[minor * width + major] = ink;
+      } else {
+        pixels_[major * width + minor] = ink;
+      }
+    }
+    major += major_step;
+    remainder += increment;
+    if (remainder >= denominator64) {
+      remainder -= denominator64;
+      minor += minor_step;
+    }
+  }
+}
+
+void Screen::draw_box(double x1, double y1, double x2, double y2, std::int64_t colour) {
+  draw_line(x1, y1, x2, y1, colour);
+  draw_line(x1, y2, x2, y2, colour);
+  draw_line(x1, y1, x1, y2, colour);
+  draw_line(x2, y1, x2, y2, colour);
+}
+
+void Screen::fill_box(double x1, double y1, double x2, double y2, std::int64_t colour) {
+  auto ax = to_pixel(x1), ay = to_pixel(y1), bx = to_pixel(x2), by = to_pixel(y2);
+  if (!ax || !ay || !bx || !by) return;
+  const std::uint8_t ink = figure_colour(colour);
+  std::int64_t left = std::max<std::int64_t>(std::min(*ax, *bx), 0);
+  std::int64_t right = std::min<std::int64_t>(std::max(*ax, *bx), width - 1);
+  std::int64_t top = std::max<std::int64_t>(std::min(*ay, *by), 0);
+  std::int64_t bottom = std::min<std::int64_t>(std::max(*ay, *by), height - 1);
+  if (left > right || top > bottom) return;
+  for (std::int64_t y = top; y <= bottom; ++y) {
+    std::memset(&pixels_[y * width + left], ink, static_cast<std::size_t>(right - left + 1));
+  }
+  ++generation_;
+}
+
+}  // namespace kovarn

@@ -1,0 +1,114 @@
+// Line entry at a prompt through the console, with a scripted host.
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include "console/program_end.h"
+#include "hosts/scripted/scripted_host.h"
+
+namespace kovarn {
+namespace {
+
+std::string row_text(const Screen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= Screen::columns; ++column)
+    text += static_cast<char>(screen.cell(row, column).character);
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(Console, PromptLineShowsPromptAndLineAndMovesToTheNextRow) {
+  ScriptedHost host;
+  Console console(host);
+  console.set_text_window(17, 30);
+  host.type("look\r");
+  EXPECT_EQ(console.prompt_line("> "), "look");
+  EXPECT_EQ(row_text(console.screen(), 17), "> look");
+  EXPECT_EQ(console.cursor_row(), 18);
+  EXPECT_EQ(console.screen().cursor_column(), 1);
+  EXPECT_EQ(host.transcript_text(), "> look\n");
+  EXPECT_FALSE(console.screen().caret().visible);
+}
+
+TEST(Console, TheScreenShowsTheEditedLineNotTheKeys) {
+  ScriptedHost host;
+  Console console(host);
+  host.type("open the dorr\b\br\r");
+  EXPECT_EQ(console.prompt_line("> "), "open the dor");
+  EXPECT_EQ(row_text(console.screen(), 1), "> open the dor");
+  EXPECT_EQ(host.transcript_text(), "> open the dor\n");
+}
+
+TEST(Console, ALongLineWrapsAndScrollsTheWindow) {
+  ScriptedHost host;
+  Console console(host);
+  console.set_text_window(17, 30);
+  console.locate(30, 1);
+  host.type(std::string(100, 'x') + "\r");
+  EXPECT_EQ(console.prompt_line("> ").size(), 100u);
+  // The line took rows 29 and 30; Enter moved below it, scrolling once more.
+  EXPECT_EQ(row_text(console.screen(), 28), "> " + std::string(78, 'x'));
+  EXPECT_EQ(row_text(console.screen(), 29), std::string(22, 'x'));
+  EXPECT_EQ(row_text(console.screen(), 30), "");
+  EXPECT_EQ(console.cursor_row(), 30);
+}
+
+TEST(Console, RefusedAnswersSayRedoFromStartAndAskAgain) {
+  ScriptedHost host;
+  Console console(host);
+  host.type("a,b\r\"a,b\"\r");
+  EXPECT_EQ(console.prompt_text("? "), "a,b");
+  EXPECT_EQ(host.transcript_text(), "? a,b\n\nRedo from start\n? \"a,b\"\n");
+  host.type("x\r 12 \r");
+  EXPECT_EQ(console.prompt_number("n "), 12);
+}
+
+TEST(Console, BeepsGoToTheHostAndTheTranscript) {
+  ScriptedHost host;
+  Console console(host);
+  host.type("a");
+  host.press(extended_key(scan::up));
+  host.type("\r");
+  EXPECT_EQ(console.prompt_line(""), "a");
+  EXPECT_EQ(host.beeps(), 1);
+  EXPECT_EQ(host.transcript_text(), "\aa\n");
+}
+
+TEST(Console, CtrlCPrintsBreakAndEndsTheProgram) {
+  ScriptedHost host;
+  Console console(host);
+  host.type("abc\x03");
+  try {
+    console.prompt_line("> ");
+    FAIL() << "no break";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, ExitStatus::break_key);
+  }
+  EXPECT_EQ(host.transcript_text(), "> *Break*\n");
+  EXPECT_EQ(row_text(console.screen(), 1), "> abc*Break*");
+}
+
+TEST(Console, EndOfKeysEndsTheProgram) {
+  ScriptedHost host;
+  Console console(host);
+  host.type("ab");
+  try {
+    console.prompt_line("> ");
+    FAIL() << "no end";
+  } catch (const ProgramEnd& end) {
+    EXPECT_EQ(end.status, ExitStatus::input_ended);
+  }
+}
+
+TEST(Console, WaitKeyShowsTheFrameAndTakesNoKey) {
+  ScriptedHost host;
+  Console console(host);
+  host.type("xy");
+  console.wait_key();
+  EXPECT_EQ(host.frames_shown(), 1);
+  EXPECT_EQ(console.poll_key(), "x");
+  EXPECT_EQ(console.poll_key(), "y");
+  EXPECT_EQ(console.poll_key(), "");
+}
+
+}  // namespace
+}  // namespace kovarn

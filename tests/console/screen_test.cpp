@@ -1,0 +1,202 @@
+// The screen console's text layer, scrolling and figures.
+#include "console/screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <utility>
+
+namespace kovarn {
+namespace {
+
+std::string row_text(const Screen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= Screen::columns; ++column)
+    text += static_cast<char>(screen.cell(row, column).character);
+  return text;
+}
+
+int lit_pixels(const Screen& screen, int y0, int y1) {
+  int lit = 0;
+  for (int y = y0; y <= y1; ++y)
+    for (int x = 0; x < Screen::width; ++x) lit += screen.pixel(x, y) != 0;
+  return lit;
+}
+
+TEST(Screen, OpenScreenStartsBlankWithWhiteTextAtTopLeft) {
+  Screen screen;
+  screen.print_text("junk", false);
+  screen.set_colour(3);
+  screen.open_screen();
+  EXPECT_EQ(screen.cursor_row(), 1);
+  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_EQ(screen.colour(), 15);
+  EXPECT_EQ(lit_pixels(screen, 0, Screen::height - 1), 0);
+  EXPECT_EQ(row_text(screen, 1), std::string(80, ' '));
+}
+
+TEST(Screen, TextIsDrawnInTheForegroundWithItsGlyph) {
+  Screen screen;
+  screen.set_colour(14);
+  screen.print_text("A", false);
+  EXPECT_EQ(screen.cell(1, 1), (Cell{'A', 14}));
+  std::set<int> colours;
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 8; ++x) colours.insert(screen.pixel(x, y));
+  EXPECT_EQ(colours, (std::set<int>{0, 14}));
+  EXPECT_EQ(screen.cursor_column(), 2);
+}
+
+TEST(Screen, EightyCharactersAndALineBreakGoDownOneRow) {
+  Screen screen;
+  screen.locate(20, 1);
+  screen.print_text(std::string(80, 'x'), true);
+  EXPECT_EQ(screen.cursor_row(), 21);
+  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_EQ(row_text(screen, 21), std::string(80, ' '));
+}
+
+TEST(Screen, WrapIsDeferredUntilTheNextCharacter) {
+  Screen screen;
+  screen.locate(5, 1);
+  screen.print_text(std::string(80, 'x'), false);
+  EXPECT_EQ(screen.cursor_row(), 5);
+  EXPECT_EQ(screen.cursor_column(), 81);
+  screen.print_text("y", false);
+  EXPECT_EQ(screen.cell(6, 1).character, 'y');
+  EXPECT_EQ(screen.cursor_column(), 2);
+}
+
+TEST(Screen, ScrollingMovesOnlyTheWindowAndLeavesThePictureAbove) {
+  Screen screen;
+  screen.draw_line(40, 0, 602, 244, 12);
+  screen.draw_box(40, 0, 602, 244, 15);
+  auto picture = screen.pixels();
+  screen.set_text_window(17, 30);
+  screen.set_colour(7);
+  for (int i = 0; i < 14; ++i) screen.print_text("line " + std::to_string(i), true);
+  // Row 17 held "line 0" and has scrolled away; the last line printed is on row 29.
+  EXPECT_EQ(row_text(screen, 17).substr(0, 6), "line 1");
+  EXPECT_EQ(row_text(screen, 29).substr(0, 7), "line 13");
+  EXPECT_EQ(row_text(screen, 30), std::string(80, ' '));
+  EXPECT_EQ(screen.cell(30, 1).colour, 0);
+  EXPECT_EQ(screen.cursor_row(), 30);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < Screen::width; ++x)
+      ASSERT_EQ(screen.pixel(x, y), picture[y * 640 + x]) << x << "," << y;
+  EXPECT_EQ(lit_pixels(screen, 464, 479), 0);  // the blanked bottom row
+}
+
+TEST(Screen, ClearScreenKeepsWindowAndColour) {
+  Screen screen;
+  screen.set_text_window(18, 30);
+  screen.set_colour(4);
+  screen.print_text("hello", true);
+  screen.fill_box(0, 0, 639, 479, 2);
+  screen.clear_screen();
+  EXPECT_EQ(lit_pixels(screen, 0, 479), 0);
+  EXPECT_EQ(screen.cursor_row(), 18);
+  EXPECT_EQ(screen.window_top(), 18);
+  EXPECT_EQ(screen.colour(), 4);
+  EXPECT_EQ(screen.cell(18, 1), Cell{});
+}
+
+TEST(Screen, FigureWithoutColourUsesTheForeground) {
+  Screen screen;
+  screen.set_colour(14);
+  screen.draw_line(10, 10, 20, 10);
+  EXPECT_EQ(screen.pixel(10, 10), 14);
+  EXPECT_EQ(screen.pixel(20, 10), 14);
+  EXPECT_EQ(screen.pixel(21, 10), 0);
+}
+
+TEST(Screen, ColourRules) {
+  struct Case {
+    std::int64_t given;
+    int drawn;
+  } cases[] = {{-1, 14}, {0, 0},   {9, 9},    {15, 15}, {16, 15},  {255, 15},
+               {256, 0}, {257, 1}, {271, 15}, {-2, 15}, {999, 15}, {-256, 0}};
+  for (auto [given, drawn] : cases) {
+    Screen screen;
+    screen.set_colour(14);
+    screen.fill_box(5, 5, 5, 5, 3);
+    screen.draw_line(5, 5, 5, 5, given);
+    EXPECT_EQ(screen.pixel(5, 5), drawn) << "colour " << given;
+  }
+}
+
+TEST(Screen, CoordinatesRoundHalfToEven) {
+  Screen screen;
+  screen.draw_line(2.5, 3.5, 2.5, 3.5, 9);  // (2, 4)
+  EXPECT_EQ(screen.pixel(2, 4), 9);
+  screen.draw_line(7.5, 0.4, 7.5, 0.4, 10);  // (8, 0)
+  EXPECT_EQ(screen.pixel(8, 0), 10);
+  EXPECT_EQ(screen.pixel(7, 0), 0);
+}
+
+// The points of the line by the defining rule, for every step, unclipped.
+std::set<std::pair<long, long>> reference_line(long x1, long y1, long x2, long y2) {
+  std::set<std::pair<long, long>> points;
+  long dx = x2 - x1, dy = y2 - y1;
+  bool x_major = std::labs(dx) >= std::labs(dy);
+  long length = x_major ? std::labs(dx) : std::labs(dy);
+  long rise = x_major ? std::labs(dy) : std::labs(dx);
+  for (long i = 0; i <= length; ++i) {
+    long offset = length == 0 ? 0 : (2 * i * rise + length) / (2 * length);
+    long major = (x_major ? x1 : y1) + (((x_major ? dx : dy) > 0) ? i : -i);
+    long minor = (x_major ? y1 : x1) + (((x_major ? dy : dx) > 0) ? offset : -offset);
+    long x = x_major ? major : minor, y = x_major ? minor : major;
+    if (x >= 0 && x < 640 && y >= 0 && y < 480) points.insert({x, y});
+  }
+  return points;
+}
+
+std::set<std::pair<long, long>> lit_points(const Screen& screen) {
+  std::set<std::pair<long, long>> points;
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x)
+      if (screen.pixel(x, y)) points.insert({x, y});
+  return points;
+}
+
+TEST(Screen, LinesIncludeBothEndsAndAreClippedExactly) {
+  const long cases[][4] = {{300, 120, 41, 1},       {0, 0, 639, 479},  {-100, -50, 700, 530},
+                           {639, 0, 0, 479},        {10, 400, 10, 20}, {-500, 240, 1500, 250},
+                           {320, -1000, 330, 2000}, {5, 5, 5, 5},      {700, 10, 800, 20}};
+  for (const auto& c : cases) {
+    Screen screen;
+    screen.draw_line(static_cast<double>(c[0]), static_cast<double>(c[1]),
+                     static_cast<double>(c[2]), static_cast<double>(c[3]), 15);
+    EXPECT_EQ(lit_points(screen), reference_line(c[0], c[1], c[2], c[3]))
+        << c[0] << "," << c[1] << " - " << c[2] << "," << c[3];
+  }
+}
+
+TEST(Screen, HugeAndInvalidCoordinatesNeitherHangNorCrash) {
+  Screen screen;
+  screen.draw_line(-9e9, 240, 9e9, 240, 15);
+  EXPECT_EQ(screen.pixel(0, 240), 15);
+  EXPECT_EQ(screen.pixel(639, 240), 15);
+  screen.draw_line(1e300, 0, -1e300, 479, 15);
+  screen.draw_line(std::nan(""), 0, 10, 10, 15);
+  screen.fill_box(-1e18, -1e18, 1e18, 1e18, 2);
+  EXPECT_EQ(screen.pixel(320, 240), 2);
+}
+
+TEST(Screen, BoxesAndFillsIncludeTheirCornersAndClip) {
+  Screen screen;
+  screen.draw_box(40, 0, 602, 244, 15);
+  EXPECT_EQ(screen.pixel(40, 0), 15);
+  EXPECT_EQ(screen.pixel(602, 244), 15);
+  EXPECT_EQ(screen.pixel(40, 244), 15);
+  EXPECT_EQ(screen.pixel(41, 1), 0);
+  screen.fill_box(600, 470, 700, 500, 4);
+  EXPECT_EQ(screen.pixel(639, 479), 4);
+  EXPECT_EQ(screen.pixel(600, 470), 4);
+  EXPECT_EQ(screen.pixel(599, 470), 0);
+}
+
+}  // namespace
+}  // namespace kovarn
