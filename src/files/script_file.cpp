@@ -1,0 +1,178 @@
+// The script file reader, the field read and the atomic file replacement.
+#include "files/script_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace kovarn {
+
+namespace {
+
+constexpr std::size_t piece_size = 64 * 1024;
+constexpr char ctrl_z = 26;
+
+}  // namespace
+
+std::optional<ScriptFile> ScriptFile::open(const std::string& path) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) return std::nullopt;
+  struct stat info {};
+  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
+    std::fclose(file);
+    return std::nullopt;
+  }
+  return ScriptFile(file);
+}
+
+ScriptFile::ScriptFile(std::FILE* file) : file_(file), buffer_(piece_size) {
+  // The pieces are read straight into buffer_; a stdio buffer would only copy them once more.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+}
+
+// Reads the next piece into the buffer, with its NUL bytes taken out and cut at a Ctrl-Z.
+// False when nothing is left before the end.
+bool ScriptFile::fill() {
+  pos_ = 0;
+  len_ = 0;
+  while (len_ == 0 && !ended_) {
+    std::size_t n = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+    if (n == 0) {
+      ended_ = true;
+      break;
+    }
+    char* data = buffer_.data();
+    if (const void* stop = std::memchr(data, ctrl_z, n)) {
+      n = static_cast<std::size_t>(static_cast<const char*>(stop) - data);
+      ended_ = true;
+    }
+    if (char* nul = static_cast<char*>(std::memchr(data, '\0', n))) {
+      char* out = nul;
+      for (const char* in = nul; in < data + n; ++in) {
+        if (*in != '\0') *out++ = *in;
+      }
+      n = static_cast<std::size_t>(out - data);
+    }
+    len_ = n;
+  }
+  return len_ > 0;
+}
+
+bool ScriptFile::at_end() {
+  return pos_ == len_ && !fill();
+}
+
+std::optional<std::string> ScriptFile::read_line() {
+  if (at_end()) return std::nullopt;
+  std::string line;
+  for (;;) {
+    const char* start = buffer_.data() + pos_;
+    const std::size_t available = len_ - pos_;
+    if (const void* cr = std::memchr(start, '\r', available)) {
+      const auto length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+      line.append(start, length);
+      pos_ += length + 1;
+      if (peek() == '\n') ++pos_;
+      return line;
+    }
+    line.append(start, available);
+    pos_ = len_;
+    if (!fill()) return line;
+  }
+}
+
+void ScriptFile::rewind() {
+  std::rewind(file_.get());
+  pos_ = 0;
+  len_ = 0;
+  ended_ = false;
+}
+
+int ScriptFile::peek() {
+  if (at_end()) return -1;
+  return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+int ScriptFile::get() {
+  const int c = peek();
+  if (c >= 0) ++pos_;
+  return c;
+}
+
+std::optional<std::string> read_script_line(ScriptFile& file) {
+  for (;;) {
+    std::optional<std::string> line = file.read_line();
+    if (!line || line->empty() || line->front() != '#') return line;
+  }
+}
+
+namespace {
+
+// One comma, or a CR with a LF right after it, if the next character is one.
+void consume_field_end(ScriptFile& file) {
+  const int c = file.peek();
+  if (c == ',') {
+    file.get();
+  } else if (c == '\r') {
+    file.get();
+    if (file.peek() == '\n') file.get();
+  }
+}
+
+std::string read_quoted_field(ScriptFile& file) {
+  std::string field;
+  file.get();  // the opening quote
+  for (int c = file.get(); c >= 0 && c != '"'; c = file.get()) field += static_cast<char>(c);
+  while (file.peek() == ' ' || file.peek() == '\t') file.get();
+  consume_field_end(file);
+  return field;
+}
+
+std::string read_plain_field(ScriptFile& file) {
+  std::string field;
+  for (int c = file.peek(); c >= 0 && c != ',' && c != '\r'; c = file.peek()) {
+    file.get();
+    if (c != '\n') field += static_cast<char>(c);
+  }
+  while (!field.empty() && field.back() == ' ') field.pop_back();
+  consume_field_end(file);
+  return field;
+}
+
+}  // namespace
+
+std::optional<std::string> read_field(ScriptFile& file) {
+  while (file.peek() == ' ' || file.peek() == '\t' || file.peek() == '\n') file.get();
+  if (file.at_end()) return std::nullopt;
+  return file.peek() == '"' ? read_quoted_field(file) : read_plain_field(file);
+}
+
+namespace {
+
+bool write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+bool replace_file(const std::string& path, const std::string& scratch, std::string_view content) {
+  const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  // fsync before the rename, so after a crash path holds the old or the whole new content.
+  bool written = write_all(fd, content) && ::fsync(fd) == 0;
+  written = ::close(fd) == 0 && written;
+  if (written && std::rename(scratch.c_str(), path.c_str()) == 0) return true;
+  std::remove(scratch.c_str());
+  return false;
+}
+
+}  // namespace kovarn
