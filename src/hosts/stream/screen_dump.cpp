@@ -1,0 +1,97 @@
+// Screen dumps: the text layer with its colours, and the raster as a PNG through libpng.
+#include "hosts/stream/screen_dump.h"
+
+#include <png.h>
+
+#include <array>
+#include <csetjmp>
+#include <cstdint>
+
+#include "console/screen.h"
+#include "files/script_file.h"
+
+namespace kovarn {
+
+namespace {
+
+void png_append(png_structp png, png_bytep data, png_size_t length) {
+  auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+  out->append(reinterpret_cast<const char*>(data), length);
+}
+
+// Encodes the raster into out. libpng reports an error by jumping back to the setjmp below, so
+// nothing here owns anything beyond libpng's own state.
+bool encode_png(const Screen& screen, std::string& out) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (!info || setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return false;
+  }
+  png_set_write_fn(png, &out, png_append, nullptr);
+  png_set_IHDR(png, info, Screen::width, Screen::height, 4, PNG_COLOR_TYPE_PALETTE,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  std::array<png_color, Screen::palette.size()> colours{};
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    std::uint32_t rgb = Screen::palette[i];
+    colours[i] = png_color{static_cast<png_byte>(rgb >> 16), static_cast<png_byte>(rgb >> 8),
+                           static_cast<png_byte>(rgb)};
+  }
+  png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
+  png_write_info(png, info);
+  // Two pixels to a byte, the left one in the high four bits.
+  std::array<png_byte, Screen::width / 2> row{};
+  for (int y = 0; y < Screen::height; ++y) {
+    for (int x = 0; x < Screen::width; x += 2) {
+      row[x / 2] =
+          static_cast<png_byte>((screen.pixel(x, y) & 0x0F) << 4 | (screen.pixel(x + 1, y) & 0x0F));
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return true;
+}
+
+bool replace_with(const std::filesystem::path& path, const std::string& content) {
+  const std::string target = path.string();
+  return replace_file(target, target + ".part", content);
+}
+
+}  // namespace
+
+std::string screen_dump_text(const Screen& screen) {
+  static constexpr char hex[] = "0123456789abcdef";
+  std::string text;
+  text.reserve(2 * Screen::rows * (Screen::columns + 1));
+  for (int row = 1; row <= Screen::rows; ++row) {
+    for (int column = 1; column <= Screen::columns; ++column) {
+      text += static_cast<char>(screen.cell(row, column).character);
+    }
+    text += '\n';
+  }
+  for (int row = 1; row <= Screen::rows; ++row) {
+    for (int column = 1; column <= Screen::columns; ++column) {
+      text += hex[screen.cell(row, column).colour & 0x0F];
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::string png_bytes(const Screen& screen) {
+  std::string out;
+  if (!encode_png(screen, out)) out.clear();
+  return out;
+}
+
+bool write_screen_dump(const Screen& screen, const std::filesystem::path& path) {
+  return replace_with(path, screen_dump_text(screen));
+}
+
+bool write_png(const Screen& screen, const std::filesystem::path& path) {
+  std::string bytes = png_bytes(screen);
+  return !bytes.empty() && replace_with(path, bytes);
+}
+
+}  // namespace kovarn
