@@ -1,0 +1,16 @@
+// The main of both window programs: no arguments, one window, the program run to its end.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "console/console.h"
+
+namespace kovarn {
+
+// Opens the window titled name and runs program on its console; returns the exit status. A
+// program that ends with a failure message keeps its window until a key is pressed, so the
+// message can be read.
+int run_in_window(std::string_view name, int argc, const std::function<void(Console&)>& program);
+
+}  // namespace kovarn

@@ -1,0 +1,352 @@
+// The window front end: one SDL window with a streaming texture of the screen, the keyboard
+// turned into key texts, and a beep through SDL's audio queue.
+#include "hosts/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <stdexcept>
+#include <vector>
+
+#include "console/program_end.h"
+#include "console/screen.h"
+#include "hosts/sdl/sdl_keys.h"
+
+namespace kovarn {
+
+namespace {
+
+constexpr int default_refresh_rate = 60;
+constexpr std::size_t key_buffer_limit = 256;  // further keys are dropped until some are read
+constexpr int beep_rate = 22050;
+constexpr int beep_pitch = 880;
+constexpr int beep_milliseconds = 100;
+
+struct SdlDeleter {
+  void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+template <class T>
+using SdlPtr = std::unique_ptr<T, SdlDeleter>;
+
+[[noreturn]] void fail(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + SDL_GetError());
+}
+
+// The caret as drawn over a frame: where, which shape, in which colour.
+struct CaretLook {
+  Screen::Caret caret;
+  int colour = 15;
+  bool operator==(const CaretLook& other) const {
+    return caret.visible == other.caret.visible &&
+           (!caret.visible || (caret.row == other.caret.row && caret.column == other.caret.column &&
+                               caret.insert == other.caret.insert && colour == other.colour));
+  }
+};
+
+// The largest whole factor by which 640 x 480 fits the desktop, leaving room for a title bar.
+int window_scale() {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+  constexpr int decoration = 40;
+  int scale = std::min(usable.w / Screen::width, (usable.h - decoration) / Screen::height);
+  return std::max(scale, 1);
+}
+
+// Where the 640 x 480 frame goes in an output of w x h: centred, kept in proportion, by a
+// whole factor whenever the output is at least 640 x 480.
+SDL_Rect frame_place(int w, int h) {
+  double scale =
+      std::min(static_cast<double>(w) / Screen::width, static_cast<double>(h) / Screen::height);
+  if (scale >= 1) scale = std::floor(scale);
+  int fw = std::max(1, static_cast<int>(std::lround(Screen::width * scale)));
+  int fh = std::max(1, static_cast<int>(std::lround(Screen::height * scale)));
+  return SDL_Rect{(w - fw) / 2, (h - fh) / 2, fw, fh};
+}
+
+std::uint32_t argb(int colour) {
+  return 0xFF000000u | Screen::palette[colour & 0x0F];
+}
+
+// Draws the caret into a frame: an underline, or the cell inverted while inserting.
+void draw_caret(std::vector<std::uint32_t>& frame, const CaretLook& look) {
+  const Screen::Caret& caret = look.caret;
+  if (!caret.visible || caret.row < 1 || caret.row > Screen::rows || caret.column < 1 ||
+      caret.column > Screen::columns) {
+    return;
+  }
+  const std::uint32_t ink = argb(look.colour), black = argb(0);
+  const int left = (caret.column - 1) * Screen::cell_width;
+  const int top = (caret.row - 1) * Screen::cell_height;
+  const int first_row = caret.insert ? 0 : Screen::cell_height - 2;
+  for (int y = top + first_row; y < top + Screen::cell_height; ++y) {
+    for (int x = left; x < left + Screen::cell_width; ++x) {
+      std::uint32_t& pixel = frame[static_cast<std::size_t>(y) * Screen::width + x];
+      pixel = caret.insert && pixel != black ? black : ink;
+    }
+  }
+}
+
+// One beep of square wave, faded in and out over a millisecond or two against clicks.
+std::vector<std::int16_t> beep_samples() {
+  constexpr int count = beep_rate * beep_milliseconds / 1000;
+  constexpr int half_period = beep_rate / beep_pitch / 2;
+  constexpr int fade = beep_rate / 500;
+  constexpr int loudness = 6000;
+  std::vector<std::int16_t> samples(count);
+  for (int i = 0; i < count; ++i) {
+    int envelope = std::min({fade, i, count - 1 - i});
+    int level = loudness * envelope / fade;
+    samples[i] = static_cast<std::int16_t>((i / half_period) % 2 ? level : -level);
+  }
+  return samples;
+}
+
+}  // namespace
+
+struct SdlHost::Window {
+  SdlPtr<SDL_Window> window;
+  SdlPtr<SDL_Renderer> renderer;
+  SdlPtr<SDL_Texture> texture;
+  std::deque<std::string> keys;
+  std::uint64_t presses = 0;  // key presses seen so far, for wait_key
+
+  // The frame on view: the screen it came from and its colours.
+  bool has_frame = false;
+  std::uint64_t generation = 0;
+  std::array<std::uint8_t, Screen::width * Screen::height> pixels{};
+  CaretLook caret;
+  std::vector<std::uint32_t> frame = std::vector<std::uint32_t>(Screen::width * Screen::height);
+
+  Uint64 frame_period = 1;  // in performance-counter ticks
+  Uint64 next_frame = 0;
+
+  bool audio_tried = false;
+  SDL_AudioDeviceID audio = 0;
+
+  ~Window() {
+    if (audio != 0) SDL_CloseAudioDevice(audio);
+    texture.reset();
+    renderer.reset();
+    window.reset();
+    SDL_Quit();
+  }
+
+  void present();
+  void make_texture();
+  void handle(const SDL_Event& event);
+  void handle_press(const SDL_KeyboardEvent& press);
+  void add_keys(std::string_view text);
+  void wait_for_event();
+  void wait_until(Uint64 deadline);
+  void take_events();
+  bool take_frame(const Screen& screen);
+  void open_audio();
+};
+
+void SdlHost::Window::make_texture() {
+  texture.reset(SDL_CreateTexture(renderer.get(), SDL_PIXELFORMAT_ARGB8888,
+                                  SDL_TEXTUREACCESS_STREAMING, Screen::width, Screen::height));
+  if (!texture) fail("cannot create the screen texture");
+  SDL_UpdateTexture(texture.get(), nullptr, frame.data(), Screen::width * 4);
+}
+
+void SdlHost::Window::present() {
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(renderer.get(), &w, &h);
+  SDL_Rect place = frame_place(w, h);
+  SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer.get());
+  SDL_RenderCopy(renderer.get(), texture.get(), nullptr, &place);
+  SDL_RenderPresent(renderer.get());
+}
+
+void SdlHost::Window::add_keys(std::string_view text) {
+  for (char c : text) {
+    if (keys.size() < key_buffer_limit) keys.emplace_back(1, c);
+  }
+}
+
+void SdlHost::Window::handle_press(const SDL_KeyboardEvent& press) {
+  const SDL_Keycode code = press.keysym.sym;
+  if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (press.keysym.mod & KMOD_ALT) != 0) {
+    bool full = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  ++presses;
+  std::string key = key_of_press(press.keysym);
+  if (!key.empty() && keys.size() < key_buffer_limit) keys.push_back(std::move(key));
+}
+
+void SdlHost::Window::handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      throw ProgramEnd{ExitStatus::break_key};
+    case SDL_KEYDOWN:
+      handle_press(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      add_keys(cp437_of_text(event.text.text));
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        present();
+      }
+      break;
+    case SDL_RENDER_DEVICE_RESET:
+      make_texture();
+      present();
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+      present();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::Window::wait_for_event() {
+  SDL_Event event;
+  if (SDL_WaitEvent(&event) == 0) fail("waiting for the keyboard failed");
+  handle(event);
+}
+
+void SdlHost::Window::wait_until(Uint64 deadline) {
+  const Uint64 ticks_per_ms = std::max<Uint64>(SDL_GetPerformanceFrequency() / 1000, 1);
+  for (Uint64 now = SDL_GetPerformanceCounter(); now < deadline;
+       now = SDL_GetPerformanceCounter()) {
+    auto ms = static_cast<int>((deadline - now + ticks_per_ms - 1) / ticks_per_ms);
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, ms) != 0) handle(event);
+  }
+}
+
+void SdlHost::Window::take_events() {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) handle(event);
+}
+
+// Copies the screen into the texture unless the frame on view already shows it.
+bool SdlHost::Window::take_frame(const Screen& screen) {
+  CaretLook look{screen.caret(), screen.colour()};
+  if (has_frame && look == caret) {
+    if (screen.generation() == generation) return false;
+    generation = screen.generation();
+    // Figures drawn and erased again (the editor's cursor) leave the frame as it was.
+    if (std::memcmp(pixels.data(), screen.pixels().data(), pixels.size()) == 0) return false;
+  }
+  has_frame = true;
+  generation = screen.generation();
+  caret = look;
+  pixels = screen.pixels();
+  for (std::size_t i = 0; i < pixels.size(); ++i) frame[i] = argb(pixels[i]);
+  draw_caret(frame, caret);
+  SDL_UpdateTexture(texture.get(), nullptr, frame.data(), Screen::width * 4);
+  return true;
+}
+
+void SdlHost::Window::open_audio() {
+  audio_tried = true;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  SDL_AudioSpec wanted{};
+  wanted.freq = beep_rate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = 1024;
+  SDL_AudioSpec got{};
+  audio = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+  if (audio != 0) SDL_PauseAudioDevice(audio, 0);
+}
+
+SdlHost::SdlHost(std::string_view title) : window_(std::make_unique<Window>()) {
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot open a window");
+  SDL_EnableScreenSaver();
+  Window& w = *window_;
+  const int scale = window_scale();
+  w.window.reset(SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_CENTERED,
+                                  SDL_WINDOWPOS_CENTERED, Screen::width * scale,
+                                  Screen::height * scale, SDL_WINDOW_RESIZABLE));
+  if (!w.window) fail("cannot open a window");
+  SDL_SetWindowMinimumSize(w.window.get(), Screen::width / 2, Screen::height / 2);
+  w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, 0));
+  if (!w.renderer) fail("cannot draw in the window");
+  std::fill(w.frame.begin(), w.frame.end(), argb(0));
+  w.make_texture();
+  SDL_DisplayMode mode{};
+  int rate = 0;
+  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(w.window.get()), 0), &mode) ==
+      0) {
+    rate = mode.refresh_rate;
+  }
+  w.frame_period = SDL_GetPerformanceFrequency() / (rate > 0 ? rate : default_refresh_rate);
+  SDL_StartTextInput();
+  w.present();
+}
+
+SdlHost::~SdlHost() = default;
+
+void SdlHost::show(const Screen& screen) {
+  Window& w = *window_;
+  w.wait_until(w.next_frame);
+  w.take_events();
+  if (w.take_frame(screen)) w.present();
+  w.next_frame = SDL_GetPerformanceCounter() + w.frame_period;
+}
+
+std::string SdlHost::poll_key() {
+  Window& w = *window_;
+  w.take_events();
+  if (w.keys.empty()) return {};
+  std::string key = std::move(w.keys.front());
+  w.keys.pop_front();
+  return key;
+}
+
+void SdlHost::wait_key() {
+  Window& w = *window_;
+  const std::uint64_t before = w.presses;
+  while (w.presses == before) w.wait_for_event();
+}
+
+std::string SdlHost::read_key() {
+  Window& w = *window_;
+  while (w.keys.empty()) w.wait_for_event();
+  std::string key = std::move(w.keys.front());
+  w.keys.pop_front();
+  return key;
+}
+
+void SdlHost::beep() {
+  Window& w = *window_;
+  if (!w.audio_tried) w.open_audio();
+  if (w.audio == 0) return;
+  static const std::vector<std::int16_t> samples = beep_samples();
+  const auto bytes = static_cast<Uint32>(samples.size() * sizeof samples[0]);
+  // Beeps in quick succession queue up to a few; beyond that they are dropped.
+  if (SDL_GetQueuedAudioSize(w.audio) > 3 * bytes) return;
+  SDL_QueueAudio(w.audio, samples.data(), bytes);
+}
+
+void SdlHost::hold(const Screen& screen) {
+  SDL_SetWindowTitle(
+      window_->window.get(),
+      (std::string(SDL_GetWindowTitle(window_->window.get())) + " - press a key to close").c_str());
+  try {
+    show(screen);
+    wait_key();
+  } catch (const ProgramEnd&) {
+    // closing the window ends the hold too
+  }
+}
+
+}  // namespace kovarn

@@ -1,0 +1,20 @@
+// Turning SDL's keyboard events into the console's key texts: text input in code page 437, and
+// the keys that type no character as control codes or "\0" + PC scan code.
+#pragma once
+
+#include <SDL.h>
+
+#include <string>
+#include <string_view>
+
+namespace kovarn {
+
+// The key text of a key press that types no character (Enter, arrows, Ctrl+letter...); "" for
+// keys that type text (they come as text input) or mean nothing to the console.
+std::string key_of_press(const SDL_Keysym& key);
+
+// Each character of UTF-8 text as its code page 437 byte, one key per byte; characters that code
+// page 437 does not hold are dropped.
+std::string cp437_of_text(std::string_view utf8);
+
+}  // namespace kovarn
