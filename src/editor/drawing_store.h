@@ -1,0 +1,46 @@
+// The editor's drawing store: the scratch file "tmpgfx" in the current directory, which holds the
+// drawing being edited as segment records and always has every placed segment written to it, and
+// the copies between it and named drawing files (save and restore).
+#pragma once
+
+#include <cstdio>
+#include <memory>
+
+#include "console/console.h"
+
+namespace kovarn {
+
+// The scratch file's name, relative to the current directory.
+inline constexpr const char* scratch_file_name = "tmpgfx";
+
+struct DrawingStore {
+  struct Closer {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+  };
+  // Open for writing at its end while the key loop runs; empty when it could not be opened.
+  std::unique_ptr<std::FILE, Closer> scratch;
+};
+
+// Creates "tmpgfx" empty (a left-over one is emptied without being read) and keeps it open.
+// False when it cannot be created.
+bool open_scratch(DrawingStore& store);
+
+// Closes the scratch file; it stays on disk.
+void close_scratch(DrawingStore& store);
+
+// Writes the segment's record and CR LF at the end of the scratch file at once. False when the
+// record could not be written whole; the file then holds what it held before.
+bool append_segment(DrawingStore& store, double x1, double y1, double x2, double y2, double colour);
+
+// "U": asks for a name and writes the scratch file's records to name + ".gfx", replacing an old
+// file of that name only once the new one is complete. "File not found." when it cannot.
+void save_drawing(DrawingStore& store, Console& console);
+
+// "I": asks for a name, makes the scratch file a copy of name + ".gfx" and draws that file over
+// the canvas. "File not found." when it cannot be opened; nothing changes then.
+void restore_drawing(DrawingStore& store, Console& console);
+
+// Closes the scratch file and deletes it.
+void discard_scratch(DrawingStore& store);
+
+}  // namespace kovarn
