@@ -66,21 +66,48 @@ bool ScriptFile::at_end() {
 }
 
 std::optional<std::string> ScriptFile::read_line() {
-  if (at_end()) return std::nullopt;
-  std::string line;
+  std::optional<std::string> line;  // one object for every return, so it is built in place
+  if (pos_ == len_ && !fill()) return line;
+  const char* start = buffer_.data() + pos_;
+  const void* cr = std::memchr(start, '\r', len_ - pos_);
+  if (cr != nullptr) {
+    // The usual case: the whole line is in the buffer.
+    const auto length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
+    line.emplace(start, length);
+    pos_ += length + 1;
+  } else {
+    line.emplace(start, len_ - pos_);
+    pos_ = len_;
+    while (fill()) {
+      start = buffer_.data();
+      cr = std::memchr(start, '\r', len_);
+      const std::size_t length =
+          cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : len_;
+      line->append(start, length);
+      if (cr == nullptr) {
+        pos_ = len_;
+        continue;
+      }
+      pos_ = length + 1;
+      break;
+    }
+    if (cr == nullptr) return line;  // a last line without a CR
+  }
+  if (pos_ < len_ ? buffer_[pos_] == '\n' : peek() == '\n') ++pos_;
+  return line;
+}
+
+bool ScriptFile::skip_line() {
+  if (at_end()) return false;
   for (;;) {
     const char* start = buffer_.data() + pos_;
-    const std::size_t available = len_ - pos_;
-    if (const void* cr = std::memchr(start, '\r', available)) {
-      const auto length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-      line.append(start, length);
-      pos_ += length + 1;
+    if (const void* cr = std::memchr(start, '\r', len_ - pos_)) {
+      pos_ += static_cast<std::size_t>(static_cast<const char*>(cr) - start) + 1;
       if (peek() == '\n') ++pos_;
-      return line;
+      return true;
     }
-    line.append(start, available);
     pos_ = len_;
-    if (!fill()) return line;
+    if (!fill()) return true;
   }
 }
 
@@ -103,10 +130,9 @@ int ScriptFile::get() {
 }
 
 std::optional<std::string> read_script_line(ScriptFile& file) {
-  for (;;) {
-    std::optional<std::string> line = file.read_line();
-    if (!line || line->empty() || line->front() != '#') return line;
-  }
+  // Comment lines are passed over in the buffer, without being copied out.
+  while (file.peek() == '#') file.skip_line();
+  return file.read_line();
 }
 
 namespace {

@@ -23,6 +23,8 @@ class ScriptFile {
   bool at_end();
   // The next line without its line end; nullopt (the end-of-file failure) when at end.
   std::optional<std::string> read_line();
+  // Passes over the next line and its line end; false when at end.
+  bool skip_line();
   // Back to the first byte.
   void rewind();
 

@@ -141,6 +141,14 @@ TEST(ReadScriptLine, PassesOverCommentLines) {
   EXPECT_EQ(read_script_line(file), std::nullopt);
 }
 
+TEST(ReadScriptLine, PassesOverLongCommentLines) {
+  TempDir dir;
+  const std::string comment = "#" + std::string(200000, 'c');
+  ScriptFile file = open_with(dir, comment + "\r\n" + comment + "\r\nkept\r\n" + comment);
+  EXPECT_EQ(read_script_line(file), "kept");
+  EXPECT_EQ(read_script_line(file), std::nullopt);
+}
+
 TEST(ReadScriptLine, EndsWhenOnlyCommentsAreLeft) {
   TempDir dir;
   ScriptFile file = open_with(dir, "# one\r\n# two\r\n#");
