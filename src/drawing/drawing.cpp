@@ -1,0 +1,85 @@
+// Segment records by fixed columns, and the renderer that draws a drawing file on the canvas.
+#include "drawing/drawing.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "console/program_end.h"
+#include "text/text.h"
+
+namespace kovarn {
+
+namespace {
+
+constexpr std::size_t field_width = 3;
+// Where each field of a record starts (columns 1, 5, 9, 13 and 17, counted from 0).
+constexpr std::array<std::size_t, 5> field_starts = {0, 4, 8, 12, 16};
+
+// A value's number text without its leading blank, padded in front with "0" to three characters.
+std::string segment_field(double value) {
+  std::string text = number_text(value);
+  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  if (text.size() < field_width) text.insert(0, field_width - text.size(), '0');
+  return text;
+}
+
+// What is left of the three characters at start: all three, fewer, or none past the end.
+std::string_view field_at(std::string_view text, std::size_t start) {
+  if (start >= text.size()) return {};
+  return text.substr(start, field_width);
+}
+
+// A colour rounded half to even. Values no record of three characters can hold (NaN, infinities,
+// magnitudes past 2^62) are kept inside the range of an int64 rather than overflowing it.
+std::int64_t colour_number(double value) {
+  constexpr double limit = 4611686018427387904.0;  // 2^62
+  if (std::isnan(value)) return 0;
+  const double rounded = round_half_even(value);
+  if (rounded >= limit) return static_cast<std::int64_t>(limit);
+  if (rounded <= -limit) return -static_cast<std::int64_t>(limit);
+  return static_cast<std::int64_t>(rounded);
+}
+
+}  // namespace
+
+std::string format_segment_record(double x1, double y1, double x2, double y2, double colour) {
+  std::string record;
+  record.reserve(19);
+  for (double value : {x1, y1, x2, y2, colour}) {
+    if (!record.empty()) record += ' ';
+    record += segment_field(value);
+  }
+  return record;
+}
+
+Segment parse_segment_record(std::string_view text) {
+  std::array<double, 5> values{};
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    values[i] = number_from_text(field_at(text, field_starts[i]));
+  }
+  return Segment{values[0], values[1], values[2], values[3], colour_number(values[4])};
+}
+
+void draw_segment_file(ScriptFile& file, Console& console) {
+  while (!file.at_end()) {
+    // Blanks alone before the end leave no record to read.
+    const std::optional<std::string> record = read_field(file);
+    if (!record) return;
+    const Segment segment = parse_segment_record(*record);
+    console.draw_line(segment.x1, segment.y1, segment.x2, segment.y2, segment.colour);
+  }
+}
+
+void draw_picture(Console& console, const std::string& path) {
+  console.fill_box(canvas_left, canvas_top, canvas_right, canvas_bottom, 0);
+  console.draw_box(canvas_left, canvas_top, canvas_right, canvas_bottom);
+  std::optional<ScriptFile> file = ScriptFile::open(path + ".gfx");
+  if (!file) {
+    console.print_text("Graphic " + path + " not found.", true);
+    throw ProgramEnd{ExitStatus::failure};
+  }
+  draw_segment_file(*file, console);
+}
+
+}  // namespace kovarn
