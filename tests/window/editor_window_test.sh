@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# Real-window test of kovarn-gfx under Xvfb: keys typed on the keyboard move the cursor and
+# place a segment, which the window shows at its scaled place; "U" and a name save it as a
+# drawing file; "M" answered "y" ends the editor with status 0 and removes its scratch file.
+# Usage: editor_window_test.sh KOVARN KOVARN_GFX REPO_DIR
+set -euo pipefail
+
+kovarn_gfx=$(realpath "${2:?usage: editor_window_test.sh KOVARN KOVARN_GFX REPO_DIR}")
+
+work=$(mktemp -d)
+xvfb_pid=""
+editor_pid=""
+cleanup() {
+  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "editor_window_test: FAILED: $*" >&2
+  exit 1
+}
+
+for tool in Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (./dev.sh installs it)"
+done
+
+# A display of our own: Xvfb picks a free number and writes it to fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_AUDIODRIVER=dummy
+
+drawings="$work/drawings"
+mkdir -p "$drawings"
+(cd "$drawings" && exec "$kovarn_gfx") >"$work/editor.out" 2>&1 &
+editor_pid=$!
+window=""
+for _ in $(seq 100); do
+  window=$(xdotool search --pid "$editor_pid" --name '^kovarn-gfx$' 2>/dev/null | head -n1 || true)
+  [ -n "$window" ] && break
+  kill -0 "$editor_pid" 2>/dev/null || fail "kovarn-gfx ended at once: $(cat "$work/editor.out")"
+  sleep 0.1
+done
+[ -n "$window" ] || fail "no kovarn-gfx window after 10 s"
+sleep 0.5  # the first frame
+eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
+scale=$((WIDTH / 640))
+[ "$scale" -ge 1 ] && [ "$WIDTH" -eq $((640 * scale)) ] && [ "$HEIGHT" -eq $((480 * scale)) ] ||
+  fail "window is ${WIDTH}x${HEIGHT}, not 640 x 480 scaled by a whole factor"
+
+[ -f "$drawings/tmpgfx" ] || fail "no scratch file tmpgfx after start"
+
+press() { xdotool type --window "$window" --delay 30 "$1"; }
+
+# A segment from (300, 120) to (320, 120): "T", twenty times "D", "T"; then save it as "line".
+press t
+press dddddddddddddddddddd
+press t
+sleep 0.5
+import -window root "$work/shown.png"
+press uline
+xdotool key --window "$window" Return
+for _ in $(seq 50); do
+  [ -f "$drawings/line.gfx" ] && break
+  sleep 0.1
+done
+[ -f "$drawings/line.gfx" ] || fail "no drawing file line.gfx after U, line, Enter"
+expected=$'300 120 320 120 015\r'
+[ "$(cat "$drawings/line.gfx")" = "$expected" ] ||
+  fail "line.gfx holds '$(od -c "$drawings/line.gfx" | head -n3)', expected '300 120 320 120 015' CR LF"
+
+# The colour of one screen pixel (x, y) in the screenshot: the mean of its scaled block.
+pixel_colour() {
+  convert "$work/shown.png" -crop "${scale}x${scale}+$((X + $1 * scale))+$((Y + $2 * scale))" \
+    +repage -alpha off -scale 1x1\! -format '%[hex:p{0,0}]' info:
+}
+for x in 300 305 310 319 320; do
+  colour=$(pixel_colour "$x" 120)
+  [ "$colour" = FFFFFF ] || fail "segment pixel ($x, 120) shows #$colour, expected white"
+done
+for point in "321 120" "310 119" "310 121"; do
+  read -r px py <<<"$point"
+  colour=$(pixel_colour "$px" "$py")
+  [ "$colour" = 000000 ] || fail "pixel ($px, $py) beside the segment shows #$colour, expected black"
+done
+echo "editor_window_test: segment drawn and saved (window ${WIDTH}x${HEIGHT}, scale $scale)"
+
+# Quit: "M", "y", Enter.
+press m
+press y
+xdotool key --window "$window" Return
+for _ in $(seq 100); do
+  kill -0 "$editor_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$editor_pid" 2>/dev/null && fail "kovarn-gfx still runs after M, y, Enter"
+status=0
+wait "$editor_pid" || status=$?
+editor_pid=""
+[ "$status" -eq 0 ] || fail "kovarn-gfx exited $status after M, y, Enter, expected 0"
+[ -e "$drawings/tmpgfx" ] && fail "tmpgfx is still there after quitting"
+[ -f "$drawings/line.gfx" ] || fail "the saved drawing line.gfx went away"
+
+echo "editor_window_test: passed"
