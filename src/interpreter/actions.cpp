@@ -1,0 +1,220 @@
+// The action runner: block search, the statement loop and its fourteen statements.
+#include "interpreter/actions.h"
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/program_end.h"
+#include "drawing/drawing.h"
+#include "interpreter/game_files.h"
+#include "interpreter/inventory.h"
+#include "interpreter/startup.h"
+#include "interpreter/timers.h"
+#include "text/text.h"
+
+namespace kovarn {
+
+namespace {
+
+enum class Statement {
+  none,
+  go_to,
+  score,
+  say,
+  item,
+  silent_item,
+  remove_item,
+  wait,
+  check_item,
+  lose,
+  win,
+  timer,
+  cancel_timer,
+  load_drawing,
+};
+
+struct Keyword {
+  std::string_view word;
+  Statement statement;
+};
+
+// In the order they are tested; the first whose letters begin the line (in any case) wins.
+constexpr Keyword keywords[] = {
+    {"GOTO", Statement::go_to},
+    {"SCORE", Statement::score},
+    {"SAY", Statement::say},
+    {"ITEM", Statement::item},
+    {"SITEM", Statement::silent_item},
+    {"RMITEM", Statement::remove_item},
+    {"WAIT", Statement::wait},
+    {"CHKITEM", Statement::check_item},
+    {"LOSE", Statement::lose},
+    {"WIN", Statement::win},
+    {"TIMER", Statement::timer},
+    {"DISTIMER", Statement::cancel_timer},
+    {"LOADDRAW", Statement::load_drawing},
+};
+
+bool begins_with_keyword(std::string_view line, std::string_view word) {
+  if (line.size() < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i) {
+    char c = line[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+Statement statement_of(std::string_view line) {
+  for (const Keyword& keyword : keywords) {
+    if (begins_with_keyword(line, keyword.word)) return keyword.statement;
+  }
+  return Statement::none;
+}
+
+// The CHKITEM condition of one run_block call.
+enum class Condition { skip_if_not_held, skip_if_held };
+
+struct Block {
+  Game& game;
+  ScriptFile& file;
+  Condition condition = Condition::skip_if_not_held;
+};
+
+// The score plus the points, rounded half to even and kept within -32768..32767.
+std::int16_t score_after(std::int16_t score, double points) {
+  const double whole = round_half_even(points);
+  if (std::isnan(whole)) return score;
+  const double total = score + whole;
+  if (total <= -32768.0) return -32768;
+  if (total >= 32767.0) return 32767;
+  return static_cast<std::int16_t>(total);
+}
+
+void add_score(Game& game, std::string_view points) {
+  GameState& state = game.state;
+  state.score = score_after(state.score, number_from_text(points));
+  const int row = game.console.cursor_row();
+  show_status_line(game.console, state, state.room_title);
+  game.console.locate(row, 1);
+}
+
+void give_item_with_message(Block& block, const std::string& item) {
+  std::optional<std::string> message;
+  if (!has_item(item)) {
+    add_item(item);
+    message = read_script_line(block.file);
+  } else if (read_script_line(block.file)) {
+    message = read_script_line(block.file);
+  }
+  block.game.console.print_text(message.value_or(""), true);
+}
+
+void check_item(Block& block, std::string_view line) {
+  const char c = line.size() >= 9 ? line[8] : ' ';
+  const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
+  if (digit == 1) block.condition = Condition::skip_if_not_held;
+  if (digit == 0) block.condition = Condition::skip_if_held;
+  const bool held = has_item(text_from_column(line, 11));
+  const bool skip = block.condition == Condition::skip_if_not_held ? !held : held;
+  // The skipped line is the next physical line, a comment line included.
+  if (skip) block.file.skip_line();
+}
+
+void wait_for_key(Console& console) {
+  console.print_text("Press any key...", true);
+  console.wait_key();
+  console.poll_key();
+}
+
+// Carries out one statement line; returns the outcome of one that leaves the room.
+Outcome run_statement(Block& block, const std::string& line) {
+  Game& game = block.game;
+  switch (statement_of(line)) {
+    case Statement::none:
+      break;
+    case Statement::go_to:
+      remove_timers("all");
+      return Outcome::go_to(text_from_column(line, 6));
+    case Statement::score:
+      add_score(game, text_from_column(line, 7));
+      break;
+    case Statement::say:
+      game.console.print_text(text_from_column(line, 5), true);
+      break;
+    case Statement::item:
+      give_item_with_message(block, text_from_column(line, 6));
+      break;
+    case Statement::silent_item: {
+      const std::string item = text_from_column(line, 7);
+      if (!has_item(item)) add_item(item);
+      break;
+    }
+    case Statement::remove_item: {
+      const std::string item = text_from_column(line, 8);
+      if (has_item(item)) remove_item(item);
+      break;
+    }
+    case Statement::wait:
+      wait_for_key(game.console);
+      break;
+    case Statement::check_item:
+      check_item(block, line);
+      break;
+    case Statement::lose:
+      return end_game(game, false);
+    case Statement::win:
+      return end_game(game, true);
+    case Statement::timer:
+      add_timer(game.state, number_from_text(text_at(line, 7, 2)), text_from_column(line, 10));
+      break;
+    case Statement::cancel_timer:
+      remove_timers(text_from_column(line, 10));
+      break;
+    case Statement::load_drawing:
+      draw_picture(game.console, picture_path(game.state, text_from_column(line, 10)));
+      break;
+  }
+  return Outcome::carry_on();
+}
+
+// Reads past the label line; false when the file ends before it.
+bool find_label(ScriptFile& file, const std::string& label) {
+  while (!file.at_end()) {
+    std::optional<std::string> line = read_script_line(file);
+    if (!line) return false;
+    if (*line == label) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+BlockResult run_block(Game& game, const std::string& label, ScriptFile& file) {
+  if (!find_label(file, label)) return {};
+  Block block{game, file};
+  // A block that runs into the end of its file without END ends there as END would.
+  while (std::optional<std::string> line = read_script_line(file)) {
+    if (*line == "END") break;
+    Outcome outcome = run_statement(block, *line);
+    if (outcome.leaves_room()) return {true, std::move(outcome)};
+  }
+  return {true, Outcome::carry_on()};
+}
+
+Outcome end_game(Game& game, bool won) {
+  const GameState& state = game.state;
+  game.console.print_text(std::string(won ? "You have won" : "You have lost") + " the game in" +
+                              number_text(state.steps) + " steps and your final score is" +
+                              number_text(state.score) + " out of possible" +
+                              number_text(state.max_score) + ".",
+                          true);
+  if (upper_case(read_answer(game.console, "Try again? (Y/N) ")) == "Y") {
+    return Outcome::restart_game();
+  }
+  throw ProgramEnd{ExitStatus::normal};
+}
+
+}  // namespace kovarn

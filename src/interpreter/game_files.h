@@ -1,0 +1,38 @@
+// Paths of a game's files: everything lives in the game folder "./" + game_name, relative to
+// the current directory, with "/" between the parts.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "interpreter/game_state.h"
+
+namespace kovarn {
+
+// "./" + game_name + "/" + name, for example "./cave/act.vor".
+inline std::string game_file(const GameState& state, std::string_view name) {
+  std::string path = "./" + state.game_name + "/";
+  path += name;
+  return path;
+}
+
+inline std::string action_file_path(const GameState& state) {
+  return game_file(state, "act.vor");
+}
+
+// The path draw_picture is given for a drawing name: "./<game>/gfx/<name>" (it adds ".gfx").
+inline std::string picture_path(const GameState& state, std::string_view name) {
+  return game_file(state, "gfx/") + std::string(name);
+}
+
+// The text of a line from column n (counted from 1) to its end; empty when the line is shorter.
+inline std::string text_from_column(std::string_view line, std::size_t column) {
+  return column <= line.size() ? std::string(line.substr(column - 1)) : std::string();
+}
+
+// At most count characters of a line from column n (counted from 1); fewer when it is shorter.
+inline std::string text_at(std::string_view line, std::size_t column, std::size_t count) {
+  return column <= line.size() ? std::string(line.substr(column - 1, count)) : std::string();
+}
+
+}  // namespace kovarn

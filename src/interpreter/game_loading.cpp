@@ -1,0 +1,102 @@
+// Loading a game from its header int.vor, and the driver loop that enters every room of the
+// game one after the other and restarts it after a won or lost game.
+#include <optional>
+#include <string>
+
+#include "console/program_end.h"
+#include "drawing/drawing.h"
+#include "files/script_file.h"
+#include "interpreter/game_files.h"
+#include "interpreter/game_state.h"
+#include "interpreter/inventory.h"
+#include "interpreter/outcome.h"
+#include "interpreter/rooms.h"
+#include "interpreter/timers.h"
+#include "text/text.h"
+
+namespace kovarn {
+
+namespace {
+
+constexpr std::string_view game_marker = "[KOVARN]";
+
+[[noreturn]] void game_not_found(Game& game) {
+  game.console.print_text("Game " + game.state.game_name + " not found.", true);
+  throw ProgramEnd{ExitStatus::failure};
+}
+
+std::string read_header_line(Game& game, ScriptFile& header) {
+  std::optional<std::string> line = read_script_line(header);
+  if (!line) game_not_found(game);
+  return *std::move(line);
+}
+
+// Steps up to entering the starting room: resets the player's state and working files, reads
+// and announces the header, waits for a key and blanks the canvas. Returns the starting room's
+// name, or nullopt when int.vor is not a game header.
+std::optional<std::string> read_game_header(Game& game) {
+  GameState& state = game.state;
+  state.score = 0;
+  state.steps = 0;
+  if (!replace_file(inventory_file, inventory_scratch, line_end)) game_not_found(game);
+  if (!replace_file(timer_file, timer_scratch, "")) game_not_found(game);
+
+  std::optional<ScriptFile> header = ScriptFile::open(game_file(state, "int.vor"));
+  if (!header) game_not_found(game);
+  if (read_header_line(game, *header) != game_marker) return std::nullopt;
+
+  Console& console = game.console;
+  console.print_text("Game recognized, loading...", true);
+  const std::string title = read_header_line(game, *header);
+  std::string starting_room = read_header_line(game, *header);
+  state.prompt_prefix = read_header_line(game, *header);
+  std::optional<std::int16_t> max_score =
+      round_to_int16(number_from_text(read_header_line(game, *header)));
+  if (!max_score) game_not_found(game);
+  state.max_score = *max_score;
+  console.print_text("`" + title + "` loaded successfully. Press any key...", true);
+  header.reset();
+
+  console.wait_key();
+  console.poll_key();
+  console.fill_box(canvas_left, canvas_top, canvas_right, canvas_bottom, 0);
+  console.draw_box(canvas_left, canvas_top, canvas_right, canvas_bottom);
+  console.set_text_window(17, 30);
+  return starting_room;
+}
+
+}  // namespace
+
+void load_game(Game& game) {
+  // Every room change and restart comes back here as a value, with the files of the room left
+  // behind already closed, so a game can change rooms without limit on a flat stack.
+  bool restarting = false;
+  Outcome next = Outcome::restart_game();
+  for (;;) {
+    game.room_file.reset();
+    switch (next.next) {
+      case Outcome::Next::restart_game: {
+        std::optional<std::string> starting_room = read_game_header(game);
+        if (starting_room) next = enter_room(game, *starting_room);
+        if (!starting_room || next.next == Outcome::Next::room_not_recognized) {
+          // A restart that finds no game ends the program; the first loading lets the caller
+          // ask whether to try another game.
+          if (restarting) throw ProgramEnd{ExitStatus::normal};
+          return;
+        }
+        restarting = true;
+        break;
+      }
+      case Outcome::Next::enter_room:
+        next = enter_room(game, next.room);
+        if (next.next == Outcome::Next::room_not_recognized) room_not_found(game);
+        break;
+      case Outcome::Next::room_not_recognized:
+      case Outcome::Next::carry_on:
+        // enter_room never returns these except as handled above.
+        return;
+    }
+  }
+}
+
+}  // namespace kovarn

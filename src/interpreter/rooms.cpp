@@ -1,0 +1,130 @@
+// Entering a room and showing its description, on entry and for LOOK.
+#include "interpreter/rooms.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/program_end.h"
+#include "drawing/drawing.h"
+#include "files/script_file.h"
+#include "interpreter/command_loop.h"
+#include "interpreter/game_files.h"
+#include "interpreter/inventory.h"
+#include "interpreter/startup.h"
+#include "interpreter/timers.h"
+#include "text/text.h"
+
+namespace kovarn {
+
+namespace {
+
+constexpr std::string_view room_marker = "[KOVARN ROOM]";
+
+// The entry display obeys every directive; the LOOK display only the conditions and pauses.
+enum class Display { entry, look };
+
+// Reads the next script line of the description. On entry a file that ends here cannot be
+// used; for LOOK the display simply ends.
+std::optional<std::string> next_description_line(Game& game, Display display) {
+  std::optional<std::string> line = read_script_line(*game.room_file);
+  if (!line && display == Display::entry) room_not_found(game);
+  return line;
+}
+
+// Reads up to the line "&DESC" or the end of the file; returns the last line read (or
+// last_read when nothing more could be read).
+std::string find_description(ScriptFile& file, std::string last_read) {
+  while (!file.at_end()) {
+    std::optional<std::string> line = read_script_line(file);
+    if (!line) break;
+    last_read = *std::move(line);
+    if (last_read == "&DESC") break;
+  }
+  return last_read;
+}
+
+void press_any_key(Console& console) {
+  console.print_text("Press any key...", true);
+  console.wait_key();
+  console.poll_key();
+}
+
+// Shows the description lines after the current line up to the line "%H", obeying the
+// directives as the display asks. Returns the move of a "%P" line on entry.
+Outcome show_description(Game& game, Display display, std::string current) {
+  const bool entry = display == Display::entry;
+  while (current != "%H") {
+    std::optional<std::string> line = next_description_line(game, display);
+    if (!line) return Outcome::carry_on();
+    current = *std::move(line);
+    const std::string_view directive = std::string_view(current).substr(0, 2);
+    const std::string argument = text_from_column(current, 4);
+    if (directive == "%I" || directive == "%N") {
+      // The next line is dropped: neither shown nor obeyed, a "%H" line included.
+      if (has_item(argument) == (directive == "%I") && !next_description_line(game, display)) {
+        return Outcome::carry_on();
+      }
+    } else if (directive == "%G") {
+      if (entry && !has_item(argument)) add_item(argument);
+    } else if (directive == "%R") {
+      if (entry && has_item(argument)) remove_item(argument);
+    } else if (directive == "%T") {
+      if (entry) {
+        add_timer(game.state, number_from_text(text_at(current, 4, 2)),
+                  text_from_column(current, 7));
+      }
+    } else if (directive == "%P") {
+      if (entry) {
+        press_any_key(game.console);
+        return Outcome::go_to(argument);
+      }
+    } else if (directive == "%S") {
+      press_any_key(game.console);
+    } else if (directive == "%D") {
+      if (entry) draw_picture(game.console, picture_path(game.state, argument));
+    } else if (directive != "%H") {
+      game.console.print_text(current, true);
+    }
+  }
+  return Outcome::carry_on();
+}
+
+}  // namespace
+
+[[noreturn]] void room_not_found(Game& game) {
+  game.console.print_text("Room " + game.state.room_name + " not found.", true);
+  throw ProgramEnd{ExitStatus::failure};
+}
+
+Outcome enter_room(Game& game, const std::string& name) {
+  GameState& state = game.state;
+  state.room_name = name;
+  game.room_file = ScriptFile::open(game_file(state, "rooms/" + name + ".rm"));
+  if (!game.room_file) room_not_found(game);
+  ScriptFile& file = *game.room_file;
+
+  std::optional<std::string> marker = read_script_line(file);
+  if (!marker) room_not_found(game);
+  if (*marker != room_marker) {
+    game.room_file.reset();
+    return Outcome::room_not_recognized();
+  }
+  std::optional<std::string> title = read_script_line(file);
+  if (!title) room_not_found(game);
+  state.room_title = *std::move(title);
+
+  clear_text_window(game.console);
+  show_status_line(game.console, state, state.room_title);
+  Outcome moved = show_description(game, Display::entry, find_description(file, state.room_title));
+  if (moved.leaves_room()) return moved;
+  return run_command_loop(game);
+}
+
+void look_room(Game& game) {
+  if (!game.room_file) return;
+  game.room_file->rewind();
+  show_description(game, Display::look, find_description(*game.room_file, {}));
+}
+
+}  // namespace kovarn

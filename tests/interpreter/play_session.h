@@ -1,0 +1,110 @@
+// A game played in-process for the interpreter's tests: a fresh temporary folder made the
+// current directory (the working files inv and tim live there), a scripted host with the keys
+// typed, and load_game run until the program ends or load_game returns.
+#pragma once
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/console.h"
+#include "console/program_end.h"
+#include "hosts/scripted/scripted_host.h"
+#include "interpreter/game_state.h"
+#include "support/support.h"
+
+namespace kovarn::testing {
+
+// The lines joined, each ended by CR LF, as game files are written.
+inline std::string crlf(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (std::string_view line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text;
+}
+
+// A header for the game: title "Test", the starting room, the prompt prefix, max score 100.
+inline std::string header(std::string_view start = "hall", std::string_view prefix = "",
+                          std::string_view max_score = "100") {
+  return crlf({"[KOVARN]", "Test", start, prefix, max_score});
+}
+
+// A room file: marker, title, "&DESC", the description lines, "%H", then the rest.
+inline std::string room(std::string_view title, std::initializer_list<std::string_view> lines,
+                        std::string_view rest = "") {
+  std::string text = crlf({"[KOVARN ROOM]", title, "&DESC"});
+  for (std::string_view line : lines) {
+    text += line;
+    text += "\r\n";
+  }
+  return text + "%H\r\n" + std::string(rest);
+}
+
+// How a played game ended.
+struct Ended {
+  bool returned = false;  // load_game returned (game not recognized)
+  ExitStatus status = ExitStatus::normal;
+};
+
+class PlaySession {
+  // First, so the folder outlives the files the game holds open in it.
+  TempDir dir_;
+  std::filesystem::path old_dir_;
+
+ public:
+  PlaySession() : old_dir_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir_.path());
+    console.open_screen();
+    console.set_text_window(17, 30);
+    game.state.game_name = "g";
+  }
+  ~PlaySession() { std::filesystem::current_path(old_dir_); }
+  PlaySession(const PlaySession&) = delete;
+  PlaySession& operator=(const PlaySession&) = delete;
+
+  // Writes a file below the current directory, e.g. "g/rooms/hall.rm".
+  void write(std::string_view path, std::string_view content) const {
+    write_file(dir_ / path, content);
+  }
+  std::string read(std::string_view path) const { return read_file(dir_ / path); }
+  bool exists(std::string_view path) const { return std::filesystem::exists(dir_ / path); }
+  const std::filesystem::path& dir() const { return dir_.path(); }
+
+  // A game "g" with the header and one file per room given as (name, content) pairs.
+  void game_files(std::string_view int_vor,
+                  std::initializer_list<std::pair<std::string_view, std::string>> rooms,
+                  std::string_view act_vor = "") const {
+    write("g/int.vor", int_vor);
+    for (const auto& [name, content] : rooms) {
+      write("g/rooms/" + std::string(name) + ".rm", content);
+    }
+    write("g/act.vor", act_vor);
+  }
+
+  // Types the keys (Enter as "\r") and runs load_game with them.
+  Ended play(std::string_view keys) {
+    host.type(keys);
+    try {
+      load_game(game);
+      return {true, ExitStatus::normal};
+    } catch (const ProgramEnd& end) {
+      return {false, end.status};
+    }
+  }
+
+  const std::string& transcript() const { return host.transcript_text(); }
+  // The transcript from the first occurrence of marker on (all of it when marker is missing).
+  std::string transcript_after(std::string_view marker) const {
+    const std::size_t at = transcript().find(marker);
+    return at == std::string::npos ? transcript() : transcript().substr(at + marker.size());
+  }
+
+  ScriptedHost host;
+  Console console{host};
+  Game game{console};
+};
+
+}  // namespace kovarn::testing
