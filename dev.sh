@@ -8,8 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libpng-dev zlib1g-dev unifont xvfb xdotool imagemagick x11-apps
-          xauth)
+          libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
+          x11-apps xauth)
 
 install_missing() {
   local missing=()
@@ -40,7 +40,13 @@ case "${1:-}" in
     cp -r games/. "$play_dir"/
     rm -f "$play_dir/CMakeLists.txt"
     echo
-    echo "Starting kovarn in $play_dir. At the prompt type the name of the game: castle"
+    if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+      echo "No display to open kovarn's window on (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
+      echo "Without a window, kovarn-run plays from standard input (see README.md):" >&2
+      echo "  cd $play_dir && printf 'lighthouse\\rlook\\rquit\\r' | ../release/apps/kovarn-run" >&2
+      exit 1
+    fi
+    echo "Starting kovarn in $play_dir. At the prompt type the name of the game: lighthouse"
     cd "$play_dir" && exec ../release/apps/kovarn
     ;;
   test)
