@@ -1,0 +1,286 @@
+// Savegames in-process: the bytes of the three files SAVE writes, the restores LOAD makes of
+// whole and damaged savegames, the record's field reads, and names that are refused.
+#include "interpreter/savegame.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "hosts/scripted/scripted_host.h"
+#include "support/support.h"
+
+namespace kovarn {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
+
+// Every file below a folder with its content, to show that nothing else was written.
+std::map<std::string, std::string> tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root)) {
+    const std::string name = fs::relative(entry.path(), root).string();
+    files[name] = entry.is_regular_file() ? read_file(entry.path()) : "<folder>";
+  }
+  return files;
+}
+
+// A game "cave" with a saves folder, played from a temporary current directory that holds the
+// working files inv and tim.
+class Savegame : public ::testing::Test {
+ protected:
+  Savegame() : old_dir(fs::current_path()) {
+    fs::create_directories(dir / "cave" / "saves");
+    fs::current_path(dir.path());
+    game.state.game_name = "cave";
+    game.state.room_name = "cave";
+    game.state.score = 7;
+    game.state.steps = 12;
+    write_file("inv", "\r\nlamp\r\n#gem\r\nkey\r\n");
+    write_file("tim", "17 BOMB\r\n07 $CLOCK\r\n");
+  }
+  ~Savegame() override { fs::current_path(old_dir); }
+
+  fs::path saves() const { return dir / "cave" / "saves"; }
+  std::string transcript() const { return host.transcript_text(); }
+  // Writes a savegame's files; an absent part is not written.
+  void write_savegame(const std::string& name, const std::optional<std::string>& inv,
+                      const std::optional<std::string>& tim,
+                      const std::optional<std::string>& sav) const {
+    if (inv) write_file(saves() / (name + ".inv"), *inv);
+    if (tim) write_file(saves() / (name + ".tim"), *tim);
+    if (sav) write_file(saves() / (name + ".sav"), *sav);
+  }
+
+  fs::path old_dir;
+  TempDir dir;
+  ScriptedHost host;
+  Console console{host};
+  Game game{console};
+};
+
+TEST_F(Savegame, SaveWritesTheThreeFilesWithoutCommentLinesAndPrintsNothing) {
+  save_game(game, "MINE");
+  EXPECT_EQ(read_file(saves() / "MINE.inv"), "\r\nlamp\r\nkey\r\n");
+  EXPECT_EQ(read_file(saves() / "MINE.tim"), "17 BOMB\r\n07 $CLOCK\r\n");
+  EXPECT_EQ(read_file(saves() / "MINE.sav"), " 7 \r\ncave\r\n 12 \r\n");
+  EXPECT_EQ(transcript(), "");
+  // The working files and the game state stay as they were; no scratch file is left.
+  EXPECT_EQ(read_file("inv"), "\r\nlamp\r\n#gem\r\nkey\r\n");
+  EXPECT_EQ(read_file("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
+  EXPECT_EQ(game.state.score, 7);
+  EXPECT_EQ(game.state.steps, 12);
+  EXPECT_EQ(tree(saves()).size(), 3u);
+}
+
+TEST_F(Savegame, RecordHoldsTheNumberTextOfEachValueAndARoomNameWhole) {
+  struct Case {
+    std::int16_t score, steps;
+    std::string room, record;
+  };
+  const Case cases[] = {
+      {-3, 0, "hall, east", "-3 \r\nhall, east\r\n 0 \r\n"},
+      {0, -32768, "cave", " 0 \r\ncave\r\n-32768 \r\n"},
+      {32767, 1, "", " 32767 \r\n\r\n 1 \r\n"},
+  };
+  for (const Case& c : cases) {
+    game.state.score = c.score;
+    game.state.steps = c.steps;
+    game.state.room_name = c.room;
+    save_game(game, "REC");
+    EXPECT_EQ(read_file(saves() / "REC.sav"), c.record);
+  }
+}
+
+TEST_F(Savegame, SaveOverwritesAnOldSavegameOfTheSameName) {
+  write_savegame("MINE", "\r\nold\r\n", "99 OLD\r\n", " 1 \r\nhall\r\n 2 \r\n");
+  save_game(game, "MINE");
+  EXPECT_EQ(read_file(saves() / "MINE.inv"), "\r\nlamp\r\nkey\r\n");
+  EXPECT_EQ(read_file(saves() / "MINE.tim"), "17 BOMB\r\n07 $CLOCK\r\n");
+  EXPECT_EQ(read_file(saves() / "MINE.sav"), " 7 \r\ncave\r\n 12 \r\n");
+}
+
+TEST_F(Savegame, WorkingFileThatCannotBeReadGivesAnEmptyCopy) {
+  fs::remove("tim");
+  fs::remove("inv");
+  fs::create_directory("inv");  // there, but no file to read
+  write_savegame("MINE", "\r\nold\r\n", "99 OLD\r\n", std::nullopt);
+  save_game(game, "MINE");
+  EXPECT_EQ(read_file(saves() / "MINE.inv"), "");
+  EXPECT_EQ(read_file(saves() / "MINE.tim"), "");
+  EXPECT_EQ(read_file(saves() / "MINE.sav"), " 7 \r\ncave\r\n 12 \r\n");
+  EXPECT_FALSE(fs::exists("tim"));
+}
+
+TEST_F(Savegame, EmptyNameNamesFilesInsideTheSavesFolder) {
+  save_game(game, "");
+  EXPECT_EQ(read_file(saves() / ".sav"), " 7 \r\ncave\r\n 12 \r\n");
+  EXPECT_EQ(tree(saves()).size(), 3u);
+  game.state.score = 0;
+  Outcome outcome = load_savegame(game, "");
+  EXPECT_EQ(outcome.next, Outcome::Next::enter_room);
+  EXPECT_EQ(game.state.score, 7);
+}
+
+TEST_F(Savegame, WithoutASavesFolderSaveWritesNothingAndLoadReportsNotFound) {
+  fs::remove_all(saves());
+  const auto before = tree(dir.path());
+  save_game(game, "MINE");
+  EXPECT_EQ(tree(dir.path()), before);
+  EXPECT_EQ(transcript(), "");
+  EXPECT_EQ(load_savegame(game, "MINE").next, Outcome::Next::carry_on);
+  EXPECT_EQ(transcript(), "Savegame MINE not found.\n");
+  EXPECT_EQ(tree(dir.path()), before);
+}
+
+TEST_F(Savegame, LoadRestoresTheFilesAndValuesAndGoesToTheSavedRoom) {
+  write_savegame("MINE", "\r\nrope\r\n#note\r\n", "20 FLOOD\r\n", "-3 \r\nhall\r\n 40 \r\n");
+  game.state.room_title = "Cave";
+  Outcome outcome = load_savegame(game, "MINE");
+  EXPECT_EQ(outcome.next, Outcome::Next::enter_room);
+  EXPECT_EQ(outcome.room, "hall");
+  EXPECT_EQ(read_file("inv"), "\r\nrope\r\n");
+  EXPECT_EQ(read_file("tim"), "20 FLOOD\r\n");
+  EXPECT_EQ(game.state.score, -3);
+  EXPECT_EQ(game.state.room_name, "hall");
+  EXPECT_EQ(game.state.steps, 40);
+  EXPECT_EQ(transcript(), "");
+  EXPECT_FALSE(fs::exists("tmpinv"));
+  EXPECT_FALSE(fs::exists("tmptim"));
+}
+
+TEST_F(Savegame, SaveThenLoadBringsTheStateBack) {
+  save_game(game, "MINE");
+  write_file("inv", "\r\n");
+  write_file("tim", "");
+  game.state.score = 0;
+  game.state.steps = 30;
+  game.state.room_name = "hall";
+  EXPECT_EQ(load_savegame(game, "MINE").room, "cave");
+  EXPECT_EQ(read_file("inv"), "\r\nlamp\r\nkey\r\n");  // the item #gem is lost in the copy
+  EXPECT_EQ(read_file("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
+  EXPECT_EQ(game.state.score, 7);
+  EXPECT_EQ(game.state.steps, 12);
+}
+
+// Each damaged savegame: one message, what was restored before the failure stays restored,
+// no room change.
+TEST_F(Savegame, DamagedSavegameKeepsWhatWasRestoredBeforeTheFailure) {
+  struct Case {
+    const char* what;
+    std::optional<std::string> inv, tim, sav;
+    std::string inv_after, tim_after;
+    std::int16_t score;
+    std::string room;
+    std::int16_t steps;
+  };
+  const std::string old_inv = "\r\nlamp\r\n#gem\r\nkey\r\n";
+  const std::string old_tim = "17 BOMB\r\n07 $CLOCK\r\n";
+  const Case cases[] = {
+      {"never saved", std::nullopt, std::nullopt, std::nullopt, old_inv, old_tim, 7, "cave", 12},
+      {"only the record", std::nullopt, "01 X\r\n", " 1 \r\nhall\r\n 2 \r\n", old_inv, old_tim, 7,
+       "cave", 12},
+      {"timer copy missing", "\r\nrope\r\n", std::nullopt, " 1 \r\nhall\r\n 2 \r\n", "\r\nrope\r\n",
+       old_tim, 7, "cave", 12},
+      {"record missing", "\r\nrope\r\n", "05 X\r\n", std::nullopt, "\r\nrope\r\n", "05 X\r\n", 7,
+       "cave", 12},
+      {"record empty", "\r\n", "", "", "\r\n", "", 7, "cave", 12},
+      {"record of blanks", "\r\n", "", "   ", "\r\n", "", 7, "cave", 12},
+      {"score out of range", "\r\n", "", " 32768 \r\nhall\r\n 2 \r\n", "\r\n", "", 7, "cave", 12},
+      {"no room line", "\r\n", "", " 9 \r\n", "\r\n", "", 9, "cave", 12},
+      {"no steps line", "\r\n", "", " 9 \r\nhall\r\n", "\r\n", "", 9, "hall", 12},
+      {"steps out of range", "\r\n", "", " 9 \r\nhall\r\n-40000 \r\n", "\r\n", "", 9, "hall", 12},
+      {"steps in hex out of range", "\r\n", "", " 9 \r\nhall\r\n&H8000\r\n", "\r\n", "", 9, "hall",
+       12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(saves());
+    fs::create_directory(saves());
+    write_file("inv", old_inv);
+    write_file("tim", old_tim);
+    game.state.score = 7;
+    game.state.room_name = "cave";
+    game.state.steps = 12;
+    write_savegame("MINE", c.inv, c.tim, c.sav);
+    ScriptedHost quiet;
+    Console fresh{quiet};
+    Game damaged{fresh};
+    damaged.state = game.state;
+    Outcome outcome = load_savegame(damaged, "MINE");
+    EXPECT_EQ(outcome.next, Outcome::Next::carry_on);
+    EXPECT_EQ(quiet.transcript_text(), "Savegame MINE not found.\n");
+    EXPECT_EQ(read_file("inv"), c.inv_after);
+    EXPECT_EQ(read_file("tim"), c.tim_after);
+    EXPECT_EQ(damaged.state.score, c.score);
+    EXPECT_EQ(damaged.state.room_name, c.room);
+    EXPECT_EQ(damaged.state.steps, c.steps);
+  }
+}
+
+// The record's fields as savegames read them: an integer field ends at a blank, a comma or a CR;
+// a text field ends at a comma or a CR unless quoted.
+TEST_F(Savegame, RecordFieldsAreReadAsIntegerTextInteger) {
+  struct Case {
+    std::string record;
+    std::int16_t score;
+    std::string room;
+    std::int16_t steps;
+  };
+  const Case cases[] = {
+      // The steps come from "east", and the third line is not read.
+      {" 7 \r\nhall, east\r\n 12 \r\n", 7, "hall", 0},
+      {" 7 \r\n\"hall, east\"  \r\n 12 \r\n", 7, "hall, east", 12},
+      {" 2.5 \r\n  \t room  \r\n 3.5", 2, "room", 4},
+      {"&H10,cellar,-7\r\n", 16, "cellar", -7},
+      {"5x 6\r\nup\r\n1E2\r\n", 5, "6", 0},  // the field "5x" ends at the blank
+      {" 1 \r\n\r\n 2 \r\n", 1, "", 2},
+      {"-32768 \r\nhall\r\n 32767 ", -32768, "hall", 32767},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    write_savegame("F", "\r\n", "", c.record);
+    Outcome outcome = load_savegame(game, "F");
+    EXPECT_EQ(outcome.next, Outcome::Next::enter_room);
+    EXPECT_EQ(outcome.room, c.room);
+    EXPECT_EQ(game.state.score, c.score);
+    EXPECT_EQ(game.state.room_name, c.room);
+    EXPECT_EQ(game.state.steps, c.steps);
+  }
+  EXPECT_EQ(transcript(), "");
+}
+
+// Names that could reach outside the saves folder, or hold control characters: SAVE writes
+// nothing anywhere, LOAD reports not found even when files stand where the name points.
+TEST_F(Savegame, RefusedNamesAreNeitherWrittenNorRead) {
+  const std::vector<std::string> names = {
+      "../X", "../../X", "..",  "A/B", "/tmp/X", "A\\B", std::string("A\0B", 3),
+      "A\tB", "\x1b",    "\x7f"};
+  // A savegame where "../X" would lead from the saves folder.
+  write_file(dir / "cave" / "X.inv", "\r\nstolen\r\n");
+  write_file(dir / "cave" / "X.tim", "");
+  write_file(dir / "cave" / "X.sav", " 99 \r\nvault\r\n 1 \r\n");
+  const auto before = tree(dir.path());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    save_game(game, name);
+    EXPECT_EQ(tree(dir.path()), before);
+    ScriptedHost quiet;
+    Console fresh{quiet};
+    Game loading{fresh};
+    loading.state = game.state;
+    EXPECT_EQ(load_savegame(loading, name).next, Outcome::Next::carry_on);
+    EXPECT_EQ(quiet.transcript_text(), "Savegame " + name + " not found.\n");
+    EXPECT_EQ(loading.state.score, 7);
+    EXPECT_EQ(tree(dir.path()), before);
+  }
+}
+
+}  // namespace
+}  // namespace kovarn
