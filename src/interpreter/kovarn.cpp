@@ -1,12 +1,50 @@
-// Placeholder entry of kovarn until the start-up sequence lands: opens the screen and waits.
+// The entry of kovarn: the start-up sequence (screen, welcome picture, banner) and the game
+// prompt loop that hands each typed name to load_game.
 #include "interpreter/kovarn.h"
+
+#include <string>
+#include <string_view>
+
+#include "drawing/drawing.h"
+#include "interpreter/game_state.h"
+#include "interpreter/startup.h"
+#include "text/text.h"
 
 namespace kovarn {
 
-void run_kovarn(Console& console) {
+namespace {
+
+constexpr std::string_view banner = "Kovarn v0.30b - the illustrated text adventure kit";
+constexpr std::string_view game_prompt = "What game should I load? (`quit` to quit) ";
+constexpr std::string_view try_again_prompt = "Game not recognized. Try again? (Y/N) ";
+
+void show_start_screen(Console& console) {
   console.open_screen();
   console.set_text_window(17, 30);
-  console.prompt_text("What game should I load? (`quit` to quit) ");
+  draw_picture(console, "welcome2");
+  console.print_text(banner, true);
+}
+
+// Asks until a game name (or QUIT) is given; empty answers ask again without a word.
+std::string ask_game_name(Console& console) {
+  for (;;) {
+    std::string name = read_answer(console, game_prompt);
+    if (!name.empty()) return name;
+  }
+}
+
+}  // namespace
+
+void run_kovarn(Console& console) {
+  show_start_screen(console);
+  for (;;) {
+    Game game(console);
+    game.state.game_name = ask_game_name(console);
+    if (upper_case(game.state.game_name) == "QUIT") return;
+    load_game(game);
+    // load_game returns only when the game was not recognized.
+    if (upper_case(read_answer(console, try_again_prompt)) != "Y") return;
+  }
 }
 
 }  // namespace kovarn

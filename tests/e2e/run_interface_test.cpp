@@ -11,6 +11,8 @@ namespace kovarn::testing {
 namespace {
 
 const std::string game_prompt = "What game should I load? (`quit` to quit) ";
+// The banner line kovarn prints under the welcome picture, above the first prompt (row 17).
+const std::string banner = "Kovarn v0.30b - the illustrated text adventure kit\n";
 
 // A folder holding what kovarn needs to start: the welcome picture.
 class RunInterface : public ::testing::Test {
@@ -40,18 +42,18 @@ TEST_F(RunInterface, TypedLineShowsAsItStandsAtEnterFollowedByLf) {
   for (std::string enter : {"\r", "\n", "\r\n"}) {
     RunResult run = run_kovarn(dir.path(), "  quit  " + enter);
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_EQ(run.transcript, game_prompt + "  quit  \n");
+    EXPECT_EQ(run.transcript, banner + game_prompt + "  quit  \n");
   }
 }
 
 TEST_F(RunInterface, EndOfInputAtThePromptExitsThreeAndStillWritesTheDumps) {
   RunResult run = run_kovarn(dir.path(), "qu", {"--screen", "end.txt", "--png", "end.png"});
   EXPECT_EQ(run.status, 3) << run.errors;
-  EXPECT_EQ(run.transcript, game_prompt);
+  EXPECT_EQ(run.transcript, banner + game_prompt);
   std::string dump = read_file(dir / "end.txt");
   ASSERT_EQ(dump.size(), 60u * 81u);
-  EXPECT_EQ(dump_row(dump, 17), game_prompt + "qu" + std::string(80 - 44, ' '));
-  EXPECT_EQ(dump_row(dump, 47), std::string(44, 'f') + std::string(36, '0'));
+  EXPECT_EQ(dump_row(dump, 18), game_prompt + "qu" + std::string(80 - 44, ' '));
+  EXPECT_EQ(dump_row(dump, 48), std::string(44, 'f') + std::string(36, '0'));
   EXPECT_EQ(read_file(dir / "end.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
@@ -61,8 +63,8 @@ TEST_F(RunInterface, CtrlCAtThePromptBreaksWithStatus130) {
                              "ignored\r",
                              {"--screen", "break.txt"});
   EXPECT_EQ(run.status, 130) << run.errors;
-  EXPECT_EQ(run.transcript, game_prompt + "*Break*\n");
-  EXPECT_NE(dump_row(read_file(dir / "break.txt"), 17).find("*Break*"), std::string::npos);
+  EXPECT_EQ(run.transcript, banner + game_prompt + "*Break*\n");
+  EXPECT_NE(dump_row(read_file(dir / "break.txt"), 18).find("*Break*"), std::string::npos);
 }
 
 TEST_F(RunInterface, EditorEndsWithTheInputAndWritesTheDumps) {
