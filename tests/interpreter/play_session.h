@@ -96,6 +96,11 @@ class PlaySession {
   }
 
   const std::string& transcript() const { return host.transcript_text(); }
+  // The transcript after the last occurrence of marker (all of it when marker is missing).
+  std::string transcript_after_last(std::string_view marker) const {
+    const std::size_t at = transcript().rfind(marker);
+    return at == std::string::npos ? transcript() : transcript().substr(at + marker.size());
+  }
   // The transcript from the first occurrence of marker on (all of it when marker is missing).
   std::string transcript_after(std::string_view marker) const {
     const std::size_t at = transcript().find(marker);
