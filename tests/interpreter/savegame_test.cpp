@@ -1,16 +1,20 @@
 // Savegames in-process: the bytes of the three files SAVE writes, the restores LOAD makes of
-// whole and damaged savegames, the record's field reads, and names that are refused.
+// whole and damaged savegames, the record's field reads, names that are refused, writes that
+// fail part-way, and SAVE and LOAD played through the command loop.
 #include "interpreter/savegame.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "hosts/scripted/scripted_host.h"
+#include "play_session.h"
 #include "support/support.h"
 
 namespace kovarn {
@@ -280,6 +284,207 @@ TEST_F(Savegame, RefusedNamesAreNeitherWrittenNorRead) {
     EXPECT_EQ(loading.state.score, 7);
     EXPECT_EQ(tree(dir.path()), before);
   }
+}
+
+// Holds this process's file size limit at `bytes` while it lives: a write past it fails with
+// EFBIG (SIGXFSZ is ignored meanwhile), as on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    rlimit limit = old_;
+    limit.rlim_cur = std::min(bytes, old_.rlim_max);
+    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    std::signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  void (*old_handler_)(int) = SIG_DFL;
+};
+
+TEST_F(Savegame, FileThatCannotBeWrittenWholeKeepsItsPreviousContent) {
+  std::string many_items = "\r\n";
+  for (int i = 0; i < 100; ++i) many_items += "item number " + std::to_string(i) + "\r\n";
+  const std::string old_inv = "\r\nold\r\n", old_tim = "99 OLD\r\n";
+  const std::string old_sav = " 1 \r\nhall\r\n 2 \r\n";
+  struct Case {
+    rlim_t limit;
+    bool tim_and_sav_written;  // small enough to be written under the limit
+  };
+  for (const Case c : {Case{6, false}, Case{64, true}}) {
+    SCOPED_TRACE(c.limit);
+    write_file("inv", many_items);
+    write_savegame("MINE", old_inv, old_tim, old_sav);
+    {
+      FileSizeLimit limit(c.limit);
+      save_game(game, "MINE");
+    }
+    EXPECT_EQ(read_file(saves() / "MINE.inv"), old_inv);
+    EXPECT_EQ(read_file(saves() / "MINE.tim"),
+              c.tim_and_sav_written ? "17 BOMB\r\n07 $CLOCK\r\n" : old_tim);
+    EXPECT_EQ(read_file(saves() / "MINE.sav"),
+              c.tim_and_sav_written ? " 7 \r\ncave\r\n 12 \r\n" : old_sav);
+    EXPECT_EQ(tree(saves()).size(), 3u);  // no scratch file left behind
+  }
+  EXPECT_EQ(transcript(), "");
+}
+
+TEST_F(Savegame, LoadThatCannotReplaceTheInventoryChangesNothing) {
+  std::string many_items = "\r\n";
+  for (int i = 0; i < 100; ++i) many_items += "item number " + std::to_string(i) + "\r\n";
+  write_savegame("MINE", many_items, "", " 1 \r\nhall\r\n 2 \r\n");
+  Outcome outcome;
+  {
+    FileSizeLimit limit(64);
+    outcome = load_savegame(game, "MINE");
+  }
+  EXPECT_EQ(outcome.next, Outcome::Next::carry_on);
+  EXPECT_EQ(transcript(), "Savegame MINE not found.\n");
+  EXPECT_EQ(read_file("inv"), "\r\nlamp\r\n#gem\r\nkey\r\n");
+  EXPECT_EQ(read_file("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
+  EXPECT_FALSE(fs::exists("tmpinv"));
+  EXPECT_EQ(game.state.score, 7);
+}
+
+// SAVE and LOAD through the command loop of the fixture game "cave": a dark cave with a lamp,
+// a great hall to the east, a room "hall, east" to the north, a fuse timer and a gem "#gem".
+struct Cave {
+  Cave() {
+    fs::copy(testing::source_dir() / "tests" / "games" / "save_cave" / "cave",
+             session.dir() / "cave", fs::copy_options::recursive);
+    session.game.state.game_name = "cave";
+  }
+  // Starts the game with a key, enters each command, then QUIT.
+  testing::Ended play(const std::vector<std::string>& commands) {
+    std::string keys = "x";
+    for (const std::string& command : commands) keys += command + "\r";
+    return session.play(keys + "quit\r");
+  }
+  std::string saved(const std::string& file) const { return session.read("cave/saves/" + file); }
+  std::vector<std::string> saves_folder() const {
+    std::vector<std::string> names;
+    for (const auto& [name, content] : tree(session.dir() / "cave" / "saves")) {
+      names.push_back(name);
+    }
+    return names;
+  }
+
+  testing::PlaySession session;
+};
+
+TEST(SavegamePlay, SaveRecordsScoreRoomAndStepsCountingTheSaveCommand) {
+  Cave cave;
+  std::vector<std::string> commands = {"take lamp", "win points"};
+  commands.insert(commands.end(), 7, "xyzzy");
+  // Commands that take their step back.
+  for (const char* command : {"inv", "look", "", "save", "load"}) commands.push_back(command);
+  for (const char* command : {"light fuse", "xyzzy", "SAVE MINE"}) commands.push_back(command);
+  cave.play(commands);
+  EXPECT_EQ(cave.saved("MINE.inv"), "\r\nlamp\r\n");
+  EXPECT_EQ(cave.saved("MINE.tim"), "13 BOMB\r\n");
+  EXPECT_EQ(cave.saved("MINE.sav"), " 7 \r\ncave\r\n 12 \r\n");
+  // Nothing is printed for the save; the fuse burns down on the next line's tick.
+  EXPECT_EQ(cave.session.transcript_after("> SAVE MINE\n"), "\n> quit\nThe bomb goes off!\n");
+}
+
+TEST(SavegamePlay, NamesAreUpperCasedAndCutToEightCharacters) {
+  struct Case {
+    std::string command;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"save mine", "MINE"},           {"Save Mine", "MINE"}, {"SAVE MINE", "MINE"},
+      {"save abcdefghij", "ABCDEFGH"}, {"saved", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    Cave fresh;
+    fresh.play({"lose points", c.command});
+    EXPECT_EQ(fresh.saves_folder(),
+              (std::vector<std::string>{c.name + ".inv", c.name + ".sav", c.name + ".tim",
+                                        "OLD.inv", "OLD.sav", "OLD.tim"}));
+    EXPECT_EQ(fresh.saved(c.name + ".sav"), "-10 \r\ncave\r\n 2 \r\n");
+  }
+}
+
+TEST(SavegamePlay, SaveOverwritesAnExistingSavegameWithoutAQuestion) {
+  Cave cave;
+  cave.play({"take lamp", "save old"});
+  EXPECT_EQ(cave.saved("OLD.inv"), "\r\nlamp\r\n");
+  EXPECT_EQ(cave.saved("OLD.tim"), "");
+  EXPECT_EQ(cave.saved("OLD.sav"), " 0 \r\ncave\r\n 2 \r\n");
+  EXPECT_EQ(cave.session.transcript_after("> save old\n"), "\n> quit\n");
+}
+
+TEST(SavegamePlay, LoadOfAMissingSavegameSaysSoOnceAndPlayGoesOn) {
+  Cave cave;
+  cave.play({"take lamp", "load nothing", "inv"});
+  EXPECT_EQ(cave.session.transcript_after("> load nothing\n"),
+            "Savegame NOTHING not found.\n\n> inv\nYou are carrying: lamp.\n\n> quit\n");
+  EXPECT_EQ(cave.session.game.state.room_name, "cave");
+  EXPECT_EQ(cave.session.game.state.steps, 3);  // take, load, quit
+}
+
+TEST(SavegamePlay, LoadBringsBackItemsTimersScoreAndStepsAndEntersTheRoomAfresh) {
+  Cave cave;
+  cave.play({"take lamp", "win points", "light fuse", "take gem", "save mine", "drop lamp",
+             "lose points", "east", "Load Mine", "xyzzy", "inv"});
+  const std::string after_load = cave.session.transcript_after("> Load Mine\n");
+  EXPECT_NE(after_load.find(" Dark Cave"), std::string::npos) << after_load;
+  EXPECT_NE(after_load.find("| 7/100 \nYou are in a dark cave.\n\n> xyzzy\n"), std::string::npos)
+      << after_load;
+  // The fuse lit at step 3 burns down at step 6 both before and after the load.
+  EXPECT_NE(cave.session.transcript_after("> drop lamp\n").find("The bomb goes off!"),
+            std::string::npos);
+  EXPECT_NE(after_load.find("> xyzzy\nThe bomb goes off!\n"), std::string::npos) << after_load;
+  // The lamp is held again; "#gem" was left out of the copy.
+  EXPECT_NE(after_load.find("You are carrying: lamp.\n"), std::string::npos) << after_load;
+  EXPECT_EQ(cave.session.game.state.score, 7);
+  EXPECT_EQ(cave.session.game.state.steps, 7);  // 5 saved, then xyzzy and quit
+  EXPECT_EQ(cave.session.game.state.room_name, "cave");
+}
+
+TEST(SavegamePlay, ARoomNameWithACommaLoadsAsTheRoomBeforeTheComma) {
+  Cave cave;
+  cave.play({"north", "save mine", "south", "load mine"});
+  EXPECT_EQ(cave.saved("MINE.sav"), " 0 \r\nhall, east\r\n 2 \r\n");
+  EXPECT_NE(cave.session.transcript_after("> load mine\n").find("You are in a great hall.\n"),
+            std::string::npos);
+  EXPECT_EQ(cave.session.game.state.room_name, "hall");
+  EXPECT_EQ(cave.session.game.state.steps, 1);  // 0 read from "east", then quit
+}
+
+TEST(SavegamePlay, WithoutASavesFolderNothingIsWrittenAndLoadSaysNotFound) {
+  Cave cave;
+  fs::remove_all(cave.session.dir() / "cave" / "saves");
+  const auto before = tree(cave.session.dir());
+  cave.play({"take lamp", "save mine", "load mine"});
+  EXPECT_EQ(tree(cave.session.dir()), before);  // QUIT has removed inv and tim again
+  EXPECT_EQ(cave.session.transcript_after("> save mine\n"),
+            "\n> load mine\nSavegame MINE not found.\n\n> quit\n");
+}
+
+TEST(SavegamePlay, NamesThatLeadOutOfTheSavesFolderAreRefused) {
+  Cave cave;
+  // The savegame that "../X" would reach from the saves folder.
+  cave.session.write("cave/X.inv", "\r\nstolen\r\n");
+  cave.session.write("cave/X.tim", "");
+  cave.session.write("cave/X.sav", " 99 \r\nhall\r\n 1 \r\n");
+  const auto before = tree(cave.session.dir());
+  cave.play({"SAVE ../../X", "save ../X", "LOAD ../X", "load ..\\X"});
+  EXPECT_EQ(tree(cave.session.dir()), before);
+  EXPECT_EQ(cave.session.transcript_after("> save ../X\n"),
+            "\n> LOAD ../X\nSavegame ../X not found.\n\n> load ..\\X\nSavegame ..\\X not "
+            "found.\n\n> quit\n");
+  EXPECT_EQ(cave.session.game.state.score, 0);
+  EXPECT_EQ(cave.session.game.state.room_name, "cave");
 }
 
 }  // namespace
