@@ -83,6 +83,25 @@ void BM_DrawParsedSegments(benchmark::State& state) {
   set_rate(state);
 }
 
+// The field read alone over the same file: what reading records costs before parsing.
+void BM_ReadSegmentRecords(benchmark::State& state) {
+  const std::string path = drawing_file(64, make_segments(64));
+  for (auto _ : state) {
+    std::optional<kovarn::ScriptFile> file = kovarn::ScriptFile::open(path);
+    if (!file) {
+      state.SkipWithError("cannot open the drawing file");
+      break;
+    }
+    while (!file->at_end()) {
+      std::optional<std::string> record = kovarn::read_field(*file);
+      if (!record) break;
+      benchmark::DoNotOptimize(record->data());
+    }
+  }
+  set_rate(state);
+  std::filesystem::remove(path);
+}
+
 void BM_ParseSegmentRecords(benchmark::State& state) {
   std::vector<std::string> records;
   for (const kovarn::Segment& s : make_segments(64)) {
@@ -98,6 +117,7 @@ void BM_ParseSegmentRecords(benchmark::State& state) {
 
 BENCHMARK(BM_DrawSegmentFile)->Arg(8)->Arg(64)->Arg(560)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DrawParsedSegments)->Arg(8)->Arg(64)->Arg(560)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSegmentRecords)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSegmentRecords)->Unit(benchmark::kMillisecond);
 
 }  // namespace
