@@ -181,6 +181,20 @@ def planks(pic, x1, y1, x2, y2, width=10, colour=BROWN, joint=BLACK, vertical=Tr
             pic.line(x1, y, x2, y, joint)
 
 
+def skerry_head(pic, rng, lit):
+    """Skerry Light on its headland at the right, seen from the sea, and the Marrow Reef with
+    white water breaking over it."""
+    rock(pic, [(430, 243), (445, 185), (470, 168), (520, 150), (575, 146), (600, 150),
+               (600, 243)], BROWN, DARK_GREY)
+    for _ in range(25):
+        x, y = rng.uniform(460, 598), rng.uniform(160, 240)
+        pic.line(x, y, x + rng.uniform(4, 12), y + rng.uniform(-2, 2), DARK_GREY)
+    lighthouse(pic, 545, 150, 95, 26, 16, lit=lit)
+    for cx, w in ((250, 40), (300, 26), (335, 18)):
+        rock(pic, [(cx - w, 176), (cx - w * 0.4, 168), (cx + w * 0.2, 170), (cx + w, 176)])
+        foam(pic, rng, cx, 176, w + 14, 10, count=30)
+
+
 # The pictures -------------------------------------------------------------------------------
 
 
@@ -191,17 +205,7 @@ def intro(pic):
     horizon = 160
     storm_clouds(pic, rng, 5, 110, count=18)
     sea(pic, rng, horizon, crests=90)
-    # headland on the right, the tower on it
-    rock(pic, [(430, 243), (445, 185), (470, 168), (520, 150), (575, 146), (600, 150),
-               (600, 243)], BROWN, DARK_GREY)
-    for _ in range(25):
-        x, y = rng.uniform(460, 598), rng.uniform(160, 240)
-        pic.line(x, y, x + rng.uniform(4, 12), y + rng.uniform(-2, 2), DARK_GREY)
-    lighthouse(pic, 545, 150, 95, 26, 16, lit=False)
-    # the Marrow Reef with white water breaking over it
-    for cx, w in ((250, 40), (300, 26), (335, 18)):
-        rock(pic, [(cx - w, 176), (cx - w * 0.4, 168), (cx + w * 0.2, 170), (cx + w, 176)])
-        foam(pic, rng, cx, 176, w + 14, 10, count=30)
+    skerry_head(pic, rng, lit=False)
     foam(pic, rng, 445, 200, 30, 14, count=30)
     coaster(pic, 120, 171, scale=1.0, tilt=-0.08)
     rain(pic, rng, 260, (LEFT, TOP, RIGHT + 40, BOTTOM), DARK_GREY, slant=0.5)
@@ -833,15 +837,7 @@ def beams(pic):
             pic.line(lamp[0], lamp[1], lamp[0] + math.cos(a) * length,
                      lamp[1] - math.sin(a) * length * 0.5, YELLOW if spread % 2 else WHITE)
     sea(pic, rng, horizon, crests=90)
-    rock(pic, [(430, 243), (445, 185), (470, 168), (520, 150), (575, 146), (600, 150),
-               (600, 243)], BROWN, DARK_GREY)
-    for _ in range(25):
-        x, y = rng.uniform(460, 598), rng.uniform(160, 240)
-        pic.line(x, y, x + rng.uniform(4, 12), y + rng.uniform(-2, 2), DARK_GREY)
-    lighthouse(pic, 545, 150, 95, 26, 16, lit=True)
-    for cx, w in ((250, 40), (300, 26), (335, 18)):
-        rock(pic, [(cx - w, 176), (cx - w * 0.4, 168), (cx + w * 0.2, 170), (cx + w, 176)])
-        foam(pic, rng, cx, 176, w + 14, 10, count=30)
+    skerry_head(pic, rng, lit=True)
     coaster(pic, 110, 168, scale=0.8, tilt=0.05, heading=-1)
     for i in range(5):
         pic.line(150 + i * 12, 172 + i, 160 + i * 12, 172 + i, WHITE)
