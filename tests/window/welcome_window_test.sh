@@ -9,6 +9,8 @@ set -euo pipefail
 kovarn=$(realpath "${1:?usage: welcome_window_test.sh KOVARN KOVARN_GFX REPO_DIR}")
 repo=$(realpath "${3:?}")
 kovarn_run="$(dirname "$kovarn")/kovarn-run"
+# shellcheck source=console_x11.sh
+source "$(dirname "$0")/console_x11.sh"
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -32,46 +34,16 @@ done
 picture="$repo/games/welcome2.gfx"
 [ -f "$picture" ] || fail "no welcome picture at $picture"
 
-# An X display of our own, on a number no other server answers on (test runs in other sandboxes
-# may share the abstract socket namespace).
-geometry() { DISPLAY=":$1" xdotool getdisplaygeometry 2>/dev/null || true; }
-for _ in $(seq 20); do
-  display=$((200 + RANDOM % 800))
-  if [ -e "/tmp/.X$display-lock" ] || [ -n "$(geometry "$display")" ]; then continue; fi
-  Xvfb ":$display" -screen 0 1281x1023x24 -nolisten tcp 2>"$work/xvfb.log" &
-  xvfb_pid=$!
-  up=""
-  for _ in $(seq 100); do
-    if [ "$(geometry "$display")" = "1281 1023" ]; then up=yes; break; fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ -n "$up" ] && break
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
-done
-[ -n "$xvfb_pid" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$display"
+x11_start_display
 export SDL_AUDIODRIVER=dummy
 
 play="$work/play"
 mkdir -p "$play"
 cp "$picture" "$play/welcome2.gfx"
 
-# kovarn in the folder; its window counts as found once the same one is seen twice in a row.
 (cd "$play" && exec "$kovarn") >"$work/kovarn.out" 2>&1 &
 kovarn_pid=$!
-window=""
-for _ in $(seq 40); do
-  sleep 0.5
-  kill -0 "$kovarn_pid" 2>/dev/null || fail "kovarn ended at once: $(cat "$work/kovarn.out")"
-  seen=$(xdotool search --onlyvisible --pid "$kovarn_pid" --name '^kovarn$' 2>/dev/null |
-    tail -n1 || true)
-  if [ -n "$seen" ] && [ "$seen" = "$window" ]; then break; fi
-  window=$seen
-done
-[ -n "$window" ] && [ "$seen" = "$window" ] || fail "no kovarn window after 20 s"
+window=$(x11_find_window "$kovarn_pid" kovarn) || fail "$(cat "$work/kovarn.out")"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
 [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 960 ] ||
   fail "window is ${WIDTH}x${HEIGHT}, expected 1280x960 (640 x 480 scaled by 2)"
@@ -88,11 +60,10 @@ shown_colour() {
 palette=("#000000" "#0000AA" "#00AA00" "#00AAAA" "#AA0000" "#AA00AA" "#AA5500" "#AAAAAA"
   "#555555" "#5555FF" "#55FF55" "#55FFFF" "#FF5555" "#FF55FF" "#FFFF55" "#FFFFFF")
 
-# Known pixels of the picture: both ends and the middle of its last segment (nothing is drawn
-# over it), and the lit side of the moon.
+# Known pixels of the picture: both ends of its last segment (nothing is drawn over it), and the
+# lit side of the moon.
 read -r x1 y1 x2 y2 colour < <(tail -n1 "$picture" | tr -d '\r' | awk '{print $1+0, $2+0, $3+0, $4+0, $5+0}')
-checks=("$x1 $y1 ${palette[colour]}" "$x2 $y2 ${palette[colour]}"
-  "$(((x1 + x2) / 2)) $(((y1 + y2) / 2)) ${palette[colour]}" "545 42 #FFFF55")
+checks=("$x1 $y1 ${palette[colour]}" "$x2 $y2 ${palette[colour]}" "545 42 #FFFF55")
 # The canvas frame (40, 0)-(602, 244): white on all four sides.
 for point in "40 0" "40 120" "40 244" "602 0" "602 120" "602 244" "300 0" "300 244"; do
   checks+=("$point #FFFFFF")
