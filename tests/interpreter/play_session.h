@@ -84,6 +84,17 @@ class PlaySession {
     write("g/act.vor", act_vor);
   }
 
+  // Plays the game "g" whose starting room "hall" has the description lines and then the rest
+  // of its file, with the action file given; the key "x" answers the loading message, then the
+  // keys follow.
+  Ended play_hall(std::initializer_list<std::string_view> description, const std::string& rest,
+                  std::string_view keys, const std::string& act_vor = "") {
+    game_files(header(), {{"hall", room("Hall", description, rest)}}, act_vor);
+    return play("x" + std::string(keys));
+  }
+  // What the game showed after the status line of the first room entered (score 0 of 100).
+  std::string shown() const { return transcript_after("| 0/100 \n"); }
+
   // Types the keys (Enter as "\r") and runs load_game with them.
   Ended play(std::string_view keys) {
     host.type(keys);
