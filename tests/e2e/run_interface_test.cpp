@@ -67,6 +67,14 @@ TEST_F(RunInterface, CtrlCAtThePromptBreaksWithStatus130) {
   EXPECT_NE(dump_row(read_file(dir / "break.txt"), 18).find("*Break*"), std::string::npos);
 }
 
+TEST_F(RunInterface, MissingWelcomePictureIsAFailureWithStatusOne) {
+  TempDir empty;
+  RunResult run = run_kovarn(empty.path(), "quit\r", {"--png", "failed.png"});
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_NE(run.transcript.find("Graphic welcome2 not found."), std::string::npos);
+  EXPECT_EQ(read_file(empty / "failed.png").substr(0, 4), "\x89PNG");
+}
+
 TEST_F(RunInterface, EditorEndsWithTheInputAndWritesTheDumps) {
   RunResult run = run_kovarn(dir.path(), "ddd", {"--editor", "--screen", "editor.txt"});
   EXPECT_EQ(run.status, 3) << run.errors;

@@ -1,15 +1,12 @@
 // Savegames through the whole program: kept across runs of kovarn-run, refused names, and a
 // save whose writes fail part-way (a file size limit, as on a full disk) while the game goes on.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <algorithm>
-#include <csignal>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "support/file_checks.h"
 #include "support/support.h"
 
 namespace kovarn::testing {
@@ -29,39 +26,6 @@ std::string after(const std::string& transcript, const std::string& marker) {
   const std::size_t at = transcript.find(marker);
   return at == std::string::npos ? std::string() : transcript.substr(at + marker.size());
 }
-
-// Every file below a folder with its content.
-std::map<std::string, std::string> tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    files[fs::relative(entry.path(), root).string()] =
-        entry.is_regular_file() ? read_file(entry.path()) : "<folder>";
-  }
-  return files;
-}
-
-// Holds the file size limit at `bytes` while it lives, for this process and the kovarn-run it
-// starts: a write past it fails with EFBIG (SIGXFSZ ignored), as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = std::min(bytes, old_.rlim_max);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = SIG_DFL;
-};
 
 // A run folder with the game "cave": a dark cave with a lamp, a great hall to the east, a fuse
 // timer, a gem "#gem", and the savegame OLD in its saves folder.
@@ -98,19 +62,19 @@ TEST_F(SavegameRun, LoadOfAMissingOrRefusedNameSaysNotFoundAndWritesNothingOutsi
   write_file(dir / "cave" / "X.inv", "\r\nstolen\r\n");
   write_file(dir / "cave" / "X.tim", "");
   write_file(dir / "cave" / "X.sav", " 99 \r\nhall\r\n 1 \r\n");
-  const auto before = tree(dir.path());
+  const auto before = file_tree(dir.path());
   RunResult run = run_kovarn(dir.path(), keys({"SAVE ../../X", "LOAD ../X", "load nothing"}));
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(after(run.transcript, "> SAVE ../../X\n"),
             "\n> LOAD ../X\nSavegame ../X not found.\n\n> load nothing\n"
             "Savegame NOTHING not found.\n\n> quit\n");
-  EXPECT_EQ(tree(dir.path()), before);  // QUIT has removed inv and tim again
+  EXPECT_EQ(file_tree(dir.path()), before);  // QUIT has removed inv and tim again
 }
 
 TEST_F(SavegameRun, SaveThatFailsPartWayKeepsThePreviousSavegameAndPlayGoesOn) {
   RunResult first = run_kovarn(dir.path(), keys({"SAVE MINE"}));
   ASSERT_EQ(first.status, 0) << first.errors;
-  const auto saves = tree(dir / "cave" / "saves");
+  const auto saves = file_tree(dir / "cave" / "saves");
   ASSERT_EQ(saves.at("MINE.sav"), " 0 \r\ncave\r\n 1 \r\n");
 
   RunResult second;
@@ -122,7 +86,7 @@ TEST_F(SavegameRun, SaveThatFailsPartWayKeepsThePreviousSavegameAndPlayGoesOn) {
   ASSERT_EQ(second.status, 0) << second.errors;
   // The new inventory and timer copies are those already saved; the record could not be
   // written whole, so the old one stays, and no scratch file is left.
-  EXPECT_EQ(tree(dir / "cave" / "saves"), saves);
+  EXPECT_EQ(file_tree(dir / "cave" / "saves"), saves);
   const std::string rest = after(second.transcript, "> SAVE MINE\n");
   EXPECT_NE(rest.find("> look\nYou are in a dark cave.\nA brass lamp lies here.\n"),
             std::string::npos)

@@ -4,36 +4,25 @@
 #include "interpreter/savegame.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <filesystem>
-#include <initializer_list>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "hosts/scripted/scripted_host.h"
 #include "play_session.h"
+#include "support/file_checks.h"
 #include "support/support.h"
 
 namespace kovarn {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::file_tree;
+using testing::FileSizeLimit;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
-
-// Every file below a folder with its content, to show that nothing else was written.
-std::map<std::string, std::string> tree(const fs::path& root) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    const std::string name = fs::relative(entry.path(), root).string();
-    files[name] = entry.is_regular_file() ? read_file(entry.path()) : "<folder>";
-  }
-  return files;
-}
 
 // A game "cave" with a saves folder, played from a temporary current directory that holds the
 // working files inv and tim.
@@ -80,7 +69,7 @@ TEST_F(Savegame, SaveWritesTheThreeFilesWithoutCommentLinesAndPrintsNothing) {
   EXPECT_EQ(read_file("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
   EXPECT_EQ(game.state.score, 7);
   EXPECT_EQ(game.state.steps, 12);
-  EXPECT_EQ(tree(saves()).size(), 3u);
+  EXPECT_EQ(file_tree(saves()).size(), 3u);
 }
 
 TEST_F(Savegame, RecordHoldsTheNumberTextOfEachValueAndARoomNameWhole) {
@@ -125,7 +114,7 @@ TEST_F(Savegame, WorkingFileThatCannotBeReadGivesAnEmptyCopy) {
 TEST_F(Savegame, EmptyNameNamesFilesInsideTheSavesFolder) {
   save_game(game, "");
   EXPECT_EQ(read_file(saves() / ".sav"), " 7 \r\ncave\r\n 12 \r\n");
-  EXPECT_EQ(tree(saves()).size(), 3u);
+  EXPECT_EQ(file_tree(saves()).size(), 3u);
   game.state.score = 0;
   Outcome outcome = load_savegame(game, "");
   EXPECT_EQ(outcome.next, Outcome::Next::enter_room);
@@ -134,13 +123,13 @@ TEST_F(Savegame, EmptyNameNamesFilesInsideTheSavesFolder) {
 
 TEST_F(Savegame, WithoutASavesFolderSaveWritesNothingAndLoadReportsNotFound) {
   fs::remove_all(saves());
-  const auto before = tree(dir.path());
+  const auto before = file_tree(dir.path());
   save_game(game, "MINE");
-  EXPECT_EQ(tree(dir.path()), before);
+  EXPECT_EQ(file_tree(dir.path()), before);
   EXPECT_EQ(transcript(), "");
   EXPECT_EQ(load_savegame(game, "MINE").next, Outcome::Next::carry_on);
   EXPECT_EQ(transcript(), "Savegame MINE not found.\n");
-  EXPECT_EQ(tree(dir.path()), before);
+  EXPECT_EQ(file_tree(dir.path()), before);
 }
 
 TEST_F(Savegame, LoadRestoresTheFilesAndValuesAndGoesToTheSavedRoom) {
@@ -270,11 +259,11 @@ TEST_F(Savegame, RefusedNamesAreNeitherWrittenNorRead) {
   write_file(dir / "cave" / "X.inv", "\r\nstolen\r\n");
   write_file(dir / "cave" / "X.tim", "");
   write_file(dir / "cave" / "X.sav", " 99 \r\nvault\r\n 1 \r\n");
-  const auto before = tree(dir.path());
+  const auto before = file_tree(dir.path());
   for (const std::string& name : names) {
     SCOPED_TRACE(::testing::PrintToString(name));
     save_game(game, name);
-    EXPECT_EQ(tree(dir.path()), before);
+    EXPECT_EQ(file_tree(dir.path()), before);
     ScriptedHost quiet;
     Console fresh{quiet};
     Game loading{fresh};
@@ -282,32 +271,9 @@ TEST_F(Savegame, RefusedNamesAreNeitherWrittenNorRead) {
     EXPECT_EQ(load_savegame(loading, name).next, Outcome::Next::carry_on);
     EXPECT_EQ(quiet.transcript_text(), "Savegame " + name + " not found.\n");
     EXPECT_EQ(loading.state.score, 7);
-    EXPECT_EQ(tree(dir.path()), before);
+    EXPECT_EQ(file_tree(dir.path()), before);
   }
 }
-
-// Holds this process's file size limit at `bytes` while it lives: a write past it fails with
-// EFBIG (SIGXFSZ is ignored meanwhile), as on a full disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &old_);
-    rlimit limit = old_;
-    limit.rlim_cur = std::min(bytes, old_.rlim_max);
-    old_handler_ = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~FileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &old_);
-    std::signal(SIGXFSZ, old_handler_);
-  }
-  FileSizeLimit(const FileSizeLimit&) = delete;
-  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
- private:
-  rlimit old_{};
-  void (*old_handler_)(int) = SIG_DFL;
-};
 
 TEST_F(Savegame, FileThatCannotBeWrittenWholeKeepsItsPreviousContent) {
   std::string many_items = "\r\n";
@@ -331,7 +297,7 @@ TEST_F(Savegame, FileThatCannotBeWrittenWholeKeepsItsPreviousContent) {
               c.tim_and_sav_written ? "17 BOMB\r\n07 $CLOCK\r\n" : old_tim);
     EXPECT_EQ(read_file(saves() / "MINE.sav"),
               c.tim_and_sav_written ? " 7 \r\ncave\r\n 12 \r\n" : old_sav);
-    EXPECT_EQ(tree(saves()).size(), 3u);  // no scratch file left behind
+    EXPECT_EQ(file_tree(saves()).size(), 3u);  // no scratch file left behind
   }
   EXPECT_EQ(transcript(), "");
 }
@@ -370,7 +336,7 @@ struct Cave {
   std::string saved(const std::string& file) const { return session.read("cave/saves/" + file); }
   std::vector<std::string> saves_folder() const {
     std::vector<std::string> names;
-    for (const auto& [name, content] : tree(session.dir() / "cave" / "saves")) {
+    for (const auto& [name, content] : file_tree(session.dir() / "cave" / "saves")) {
       names.push_back(name);
     }
     return names;
@@ -464,9 +430,9 @@ TEST(SavegamePlay, ARoomNameWithACommaLoadsAsTheRoomBeforeTheComma) {
 TEST(SavegamePlay, WithoutASavesFolderNothingIsWrittenAndLoadSaysNotFound) {
   Cave cave;
   fs::remove_all(cave.session.dir() / "cave" / "saves");
-  const auto before = tree(cave.session.dir());
+  const auto before = file_tree(cave.session.dir());
   cave.play({"take lamp", "save mine", "load mine"});
-  EXPECT_EQ(tree(cave.session.dir()), before);  // QUIT has removed inv and tim again
+  EXPECT_EQ(file_tree(cave.session.dir()), before);  // QUIT has removed inv and tim again
   EXPECT_EQ(cave.session.transcript_after("> save mine\n"),
             "\n> load mine\nSavegame MINE not found.\n\n> quit\n");
 }
@@ -477,9 +443,9 @@ TEST(SavegamePlay, NamesThatLeadOutOfTheSavesFolderAreRefused) {
   cave.session.write("cave/X.inv", "\r\nstolen\r\n");
   cave.session.write("cave/X.tim", "");
   cave.session.write("cave/X.sav", " 99 \r\nhall\r\n 1 \r\n");
-  const auto before = tree(cave.session.dir());
+  const auto before = file_tree(cave.session.dir());
   cave.play({"SAVE ../../X", "save ../X", "LOAD ../X", "load ..\\X"});
-  EXPECT_EQ(tree(cave.session.dir()), before);
+  EXPECT_EQ(file_tree(cave.session.dir()), before);
   EXPECT_EQ(cave.session.transcript_after("> save ../X\n"),
             "\n> LOAD ../X\nSavegame ../X not found.\n\n> load ..\\X\nSavegame ..\\X not "
             "found.\n\n> quit\n");
