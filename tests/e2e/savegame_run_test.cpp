@@ -71,6 +71,15 @@ TEST_F(SavegameRun, LoadOfAMissingOrRefusedNameSaysNotFoundAndWritesNothingOutsi
   EXPECT_EQ(file_tree(dir.path()), before);  // QUIT has removed inv and tim again
 }
 
+TEST_F(SavegameRun, SavegameOfARoomThatIsGoneEndsWithRoomNotFound) {
+  write_file(dir / "cave" / "saves" / "GONE.inv", "\r\n");
+  write_file(dir / "cave" / "saves" / "GONE.tim", "");
+  write_file(dir / "cave" / "saves" / "GONE.sav", " 3 \r\nvault\r\n 9 \r\n");
+  RunResult run = run_kovarn(dir.path(), keys({"load gone"}));
+  EXPECT_EQ(run.status, 1) << run.errors;
+  EXPECT_EQ(after(run.transcript, "> load gone\n"), "Room vault not found.\n");
+}
+
 TEST_F(SavegameRun, SaveThatFailsPartWayKeepsThePreviousSavegameAndPlayGoesOn) {
   RunResult first = run_kovarn(dir.path(), keys({"SAVE MINE"}));
   ASSERT_EQ(first.status, 0) << first.errors;
