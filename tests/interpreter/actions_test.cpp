@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "play_session.h"
 
 namespace kovarn::testing {
@@ -232,42 +230,19 @@ TEST(EndGame, YRestartsTheGameAfresh) {
   }
 }
 
-// A scripted host that runs a hook when the player presses Enter for the n-th time.
-class HookedHost : public ScriptedHost {
- public:
-  HookedHost(int enter, std::function<void()> hook) : enter_(enter), hook_(std::move(hook)) {}
-  std::string read_key() override {
-    std::string key = ScriptedHost::read_key();
-    if (key == "\r" && --enter_ == 0) hook_();
-    return key;
-  }
-
- private:
-  int enter_;
-  std::function<void()> hook_;
-};
-
 TEST(EndGame, ARestartThatFindsNoGameEndsTheProgram) {
   for (const std::string& broken : {std::string("int.vor"), std::string("rooms/hall.rm")}) {
     PlaySession session;
     session.game_files(header(), {{"hall", room("Hall", {}, block({"WIN"}))}});
-    HookedHost host(2, [&] { session.write("g/" + broken, "[kovarn]\r\n"); });
-    Console console(host);
-    Game game(console);
-    game.state.game_name = "g";
-    host.type("xdo\ry\rx");
-    try {
-      load_game(game);
-      ADD_FAILURE() << "load_game returned after a restart";
-    } catch (const ProgramEnd& end) {
-      EXPECT_EQ(end.status, ExitStatus::normal) << broken;
-    }
-    EXPECT_EQ(
-        host.transcript_text().substr(host.transcript_text().find("Try again")),
-        "Try again? (Y/N) y\n" +
-            std::string(broken == "int.vor" ? ""
-                                            : "Game recognized, loading...\n"
-                                              "`Test` loaded successfully. Press any key...\n"))
+    session.host.on_enter(2, [&] { session.write("g/" + broken, "[kovarn]\r\n"); });
+    const Ended ended = session.play("xdo\ry\rx");
+    EXPECT_FALSE(ended.returned) << broken;
+    EXPECT_EQ(ended.status, ExitStatus::normal) << broken;
+    EXPECT_EQ(session.transcript_after("Try again"),
+              "? (Y/N) y\n" + std::string(broken == "int.vor"
+                                              ? ""
+                                              : "Game recognized, loading...\n"
+                                                "`Test` loaded successfully. Press any key...\n"))
         << broken;
   }
 }

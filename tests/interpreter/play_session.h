@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -42,6 +43,25 @@ inline std::string room(std::string_view title, std::initializer_list<std::strin
   }
   return text + "%H\r\n" + std::string(rest);
 }
+
+// A scripted host that can run a hook when the player presses Enter for the n-th time, to
+// change files while a game is being played.
+class HookedHost : public ScriptedHost {
+ public:
+  void on_enter(int n, std::function<void()> hook) {
+    enters_left_ = n;
+    hook_ = std::move(hook);
+  }
+  std::string read_key() override {
+    std::string key = ScriptedHost::read_key();
+    if (key == "\r" && hook_ && --enters_left_ == 0) hook_();
+    return key;
+  }
+
+ private:
+  int enters_left_ = 0;
+  std::function<void()> hook_;
+};
 
 // How a played game ended.
 struct Ended {
@@ -118,7 +138,7 @@ class PlaySession {
     return at == std::string::npos ? transcript() : transcript().substr(at + marker.size());
   }
 
-  ScriptedHost host;
+  HookedHost host;
   Console console{host};
   Game game{console};
 };
