@@ -3,7 +3,7 @@
 # factor, draws the welcome picture's canvas frame and the typed text exactly as the raster
 # holds them (checked against kovarn-run's PNG of the same keys), takes keys from the keyboard,
 # idles without using the CPU, and exits 130 when its window is closed; kovarn-gfx's paced key
-# loop idles cheaply too.
+# loop idles cheaply too; a failure message keeps the window until a key is pressed.
 # Usage: console_window_test.sh KOVARN KOVARN_GFX REPO_DIR
 set -euo pipefail
 
@@ -90,30 +90,32 @@ start_in_window kovarn "$kovarn"
 [ "$WIDTH" -eq $((640 * scale)) ] && [ "$HEIGHT" -eq $((480 * scale)) ] ||
   fail "window is ${WIDTH}x${HEIGHT}, expected 640 x 480 scaled by $scale on a 1280 x 1024 screen"
 
-typed=castle
+# A name with a letter outside ASCII: the window types it as its code page 437 byte (130).
+typed=castlé
+typed_bytes=$'castl\x82'
 xdotool type --window "$window" --delay 40 "$typed"
 sleep 0.5
 import -window root "$work/window.png"
 
 # The same keys through kovarn-run give the raster the window must show.
 run_status=0
-(cd "$game_dir" && printf '%s' "$typed" |
+(cd "$game_dir" && printf '%s' "$typed_bytes" |
   "$kovarn_run" --png "$work/raster.png" --screen "$work/raster.txt" >/dev/null) || run_status=$?
 [ "$run_status" -eq 3 ] || fail "kovarn-run ended with $run_status at the end of its input, not 3"
-prompt_row=$(grep -n "$typed" "$work/raster.txt" | head -n1 | cut -d: -f1)
+prompt_row=$(LC_ALL=C grep -n -a "$typed_bytes" "$work/raster.txt" | head -n1 | cut -d: -f1)
 [ -n "$prompt_row" ] || fail "kovarn-run's screen does not show the typed name"
 prompt_line=$(sed -n "${prompt_row}p" "$work/raster.txt")
-prefix=${prompt_line%%"$typed"*}
+prefix=${prompt_line%%castl*}
 first_column=$((${#prefix} + 1))
 row_y=$((Y + (prompt_row - 1) * cell_height))
 
 # Every typed character's cell has lit white pixels; the cells after the caret are dark.
-for i in $(seq 0 $((${#typed} - 1))); do
+for i in $(seq 0 $((${#typed_bytes} - 1))); do
   cell_x=$((X + (first_column - 1 + i) * cell_width))
   [ "$(x11_white_pixels "$work/window.png" "$cell_width" "$cell_height" "$cell_x" "$row_y")" -gt 0 ] ||
     fail "no white pixels where '${typed:i:1}' was typed (row $prompt_row)"
 done
-after_x=$((X + (first_column + ${#typed}) * cell_width))
+after_x=$((X + (first_column + ${#typed_bytes}) * cell_width))
 [ "$(x11_white_pixels "$work/window.png" $((20 * cell_width)) "$cell_height" "$after_x" "$row_y")" -eq 0 ] ||
   fail "white pixels after the typed text"
 
@@ -143,6 +145,14 @@ xdotool type --window "$window" --delay 40 "quit"
 # The program may end on the key press, before the key's release reaches its window.
 xdotool key --window "$window" Return 2>/dev/null || true
 expect_end "kovarn after quit and Enter" 0
+
+# --- kovarn: a failure message stays on view until a key is pressed ---------------------------
+mkdir -p "$work/empty"
+(cd "$work/empty" && exec "$kovarn") >"$work/failing.out" 2>&1 &
+program_pid=$!
+window=$(x11_find_window "$program_pid" "kovarn - press a key to close")
+xdotool key --window "$window" space 2>/dev/null || true
+expect_end "kovarn after Graphic welcome2 not found. and a key" 1
 
 # --- kovarn-gfx: the paced key loop idles cheaply ----------------------------------------------
 start_in_window kovarn-gfx "$kovarn_gfx"
