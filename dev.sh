@@ -43,7 +43,7 @@ case "${1:-}" in
     if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
       echo "No display to open kovarn's window on (DISPLAY and WAYLAND_DISPLAY are unset)." >&2
       echo "Without a window, kovarn-run plays from standard input (see README.md):" >&2
-      echo "  cd $play_dir && printf 'lighthouse\\rlook\\rquit\\r' | ../release/apps/kovarn-run" >&2
+      echo "  cd $play_dir && printf 'lighthouse\\r\\r\\r\\rlook\\rquit\\r' | ../release/apps/kovarn-run" >&2
       exit 1
     fi
     echo "Starting kovarn in $play_dir. At the prompt type the name of the game: lighthouse"

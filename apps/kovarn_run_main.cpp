@@ -24,14 +24,17 @@ struct Options {
   std::string png_file;
 };
 
+// Each option at most once; nullopt for anything else.
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
-    if (arg == "--editor") {
+    if (arg == "--editor" && !options.editor) {
       options.editor = true;
-    } else if ((arg == "--screen" || arg == "--png") && i + 1 < argc && argv[i + 1][0] != '\0') {
-      (arg == "--screen" ? options.screen_file : options.png_file) = argv[++i];
+    } else if (arg == "--screen" || arg == "--png") {
+      std::string& file = arg == "--screen" ? options.screen_file : options.png_file;
+      if (!file.empty() || i + 1 == argc || argv[i + 1][0] == '\0') return std::nullopt;
+      file = argv[++i];
     } else {
       return std::nullopt;
     }

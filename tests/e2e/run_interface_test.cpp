@@ -28,7 +28,14 @@ std::string dump_row(const std::string& dump, int row) {
 
 TEST_F(RunInterface, UsageErrorsExitTwoWithAMessage) {
   const std::vector<std::vector<std::string>> bad_arguments = {
-      {"--bogus"}, {"--screen"}, {"--editor", "--png"}, {"game"}, {"--screen", ""}, {"-e"}};
+      {"--bogus"},
+      {"--screen"},
+      {"--editor", "--png"},
+      {"game"},
+      {"--screen", ""},
+      {"-e"},
+      {"--editor", "--editor"},
+      {"--png", "a.png", "--png", "b.png"}};
   for (const auto& args : bad_arguments) {
     RunResult run = run_kovarn(dir.path(), "quit\r", args);
     EXPECT_EQ(run.status, 2) << ::testing::PrintToString(args);
