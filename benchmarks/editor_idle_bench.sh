@@ -23,25 +23,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || { echo "editor_idle_bench: Xvfb did not start"; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
+fail() {
+  echo "editor_idle_bench: $*" >&2
+  exit 1
+}
+# Xvfb and window helpers shared with the window tests.
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/window/console_x11.sh"
+x11_start_display
 export SDL_AUDIODRIVER=dummy
 
 (cd "$work" && exec "$kovarn_gfx") >"$work/editor.out" 2>&1 &
 editor_pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$editor_pid" --name '^kovarn-gfx$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  sleep 0.1
-done
-[ -n "$window" ] || { echo "editor_idle_bench: no kovarn-gfx window"; exit 1; }
+window=$(x11_find_window "$editor_pid" kovarn-gfx)
 sleep 1  # past the start-up
 
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$editor_pid/stat"; }

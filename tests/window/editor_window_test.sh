@@ -27,30 +27,16 @@ for tool in Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (./dev.sh installs it)"
 done
 
-# A display of our own: Xvfb picks a free number and writes it to fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-export DISPLAY=":$(head -n1 "$work/display")"
+# Xvfb and window helpers shared by the window tests.
+source "$(dirname "${BASH_SOURCE[0]}")/console_x11.sh"
+x11_start_display
 export SDL_AUDIODRIVER=dummy
 
 drawings="$work/drawings"
 mkdir -p "$drawings"
 (cd "$drawings" && exec "$kovarn_gfx") >"$work/editor.out" 2>&1 &
 editor_pid=$!
-window=""
-for _ in $(seq 100); do
-  window=$(xdotool search --pid "$editor_pid" --name '^kovarn-gfx$' 2>/dev/null | head -n1 || true)
-  [ -n "$window" ] && break
-  kill -0 "$editor_pid" 2>/dev/null || fail "kovarn-gfx ended at once: $(cat "$work/editor.out")"
-  sleep 0.1
-done
-[ -n "$window" ] || fail "no kovarn-gfx window after 10 s"
-sleep 0.5  # the first frame
+window=$(x11_find_window "$editor_pid" kovarn-gfx)
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
 scale=$((WIDTH / 640))
 [ "$scale" -ge 1 ] && [ "$WIDTH" -eq $((640 * scale)) ] && [ "$HEIGHT" -eq $((480 * scale)) ] ||
@@ -93,10 +79,11 @@ for point in "321 120" "310 119" "310 121"; do
 done
 echo "editor_window_test: segment drawn and saved (window ${WIDTH}x${HEIGHT}, scale $scale)"
 
-# Quit: "M", "y", Enter.
+# Quit: "M", "y", Enter. The editor may end on the key press, so the key release can find the
+# window gone: the exit status below is what counts.
 press m
 press y
-xdotool key --window "$window" Return
+xdotool key --window "$window" Return 2>/dev/null || true
 for _ in $(seq 100); do
   kill -0 "$editor_pid" 2>/dev/null || break
   sleep 0.1
