@@ -1,6 +1,8 @@
 // Timers on the file `tim`: setting, cancelling, and the tick that fires the due ones.
 #include "interpreter/timers.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -19,6 +21,11 @@ namespace {
 // The lines of `tim` in order; none when it is missing.
 std::vector<std::string> read_timer_lines() {
   std::vector<std::string> lines;
+  // Most ticks find no timer at all: an empty or missing file is not opened.
+  struct stat info {};
+  if (::stat(timer_file, &info) != 0 || (S_ISREG(info.st_mode) && info.st_size == 0)) {
+    return lines;
+  }
   std::optional<ScriptFile> timers = ScriptFile::open(timer_file);
   if (!timers) return lines;
   while (std::optional<std::string> line = read_script_line(*timers)) {
