@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -28,14 +29,23 @@ void write(const std::string& path, const std::string& content) {
   }
 }
 
+std::string scratch_folder;
+
+void remove_scratch_folder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(scratch_folder, ignored);
+}
+
 // A scratch folder (in memory where possible) made the current directory, with the game "g"
-// and one drawing that LOADDRAW PIC can show.
+// and one drawing that LOADDRAW PIC can show; removed when the fuzzer exits.
 bool enter_scratch_folder() {
   const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                          ? "/dev/shm"
                                          : std::filesystem::temp_directory_path();
   std::string folder = (base / "kovarn-fuzz-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) std::abort();
+  scratch_folder = folder;
+  std::atexit(remove_scratch_folder);
   std::filesystem::create_directories("g/rooms");
   std::filesystem::create_directories("g/gfx");
   write("g/gfx/PIC.gfx", "040 000 602 244 014\r\n100 100 200 200 004\r\n");
