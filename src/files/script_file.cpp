@@ -25,10 +25,17 @@ std::optional<ScriptFile> ScriptFile::open(const std::string& path) {
     std::fclose(file);
     return std::nullopt;
   }
-  return ScriptFile(file);
+  // A small file gets a buffer just big enough to hold it whole, so opening it is cheap.
+  const bool regular = S_ISREG(info.st_mode);
+  std::size_t capacity = piece_size;
+  if (regular && info.st_size >= 0 && static_cast<std::size_t>(info.st_size) < piece_size) {
+    capacity = static_cast<std::size_t>(info.st_size) + 1;
+  }
+  return ScriptFile(file, capacity, regular);
 }
 
-ScriptFile::ScriptFile(std::FILE* file) : file_(file), buffer_(piece_size) {
+ScriptFile::ScriptFile(std::FILE* file, std::size_t capacity, bool regular)
+    : file_(file), buffer_(new char[capacity]), capacity_(capacity), regular_(regular) {
   // The pieces are read straight into buffer_; a stdio buffer would only copy them once more.
   std::setvbuf(file, nullptr, _IONBF, 0);
 }
@@ -36,15 +43,19 @@ ScriptFile::ScriptFile(std::FILE* file) : file_(file), buffer_(piece_size) {
 // Reads the next piece into the buffer, with its NUL bytes taken out and cut at a Ctrl-Z.
 // False when nothing is left before the end.
 bool ScriptFile::fill() {
+  if (ended_) return false;  // keeps the buffer, which a rewind may use again
+  const bool first_piece = at_start_;
+  at_start_ = false;
   pos_ = 0;
   len_ = 0;
   while (len_ == 0 && !ended_) {
-    std::size_t n = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+    std::size_t n = std::fread(buffer_.get(), 1, capacity_, file_.get());
     if (n == 0) {
       ended_ = true;
       break;
     }
-    char* data = buffer_.data();
+    if (regular_ && n < capacity_) ended_ = true;
+    char* data = buffer_.get();
     if (const void* stop = std::memchr(data, ctrl_z, n)) {
       n = static_cast<std::size_t>(static_cast<const char*>(stop) - data);
       ended_ = true;
@@ -58,6 +69,7 @@ bool ScriptFile::fill() {
     }
     len_ = n;
   }
+  whole_ = first_piece && ended_;
   return len_ > 0;
 }
 
@@ -68,7 +80,7 @@ bool ScriptFile::at_end() {
 std::optional<std::string> ScriptFile::read_line() {
   std::optional<std::string> line;  // one object for every return, so it is built in place
   if (pos_ == len_ && !fill()) return line;
-  const char* start = buffer_.data() + pos_;
+  const char* start = buffer_.get() + pos_;
   const void* cr = std::memchr(start, '\r', len_ - pos_);
   if (cr != nullptr) {
     // The usual case: the whole line is in the buffer.
@@ -79,7 +91,7 @@ std::optional<std::string> ScriptFile::read_line() {
     line.emplace(start, len_ - pos_);
     pos_ = len_;
     while (fill()) {
-      start = buffer_.data();
+      start = buffer_.get();
       cr = std::memchr(start, '\r', len_);
       const std::size_t length =
           cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : len_;
@@ -100,7 +112,7 @@ std::optional<std::string> ScriptFile::read_line() {
 bool ScriptFile::skip_line() {
   if (at_end()) return false;
   for (;;) {
-    const char* start = buffer_.data() + pos_;
+    const char* start = buffer_.get() + pos_;
     if (const void* cr = std::memchr(start, '\r', len_ - pos_)) {
       pos_ += static_cast<std::size_t>(static_cast<const char*>(cr) - start) + 1;
       if (peek() == '\n') ++pos_;
@@ -112,10 +124,15 @@ bool ScriptFile::skip_line() {
 }
 
 void ScriptFile::rewind() {
+  if (whole_) {
+    pos_ = 0;
+    return;
+  }
   std::rewind(file_.get());
   pos_ = 0;
   len_ = 0;
   ended_ = false;
+  at_start_ = true;
 }
 
 int ScriptFile::peek() {

@@ -34,16 +34,20 @@ class ScriptFile {
   int get();
 
  private:
-  explicit ScriptFile(std::FILE* file);
+  ScriptFile(std::FILE* file, std::size_t capacity, bool regular);
   bool fill();
   struct Closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
   std::unique_ptr<std::FILE, Closer> file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;  // left uninitialised: every byte used is read first
+  std::size_t capacity_ = 0;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  bool ended_ = false;  // a Ctrl-Z or the physical end has been reached
+  bool ended_ = false;    // a Ctrl-Z or the physical end has been reached
+  bool regular_ = false;  // a regular file: a short read means its end
+  bool at_start_ = true;  // the next piece read is the file's first
+  bool whole_ = false;    // the buffer holds the whole text, so a rewind needs no reading
 };
 
 // Reads lines until one whose first character is not "#" and returns it; nullopt when the file

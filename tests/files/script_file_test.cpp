@@ -96,6 +96,17 @@ TEST(ScriptFile, RewindGoesBackToTheFirstByte) {
   EXPECT_EQ(file.read_line(), "first");
   file.rewind();
   EXPECT_EQ(all_lines(file), (std::vector<std::string>{"first", "second"}));
+
+  // A file larger than one read piece: rewound halfway and after its end.
+  std::string big;
+  for (int i = 0; i < 20000; ++i) big += "line " + std::to_string(i) + "\r\n";
+  ScriptFile large = open_with(dir, big);
+  for (int i = 0; i < 15000; ++i) large.read_line();
+  large.rewind();
+  EXPECT_EQ(large.read_line(), "line 0");
+  EXPECT_EQ(all_lines(large).size(), 19999u);
+  large.rewind();
+  EXPECT_EQ(large.read_line(), "line 0");
 }
 
 TEST(ScriptFile, ReadsLinesOfAnyLength) {
