@@ -152,9 +152,6 @@ std::optional<std::string> read_script_line(ScriptFile& file) {
   return file.read_line();
 }
 
-namespace {
-
-// One comma, or a CR with a LF right after it, if the next character is one.
 void consume_field_end(ScriptFile& file) {
   const int c = file.peek();
   if (c == ',') {
@@ -164,6 +161,8 @@ void consume_field_end(ScriptFile& file) {
     if (file.peek() == '\n') file.get();
   }
 }
+
+namespace {
 
 std::string read_quoted_field(ScriptFile& file) {
   std::string field;

@@ -61,6 +61,10 @@ std::optional<std::string> read_script_line(ScriptFile& file);
 // file is at its end.
 std::optional<std::string> read_field(ScriptFile& file);
 
+// Consumes what ends a field: one comma, or a CR with a LF right after it, if the next
+// character is one.
+void consume_field_end(ScriptFile& file);
+
 // Writes content under the scratch name, then renames it over path, so path holds either its
 // old or its whole new content. Returns false (and leaves no scratch file) on any failure.
 bool replace_file(const std::string& path, const std::string& scratch, std::string_view content);

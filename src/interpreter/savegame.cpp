@@ -78,17 +78,6 @@ void skip_blanks(ScriptFile& record) {
   while (record.peek() == ' ') record.get();
 }
 
-// After a field: one comma, or one CR with a LF right after it.
-void consume_field_end(ScriptFile& record) {
-  const int c = record.peek();
-  if (c == ',') {
-    record.get();
-  } else if (c == '\r') {
-    record.get();
-    if (record.peek() == '\n') record.get();
-  }
-}
-
 // An integer field of the record: from its first character that is no blank to the next blank,
 // comma, CR or the end; then blanks and the field's end are consumed. Its text gives the value
 // by the number-from-text rule, rounded; nullopt when nothing is left or out of 16-bit range.
