@@ -94,8 +94,6 @@ start_in_window kovarn "$kovarn"
 typed=castlé
 typed_bytes=$'castl\x82'
 xdotool type --window "$window" --delay 40 "$typed"
-sleep 0.5
-import -window root "$work/window.png"
 
 # The same keys through kovarn-run give the raster the window must show.
 run_status=0
@@ -108,6 +106,16 @@ prompt_line=$(sed -n "${prompt_row}p" "$work/raster.txt")
 prefix=${prompt_line%%castl*}
 first_column=$((${#prefix} + 1))
 row_y=$((Y + (prompt_row - 1) * cell_height))
+
+# The screenshot is taken once the window shows the last typed character (a busy machine may
+# take a moment to deliver the keys and show the frame).
+last_x=$((X + (first_column - 1 + ${#typed_bytes} - 1) * cell_width))
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window root "$work/window.png"
+  [ "$(x11_white_pixels "$work/window.png" "$cell_width" "$cell_height" "$last_x" "$row_y")" -gt 0 ] &&
+    break
+done
 
 # Every typed character's cell has lit white pixels; the cells after the caret are dark.
 for i in $(seq 0 $((${#typed_bytes} - 1))); do
