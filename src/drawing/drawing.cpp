@@ -73,11 +73,11 @@ Segment parse_segment_record(std::string_view text) {
 }
 
 void draw_segment_file(ScriptFile& file, Console& console) {
+  std::string record;  // one buffer for every record
   while (!file.at_end()) {
     // Blanks alone before the end leave no record to read.
-    const std::optional<std::string> record = read_field(file);
-    if (!record) return;
-    const Segment segment = parse_segment_record(*record);
+    if (!read_field(file, record)) return;
+    const Segment segment = parse_segment_record(record);
     console.draw_line(segment.x1, segment.y1, segment.x2, segment.y2, segment.colour);
   }
 }

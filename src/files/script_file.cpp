@@ -164,32 +164,50 @@ void consume_field_end(ScriptFile& file) {
 
 namespace {
 
-std::string read_quoted_field(ScriptFile& file) {
-  std::string field;
+void read_quoted_field(ScriptFile& file, std::string& field) {
   file.get();  // the opening quote
   for (int c = file.get(); c >= 0 && c != '"'; c = file.get()) field += static_cast<char>(c);
   while (file.peek() == ' ' || file.peek() == '\t') file.get();
   consume_field_end(file);
-  return field;
 }
 
-std::string read_plain_field(ScriptFile& file) {
-  std::string field;
-  for (int c = file.peek(); c >= 0 && c != ',' && c != '\r'; c = file.peek()) {
-    file.get();
-    if (c != '\n') field += static_cast<char>(c);
+void read_plain_field(ScriptFile& file, std::string& field) {
+  // Taken from the buffer a piece at a time, up to the comma or CR that ends the field.
+  while (!file.at_end()) {
+    const std::string_view rest = file.buffered();
+    std::size_t taken = 0;
+    while (taken < rest.size() && rest[taken] != ',' && rest[taken] != '\r') ++taken;
+    field.append(rest.data(), taken);
+    file.consume(taken);
+    if (taken < rest.size()) break;
   }
+  std::erase(field, '\n');  // line feeds inside a field are dropped
   while (!field.empty() && field.back() == ' ') field.pop_back();
   consume_field_end(file);
-  return field;
+}
+
+bool is_leading_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\n';
 }
 
 }  // namespace
 
+bool read_field(ScriptFile& file, std::string& field) {
+  field.clear();
+  while (is_leading_blank(file.peek())) file.get();
+  if (file.at_end()) return false;
+  if (file.peek() == '"') {
+    read_quoted_field(file, field);
+  } else {
+    read_plain_field(file, field);
+  }
+  return true;
+}
+
 std::optional<std::string> read_field(ScriptFile& file) {
-  while (file.peek() == ' ' || file.peek() == '\t' || file.peek() == '\n') file.get();
-  if (file.at_end()) return std::nullopt;
-  return file.peek() == '"' ? read_quoted_field(file) : read_plain_field(file);
+  std::optional<std::string> field(std::in_place);
+  if (!read_field(file, *field)) field.reset();
+  return field;
 }
 
 namespace {

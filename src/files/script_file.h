@@ -33,6 +33,11 @@ class ScriptFile {
   int peek();
   int get();
 
+  // The characters read from the file but not yet taken (never a NUL, never past the end);
+  // empty when at_end() has to read on. consume(n) takes n of them.
+  std::string_view buffered() const { return {buffer_.get() + pos_, len_ - pos_}; }
+  void consume(std::size_t n) { pos_ += n; }
+
  private:
   ScriptFile(std::FILE* file, std::size_t capacity, bool regular);
   bool fill();
@@ -60,6 +65,8 @@ std::optional<std::string> read_script_line(ScriptFile& file);
 // dropped, and the ending comma or CR (with a LF right after it) consumed. nullopt when the
 // file is at its end.
 std::optional<std::string> read_field(ScriptFile& file);
+// The same into field, whose storage is reused; false when the file is at its end.
+bool read_field(ScriptFile& file, std::string& field);
 
 // Consumes what ends a field: one comma, or a CR with a LF right after it, if the next
 // character is one.
