@@ -24,9 +24,11 @@ int main(int argc, char** argv) {
     }
     lines = 0;
     bytes = 0;
-    while (std::optional<std::string> line = kovarn::read_script_line(*file)) {
+    // As the interpreter's block and section searches read: one string reused for every line.
+    std::string line;
+    while (kovarn::read_script_line(*file, line)) {
       ++lines;
-      bytes += static_cast<long>(line->size());
+      bytes += static_cast<long>(line.size());
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

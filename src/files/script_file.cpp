@@ -77,25 +77,25 @@ bool ScriptFile::at_end() {
   return pos_ == len_ && !fill();
 }
 
-std::optional<std::string> ScriptFile::read_line() {
-  std::optional<std::string> line;  // one object for every return, so it is built in place
-  if (pos_ == len_ && !fill()) return line;
+bool ScriptFile::read_line(std::string& line) {
+  line.clear();
+  if (pos_ == len_ && !fill()) return false;
   const char* start = buffer_.get() + pos_;
   const void* cr = std::memchr(start, '\r', len_ - pos_);
   if (cr != nullptr) {
     // The usual case: the whole line is in the buffer.
     const auto length = static_cast<std::size_t>(static_cast<const char*>(cr) - start);
-    line.emplace(start, length);
+    line.assign(start, length);
     pos_ += length + 1;
   } else {
-    line.emplace(start, len_ - pos_);
+    line.assign(start, len_ - pos_);
     pos_ = len_;
     while (fill()) {
       start = buffer_.get();
       cr = std::memchr(start, '\r', len_);
       const std::size_t length =
           cr != nullptr ? static_cast<std::size_t>(static_cast<const char*>(cr) - start) : len_;
-      line->append(start, length);
+      line.append(start, length);
       if (cr == nullptr) {
         pos_ = len_;
         continue;
@@ -103,9 +103,15 @@ std::optional<std::string> ScriptFile::read_line() {
       pos_ = length + 1;
       break;
     }
-    if (cr == nullptr) return line;  // a last line without a CR
+    if (cr == nullptr) return true;  // a last line without a CR
   }
   if (pos_ < len_ ? buffer_[pos_] == '\n' : peek() == '\n') ++pos_;
+  return true;
+}
+
+std::optional<std::string> ScriptFile::read_line() {
+  std::optional<std::string> line(std::in_place);  // built in place for every return
+  if (!read_line(*line)) line.reset();
   return line;
 }
 
@@ -146,10 +152,16 @@ int ScriptFile::get() {
   return c;
 }
 
-std::optional<std::string> read_script_line(ScriptFile& file) {
+bool read_script_line(ScriptFile& file, std::string& line) {
   // Comment lines are passed over in the buffer, without being copied out.
   while (file.peek() == '#') file.skip_line();
-  return file.read_line();
+  return file.read_line(line);
+}
+
+std::optional<std::string> read_script_line(ScriptFile& file) {
+  std::optional<std::string> line(std::in_place);  // built in place for every return
+  if (!read_script_line(file, *line)) line.reset();
+  return line;
 }
 
 void consume_field_end(ScriptFile& file) {

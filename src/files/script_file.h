@@ -23,6 +23,8 @@ class ScriptFile {
   bool at_end();
   // The next line without its line end; nullopt (the end-of-file failure) when at end.
   std::optional<std::string> read_line();
+  // The same into line, whose storage is reused; false (line empty) when at end.
+  bool read_line(std::string& line);
   // Passes over the next line and its line end; false when at end.
   bool skip_line();
   // Back to the first byte.
@@ -58,6 +60,9 @@ class ScriptFile {
 // Reads lines until one whose first character is not "#" and returns it; nullopt when the file
 // runs out first.
 std::optional<std::string> read_script_line(ScriptFile& file);
+// The same into line, whose storage is reused, for loops that read many lines; false when the
+// file runs out first.
+bool read_script_line(ScriptFile& file, std::string& line);
 
 // The field read: blanks (space, tab, LF) at the start skipped; a quoted field runs to the next
 // quote (line ends inside belong to it), then blanks and one comma or line end are consumed;

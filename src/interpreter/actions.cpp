@@ -182,10 +182,10 @@ Outcome run_statement(Block& block, const std::string& line) {
 
 // Reads past the label line; false when the file ends before it.
 bool find_label(ScriptFile& file, const std::string& label) {
+  std::string line;
   while (!file.at_end()) {
-    std::optional<std::string> line = read_script_line(file);
-    if (!line) return false;
-    if (*line == label) return true;
+    if (!read_script_line(file, line)) return false;
+    if (line == label) return true;
   }
   return false;
 }

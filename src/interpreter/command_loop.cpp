@@ -93,12 +93,10 @@ Outcome find_action(Game& game, const std::string& command) {
   if (!game.room_file) return Outcome::carry_on();
   ScriptFile& room_file = *game.room_file;
   room_file.rewind();
-  for (;;) {
-    if (room_file.at_end()) return Outcome::carry_on();
-    std::optional<std::string> line = read_script_line(room_file);
-    if (!line) return Outcome::carry_on();
-    if (*line == "[ACTION]") break;
-  }
+  std::string line;
+  do {
+    if (room_file.at_end() || !read_script_line(room_file, line)) return Outcome::carry_on();
+  } while (line != "[ACTION]");
   const std::string label = "@" + command;
   BlockResult result = run_block(game, label, room_file);
   if (!result.found) {

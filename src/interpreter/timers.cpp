@@ -50,10 +50,10 @@ bool is_global(std::string_view label) {
 
 // Reads on to the line after the next "[TIMER]" line; false when the source ends first.
 bool find_timer_section(ScriptFile& source) {
+  std::string line;
   while (!source.at_end()) {
-    std::optional<std::string> line = read_script_line(source);
-    if (!line) return false;
-    if (*line == "[TIMER]") return true;
+    if (!read_script_line(source, line)) return false;
+    if (line == "[TIMER]") return true;
   }
   return false;
 }
