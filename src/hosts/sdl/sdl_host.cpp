@@ -270,6 +270,14 @@ SdlHost::SdlHost(std::string_view title) : window_(std::make_unique<Window>()) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot open a window");
+  // With no display SDL falls back to drawing off screen, where the program would wait
+  // invisibly for keys that cannot come; only a user who asks for such a driver gets one.
+  const std::string_view driver = SDL_GetCurrentVideoDriver();
+  if ((driver == "offscreen" || driver == "dummy") && SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+    SDL_Quit();
+    throw std::runtime_error(
+        "no display to open a window on (is DISPLAY set?); kovarn-run plays without a window");
+  }
   SDL_EnableScreenSaver();
   Window& w = *window_;
   const int scale = window_scale();
