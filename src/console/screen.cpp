@@ -82,6 +82,14 @@ void Screen::write_cell(int row, int column, unsigned char c, int colour) {
   ++generation_;
 }
 
+std::string Screen::row_text(int row) const {
+  std::string text(columns, ' ');
+  for (int column = 1; column <= columns; ++column) {
+    text[column - 1] = static_cast<char>(cell(row, column).character);
+  }
+  return text;
+}
+
 void Screen::put_character(unsigned char c) {
   if (column_ > columns) line_break();
   write_cell(row_, column_, c, colour_);

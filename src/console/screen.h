@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kovarn {
@@ -75,6 +76,8 @@ class Screen {
 
   std::uint8_t pixel(int x, int y) const { return pixels_[y * width + x]; }
   const Cell& cell(int row, int column) const { return cells_[(row - 1) * columns + column - 1]; }
+  // The 80 characters of a text row.
+  std::string row_text(int row) const;
   const std::array<std::uint8_t, width * height>& pixels() const { return pixels_; }
   // Counts changes to the raster, so a host can tell whether a frame needs showing again.
   std::uint64_t generation() const { return generation_; }

@@ -9,10 +9,9 @@
 namespace kovarn {
 namespace {
 
+// A row's text without its trailing blanks.
 std::string row_text(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= Screen::columns; ++column)
-    text += static_cast<char>(screen.cell(row, column).character);
+  std::string text = screen.row_text(row);
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 

@@ -11,13 +11,6 @@
 namespace kovarn {
 namespace {
 
-std::string row_text(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= Screen::columns; ++column)
-    text += static_cast<char>(screen.cell(row, column).character);
-  return text;
-}
-
 int lit_pixels(const Screen& screen, int y0, int y1) {
   int lit = 0;
   for (int y = y0; y <= y1; ++y)
@@ -34,7 +27,7 @@ TEST(Screen, OpenScreenStartsBlankWithWhiteTextAtTopLeft) {
   EXPECT_EQ(screen.cursor_column(), 1);
   EXPECT_EQ(screen.colour(), 15);
   EXPECT_EQ(lit_pixels(screen, 0, Screen::height - 1), 0);
-  EXPECT_EQ(row_text(screen, 1), std::string(80, ' '));
+  EXPECT_EQ(screen.row_text(1), std::string(80, ' '));
 }
 
 TEST(Screen, TextIsDrawnInTheForegroundWithItsGlyph) {
@@ -55,7 +48,7 @@ TEST(Screen, EightyCharactersAndALineBreakGoDownOneRow) {
   screen.print_text(std::string(80, 'x'), true);
   EXPECT_EQ(screen.cursor_row(), 21);
   EXPECT_EQ(screen.cursor_column(), 1);
-  EXPECT_EQ(row_text(screen, 21), std::string(80, ' '));
+  EXPECT_EQ(screen.row_text(21), std::string(80, ' '));
 }
 
 TEST(Screen, WrapIsDeferredUntilTheNextCharacter) {
@@ -78,9 +71,9 @@ TEST(Screen, ScrollingMovesOnlyTheWindowAndLeavesThePictureAbove) {
   screen.set_colour(7);
   for (int i = 0; i < 14; ++i) screen.print_text("line " + std::to_string(i), true);
   // Row 17 held "line 0" and has scrolled away; the last line printed is on row 29.
-  EXPECT_EQ(row_text(screen, 17).substr(0, 6), "line 1");
-  EXPECT_EQ(row_text(screen, 29).substr(0, 7), "line 13");
-  EXPECT_EQ(row_text(screen, 30), std::string(80, ' '));
+  EXPECT_EQ(screen.row_text(17).substr(0, 6), "line 1");
+  EXPECT_EQ(screen.row_text(29).substr(0, 7), "line 13");
+  EXPECT_EQ(screen.row_text(30), std::string(80, ' '));
   EXPECT_EQ(screen.cell(30, 1).colour, 0);
   EXPECT_EQ(screen.cursor_row(), 30);
   for (int y = 0; y < 256; ++y)

@@ -9,10 +9,8 @@ namespace kovarn::testing {
 namespace {
 
 std::string row_text(const Screen& screen, int row, int from = 1, int to = Screen::columns) {
-  std::string text;
-  for (int column = from; column <= to; ++column)
-    text += static_cast<char>(screen.cell(row, column).character);
-  return text;
+  return screen.row_text(row).substr(static_cast<std::size_t>(from - 1),
+                                     static_cast<std::size_t>(to - from + 1));
 }
 
 // True when the cells from..to of the row were all written in colour.

@@ -11,14 +11,6 @@
 namespace kovarn {
 namespace {
 
-std::string row_text(const Screen& screen, int row) {
-  std::string text;
-  for (int column = 1; column <= Screen::columns; ++column) {
-    text += static_cast<char>(screen.cell(row, column).character);
-  }
-  return text;
-}
-
 // The columns of a row that hold something other than a blank, each in the given colour.
 int cells_not_in_colour(const Screen& screen, int row, int colour) {
   int wrong = 0;
@@ -64,7 +56,7 @@ TEST(ShowStatusLine, EndsTheScorePartInColumn79) {
     show_status_line(session.console, scores(c.score, c.max_score), "Cellar");
     std::string want = " Cellar" + std::string(80 - 7, ' ');
     want.replace(static_cast<std::size_t>(c.first_column - 1), c.part.size(), c.part);
-    EXPECT_EQ(row_text(session.screen(), 17), want) << c.part;
+    EXPECT_EQ(session.screen().row_text(17), want) << c.part;
     EXPECT_EQ(session.screen().cell(17, c.first_column), (Cell{'|', 14}));
     EXPECT_EQ(cells_not_in_colour(session.screen(), 17, 14), 0);
   }
@@ -80,7 +72,7 @@ TEST(ShowStatusLine, LeavesTheWindowBelowItInWhite) {
   EXPECT_EQ(session.screen().colour(), 15);
   session.console.print_text("next", true);
   EXPECT_EQ(session.screen().cell(18, 1), (Cell{'n', 15}));
-  EXPECT_EQ(row_text(session.screen(), 17).substr(0, 6), " Hall ");
+  EXPECT_EQ(session.screen().row_text(17).substr(0, 6), " Hall ");
 }
 
 TEST(ShowStatusLine, TheScorePartOverwritesALongTitleThatStaysOnRow17) {
@@ -88,8 +80,8 @@ TEST(ShowStatusLine, TheScorePartOverwritesALongTitleThatStaysOnRow17) {
     Session session;
     show_status_line(session.console, scores(0, 100), std::string(length, 'T'));
     // Column 80 keeps the title's last character: the score part ends in column 79.
-    EXPECT_EQ(row_text(session.screen(), 17), " " + std::string(70, 'T') + "| 0/100 T") << length;
-    EXPECT_EQ(row_text(session.screen(), 18), std::string(80, ' ')) << length;
+    EXPECT_EQ(session.screen().row_text(17), " " + std::string(70, 'T') + "| 0/100 T") << length;
+    EXPECT_EQ(session.screen().row_text(18), std::string(80, ' ')) << length;
     EXPECT_EQ(session.screen().cursor_row(), 18);
   }
 }
@@ -98,15 +90,15 @@ TEST(ClearTextWindow, BlanksTheWindowOnlyAndMakesRows17To30TheWindow) {
   Session session;
   session.console.fill_box(40, 0, 602, 244, 4);
   show_status_line(session.console, scores(3, 10), "Garden");
-  const std::string status = row_text(session.screen(), 17);
+  const std::string status = session.screen().row_text(17);
   for (int row = 18; row <= 30; ++row)
     session.console.print_text("line " + std::to_string(row), true);
   session.console.print_text("last", false);
 
   clear_text_window(session.console);
-  EXPECT_EQ(row_text(session.screen(), 17), status);
+  EXPECT_EQ(session.screen().row_text(17), status);
   for (int row = 18; row <= 30; ++row) {
-    EXPECT_EQ(row_text(session.screen(), row), std::string(80, ' ')) << row;
+    EXPECT_EQ(session.screen().row_text(row), std::string(80, ' ')) << row;
   }
   EXPECT_EQ(session.screen().pixel(300, 100), 4);
   EXPECT_EQ(session.screen().window_top(), 17);

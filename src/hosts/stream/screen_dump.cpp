@@ -65,9 +65,7 @@ std::string screen_dump_text(const Screen& screen) {
   std::string text;
   text.reserve(2 * Screen::rows * (Screen::columns + 1));
   for (int row = 1; row <= Screen::rows; ++row) {
-    for (int column = 1; column <= Screen::columns; ++column) {
-      text += static_cast<char>(screen.cell(row, column).character);
-    }
+    text += screen.row_text(row);
     text += '\n';
   }
   for (int row = 1; row <= Screen::rows; ++row) {
