@@ -26,15 +26,17 @@ install_missing() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
-build() {  # build PRESET
-  cmake --preset "$1" >/dev/null
-  cmake --build --preset "$1" -j "$jobs"
+build() {  # build PRESET [TARGET...]
+  local preset=$1
+  shift
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs" ${1:+--target "$@"}
 }
 
 case "${1:-}" in
   play)
     install_missing
-    build release
+    build release kovarn kovarn-gfx kovarn-run
     play_dir=build/play
     mkdir -p "$play_dir"
     cp -r games/. "$play_dir"/
