@@ -12,32 +12,18 @@ for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "editor_idle_bench: $tool is not installed"; exit 1; }
 done
 
-work=$(mktemp -d)
-xvfb_pid=""
-editor_pid=""
-cleanup() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "editor_idle_bench: $*" >&2
-  exit 1
-}
 # Xvfb and window helpers shared with the window tests.
 source "$(dirname "${BASH_SOURCE[0]}")/../tests/window/console_x11.sh"
+x11_begin editor_idle_bench
 x11_start_display
 export SDL_AUDIODRIVER=dummy
 
 (cd "$work" && exec "$kovarn_gfx") >"$work/editor.out" 2>&1 &
-editor_pid=$!
-window=$(x11_find_window "$editor_pid" kovarn-gfx)
+program_pid=$!
+window=$(x11_find_window "$program_pid" kovarn-gfx)
 sleep 1  # past the start-up
 
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$editor_pid/stat"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$program_pid/stat"; }
 ticks_per_second=$(getconf CLK_TCK)
 seconds=10
 before=$(cpu_ticks)

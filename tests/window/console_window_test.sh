@@ -12,27 +12,10 @@ kovarn_gfx=$(realpath "${2:?}")
 repo=$(realpath "${3:?}")
 kovarn_run="$(dirname "$kovarn")/kovarn-run"
 
-work=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
-cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "console_window_test: FAILED: $*" >&2
-  exit 1
-}
-
-for tool in Xvfb xdotool import convert compare cc; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (./dev.sh installs it)"
-done
 # shellcheck source=console_x11.sh
 source "$(dirname "$0")/console_x11.sh"
+x11_begin "console_window_test: FAILED"
+x11_require_tools Xvfb xdotool import convert compare cc
 x11_start_display
 export SDL_AUDIODRIVER=dummy
 # In a sanitizer build, the X and D-Bus libraries SDL loads (and unloads at exit) leave leaks

@@ -1,6 +1,36 @@
-# Shell helpers for the real-window tests (source this file): a private Xvfb display, finding a
-# program's window, counting white pixels in a screenshot, and closing a window as a window
-# manager's close button does. Callers set `work` (a scratch folder) and a `fail` function.
+# Shell helpers for the real-window tests (source this file): the scratch folder and clean-up
+# of a test script, a private Xvfb display, finding a program's window, counting white pixels in
+# a screenshot, and closing a window as a window manager's close button does.
+
+# Begins a test script: a scratch folder `work`, `fail MESSAGE` (printed after PREFIX) and a
+# clean-up on exit that ends the program in `program_pid` and Xvfb and removes `work`.
+x11_begin() {
+  x11_prefix=$1
+  work=$(mktemp -d)
+  xvfb_pid=""
+  program_pid=""
+  trap x11_cleanup EXIT
+}
+
+x11_cleanup() {
+  if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+
+fail() {
+  echo "$x11_prefix: $*" >&2
+  exit 1
+}
+
+# Fails unless every named tool is installed.
+x11_require_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is not installed (./dev.sh installs it)"
+  done
+}
 
 # Starts Xvfb on a free display (it picks the number and writes it to fd 3) with a 1280 x 1024
 # screen, so a whole factor of 2 fits, and exports DISPLAY; sets xvfb_pid.

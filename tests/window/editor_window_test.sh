@@ -7,36 +7,18 @@ set -euo pipefail
 
 kovarn_gfx=$(realpath "${2:?usage: editor_window_test.sh KOVARN KOVARN_GFX REPO_DIR}")
 
-work=$(mktemp -d)
-xvfb_pid=""
-editor_pid=""
-cleanup() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "editor_window_test: FAILED: $*" >&2
-  exit 1
-}
-
-for tool in Xvfb xdotool import convert; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (./dev.sh installs it)"
-done
-
 # Xvfb and window helpers shared by the window tests.
 source "$(dirname "${BASH_SOURCE[0]}")/console_x11.sh"
+x11_begin "editor_window_test: FAILED"
+x11_require_tools Xvfb xdotool import convert
 x11_start_display
 export SDL_AUDIODRIVER=dummy
 
 drawings="$work/drawings"
 mkdir -p "$drawings"
 (cd "$drawings" && exec "$kovarn_gfx") >"$work/editor.out" 2>&1 &
-editor_pid=$!
-window=$(x11_find_window "$editor_pid" kovarn-gfx)
+program_pid=$!
+window=$(x11_find_window "$program_pid" kovarn-gfx)
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
 scale=$((WIDTH / 640))
 [ "$scale" -ge 1 ] && [ "$WIDTH" -eq $((640 * scale)) ] && [ "$HEIGHT" -eq $((480 * scale)) ] ||
@@ -85,13 +67,13 @@ press m
 press y
 xdotool key --window "$window" Return 2>/dev/null || true
 for _ in $(seq 100); do
-  kill -0 "$editor_pid" 2>/dev/null || break
+  kill -0 "$program_pid" 2>/dev/null || break
   sleep 0.1
 done
-kill -0 "$editor_pid" 2>/dev/null && fail "kovarn-gfx still runs after M, y, Enter"
+kill -0 "$program_pid" 2>/dev/null && fail "kovarn-gfx still runs after M, y, Enter"
 status=0
-wait "$editor_pid" || status=$?
-editor_pid=""
+wait "$program_pid" || status=$?
+program_pid=""
 [ "$status" -eq 0 ] || fail "kovarn-gfx exited $status after M, y, Enter, expected 0"
 [ -e "$drawings/tmpgfx" ] && fail "tmpgfx is still there after quitting"
 [ -f "$drawings/line.gfx" ] || fail "the saved drawing line.gfx went away"

@@ -11,26 +11,9 @@ repo=$(realpath "${3:?}")
 kovarn_run="$(dirname "$kovarn")/kovarn-run"
 # shellcheck source=console_x11.sh
 source "$(dirname "$0")/console_x11.sh"
+x11_begin "welcome_window_test: FAILED"
+x11_require_tools Xvfb xdotool convert compare import
 
-work=$(mktemp -d)
-xvfb_pid=""
-kovarn_pid=""
-cleanup() {
-  if [ -n "$kovarn_pid" ]; then kill "$kovarn_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-fail() {
-  echo "welcome_window_test: FAILED: $*" >&2
-  exit 1
-}
-
-for tool in Xvfb xdotool convert compare import; do
-  command -v "$tool" >/dev/null || fail "$tool is not installed (./dev.sh installs it)"
-done
 picture="$repo/games/welcome2.gfx"
 [ -f "$picture" ] || fail "no welcome picture at $picture"
 
@@ -42,8 +25,8 @@ mkdir -p "$play"
 cp "$picture" "$play/welcome2.gfx"
 
 (cd "$play" && exec "$kovarn") >"$work/kovarn.out" 2>&1 &
-kovarn_pid=$!
-window=$(x11_find_window "$kovarn_pid" kovarn) || fail "$(cat "$work/kovarn.out")"
+program_pid=$!
+window=$(x11_find_window "$program_pid" kovarn) || fail "$(cat "$work/kovarn.out")"
 eval "$(xdotool getwindowgeometry --shell "$window")"  # X, Y, WIDTH, HEIGHT
 [ "$WIDTH" -eq 1280 ] && [ "$HEIGHT" -eq 960 ] ||
   fail "window is ${WIDTH}x${HEIGHT}, expected 1280x960 (640 x 480 scaled by 2)"
@@ -90,7 +73,7 @@ colours=$(convert "$work/shown.png" -crop "$((80 * 8 * scale))x$((16 * scale))+0
   +repage -unique-colors -format '%w' info:)
 [ "$colours" -eq 2 ] || fail "the banner row shows $colours colours, expected black and white only"
 
-kill "$kovarn_pid" 2>/dev/null || true
-wait "$kovarn_pid" 2>/dev/null || true
-kovarn_pid=""
+kill "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+program_pid=""
 echo "welcome_window_test: passed"
