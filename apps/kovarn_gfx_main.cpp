@@ -5,5 +5,5 @@
 
 int main(int argc, char**) {
   return kovarn::run_in_window("kovarn-gfx", argc,
-                               [](kovarn::Console& console) { kovarn::run_editor(console); });
+                               [](kovarn::Console& console) { kovarn::run_editor(console, "."); });
 }

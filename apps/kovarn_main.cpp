@@ -5,5 +5,5 @@
 
 int main(int argc, char**) {
   return kovarn::run_in_window("kovarn", argc,
-                               [](kovarn::Console& console) { kovarn::run_kovarn(console); });
+                               [](kovarn::Console& console) { kovarn::run_kovarn(console, "."); });
 }

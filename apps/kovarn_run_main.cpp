@@ -67,9 +67,9 @@ int main(int argc, char** argv) {
   kovarn::Console console(host);
   int status = kovarn::run_program("kovarn-run", [&] {
     if (options->editor) {
-      kovarn::run_editor(console);
+      kovarn::run_editor(console, ".");
     } else {
-      kovarn::run_kovarn(console);
+      kovarn::run_kovarn(console, ".");
     }
   });
   host.flush();

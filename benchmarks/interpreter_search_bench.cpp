@@ -35,32 +35,36 @@ std::string block(const std::string& label, int n) {
          "SCORE 1\r\nEND\r\n";
 }
 
-// The large game in a scratch folder made the current directory, with its room file open.
+// A scratch folder on disk, in the current directory (the benchmarks run in the build tree).
+std::string make_scratch_folder() {
+  std::string folder = "./interpreter_search.XXXXXX";
+  if (mkdtemp(folder.data()) == nullptr) std::exit(1);
+  return folder;
+}
+
+// The large game in a scratch folder that is its root, with its room file open.
 struct LargeGame {
+  std::string folder = make_scratch_folder();
   kovarn::ScriptedHost host;
   kovarn::Console console{host};
-  kovarn::Game game{console};
-  std::string folder;
+  kovarn::Game game{console, folder};
 
   LargeGame() {
-    const std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    folder = base + "/interpreter_search.XXXXXX";
-    if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) std::exit(1);
-    std::filesystem::create_directories("big/rooms");
+    std::filesystem::create_directories(std::filesystem::path(folder) / "big/rooms");
     std::string room = "[KOVARN ROOM]\r\nGreat Hall\r\n&DESC\r\n";
     for (int i = 0; i < 10; ++i) room += "A long hall with many doors, each leading somewhere.\r\n";
     room += "%H\r\n[ACTION]\r\n";
     for (int i = 0; i < 200; ++i) room += block("@ROOM COMMAND ", i);
-    write("big/rooms/hall.rm", room);
+    write(folder + "/big/rooms/hall.rm", room);
     std::string actions;
     for (int i = 0; i < 2000; ++i) actions += block("@GAME COMMAND ", i);
-    write("big/act.vor", actions);
-    write("inv", "\r\n");
-    write("tim", "");
+    write(folder + "/big/act.vor", actions);
+    game.inventory.replace("\r\n");
+    game.timers.replace("");
     console.open_screen();
     console.set_text_window(18, 30);
     game.state.game_name = "big";
-    game.room_file = kovarn::ScriptFile::open("big/rooms/hall.rm");
+    game.room_file = kovarn::ScriptFile::open(std::filesystem::path(folder) / "big/rooms/hall.rm");
   }
   ~LargeGame() {
     game.room_file.reset();
@@ -90,7 +94,8 @@ void BM_ReadBothFilesOnce(benchmark::State& state) {
     while (std::optional<std::string> line = kovarn::read_script_line(*large.game.room_file)) {
       bytes += line->size();
     }
-    std::optional<kovarn::ScriptFile> actions = kovarn::ScriptFile::open("big/act.vor");
+    std::optional<kovarn::ScriptFile> actions =
+        kovarn::ScriptFile::open(std::filesystem::path(large.folder) / "big/act.vor");
     while (std::optional<std::string> line = kovarn::read_script_line(*actions)) {
       bytes += line->size();
     }

@@ -3,7 +3,6 @@
 // as a due timer through tick_timers, any other is looked up as a command through find_action,
 // which runs run_block on the room file after its "[ACTION]" line and then on act.vor.
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -36,51 +35,50 @@ void remove_scratch_folder() {
   std::filesystem::remove_all(scratch_folder, ignored);
 }
 
-// A scratch folder (in memory where possible) made the current directory, with the game "g"
-// and one drawing that LOADDRAW PIC can show; removed when the fuzzer exits.
-bool enter_scratch_folder() {
+// A scratch folder (in memory where possible) as the game's root, with the game "g" and one
+// drawing that LOADDRAW PIC can show; removed when the fuzzer exits.
+bool make_scratch_folder() {
   const std::filesystem::path base = std::filesystem::is_directory("/dev/shm")
                                          ? "/dev/shm"
                                          : std::filesystem::temp_directory_path();
   std::string folder = (base / "kovarn-fuzz-XXXXXX").string();
-  if (mkdtemp(folder.data()) == nullptr || chdir(folder.c_str()) != 0) std::abort();
+  if (mkdtemp(folder.data()) == nullptr) std::abort();
   scratch_folder = folder;
   std::atexit(remove_scratch_folder);
-  std::filesystem::create_directories("g/rooms");
-  std::filesystem::create_directories("g/gfx");
-  write("g/gfx/PIC.gfx", "040 000 602 244 014\r\n100 100 200 200 004\r\n");
+  std::filesystem::create_directories(scratch_folder + "/g/rooms");
+  std::filesystem::create_directories(scratch_folder + "/g/gfx");
+  write(scratch_folder + "/g/gfx/PIC.gfx", "040 000 602 244 014\r\n100 100 200 200 004\r\n");
   return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = enter_scratch_folder();
+  static const bool ready = make_scratch_folder();
   (void)ready;
   const std::string input(reinterpret_cast<const char*>(data), size);
   const std::size_t cr = input.find('\r');
   const std::string label = input.substr(0, cr);
   const std::string content = cr == std::string::npos ? std::string() : input.substr(cr + 1);
-  write("g/rooms/r.rm", content);
-  write("g/act.vor", content);
-  kovarn::replace_file(kovarn::inventory_file, kovarn::inventory_scratch, "\r\nLAMP\r\n");
+  write(scratch_folder + "/g/rooms/r.rm", content);
+  write(scratch_folder + "/g/act.vor", content);
 
   kovarn::ScriptedHost host;
   host.type("n\rx\ry\r");
   kovarn::Console console(host);
   console.open_screen();
-  kovarn::Game game(console);
+  kovarn::Game game(console, scratch_folder);
   game.state.game_name = "g";
   game.state.room_name = "r";
-  game.room_file = kovarn::ScriptFile::open("g/rooms/r.rm");
+  game.inventory.replace("\r\nLAMP\r\n");
+  game.room_file = kovarn::ScriptFile::open(scratch_folder + "/g/rooms/r.rm");
   if (!game.room_file) return 0;
   try {
     if (!label.empty() && label.front() == '&') {
-      kovarn::replace_file(kovarn::timer_file, kovarn::timer_scratch,
-                           "00 " + label.substr(1) + "\r\n00 $" + label.substr(1) + "\r\n");
+      game.timers.replace("00 " + label.substr(1) + "\r\n00 $" + label.substr(1) + "\r\n");
       kovarn::tick_timers(game);
     } else {
-      kovarn::replace_file(kovarn::timer_file, kovarn::timer_scratch, "");
+      game.timers.replace("");
       kovarn::find_action(game, label);
     }
   } catch (const kovarn::ProgramEnd&) {

@@ -64,6 +64,11 @@ void Console::print_text(std::string_view s, bool line_break) {
   if (line_break) host_.transcript("\n");
 }
 
+void Console::blank_window(int line_breaks) {
+  screen_.clear_window();
+  host_.transcript(std::string(static_cast<std::size_t>(line_breaks), '\n'));
+}
+
 void Console::wait_key() {
   host_.show(screen_);
   host_.wait_key();
@@ -79,7 +84,8 @@ std::string Console::prompt_line(std::string_view prompt) {
   // A prompt that filled column 80 leaves the deferred wrap pending: the line starts on the
   // next row.
   Field field{screen_.cursor_row(), screen_.cursor_column()};
-  if (field.column > Screen::columns) {
+  const bool wrap_pending = field.column > Screen::columns;
+  if (wrap_pending) {
     screen_.line_break();
     field = Field{screen_.cursor_row(), 1};
   }
@@ -109,10 +115,16 @@ std::string Console::prompt_line(std::string_view prompt) {
   const std::string& line = editor.text();
   // The cursor goes to column 1 of the row after the line; a line that ends exactly at
   // column 80 goes down one row, not two, as printed text does.
+  // An empty line after a prompt that ended exactly at column 80 only takes the pending wrap: the
+  // cursor goes to the row the line would have started on.
   std::size_t end = line.size();
-  int last_row = field.row_of(end == 0 ? 0 : end - 1);
-  screen_.locate(std::min(last_row, screen_.window_bottom()), 1);
-  screen_.line_break();
+  if (end == 0 && wrap_pending) {
+    screen_.locate(field.row, 1);
+  } else {
+    int last_row = field.row_of(end == 0 ? 0 : end - 1);
+    screen_.locate(std::min(last_row, screen_.window_bottom()), 1);
+    screen_.line_break();
+  }
   host_.transcript(line);
   host_.transcript("\n");
   return line;

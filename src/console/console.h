@@ -27,6 +27,10 @@ class Console {
 
   // Prints s (and a line break when asked) and copies it to the host's transcript.
   void print_text(std::string_view s, bool line_break = false);
+  // What printing line_breaks line breaks does once they have scrolled every row of the text
+  // window away: the window blanked at once, the line breaks in the transcript. The cursor
+  // does not move.
+  void blank_window(int line_breaks);
 
   void draw_line(double x1, double y1, double x2, double y2,
                  std::int64_t colour = Screen::foreground) {

@@ -123,6 +123,47 @@ void Screen::scroll_window() {
   ++generation_;
 }
 
+void Screen::clear_window() {
+  std::fill_n(&cells_[(top_ - 1) * columns], columns * (bottom_ - top_ + 1), blank_cell);
+  constexpr int row_bytes = width * cell_height;
+  std::memset(&pixels_[(top_ - 1) * row_bytes], 0,
+              static_cast<std::size_t>(row_bytes) * (bottom_ - top_ + 1));
+  ++generation_;
+}
+
+void Screen::fill_raster(std::uint8_t value) {
+  pixels_.fill(value);
+  ++generation_;
+}
+
+Screen::PixelPatch Screen::patch_of(std::uint8_t untouched) const {
+  PixelPatch patch;
+  const std::uint8_t* begin = pixels_.data();
+  const std::uint8_t* end = begin + pixels_.size();
+  for (const std::uint8_t* at = begin; at < end;) {
+    if (*at == untouched) {
+      ++at;
+      continue;
+    }
+    const std::uint8_t* stop = at;
+    while (stop < end && *stop != untouched) ++stop;
+    patch.spans.push_back(
+        {static_cast<std::uint32_t>(at - begin), static_cast<std::uint32_t>(stop - at)});
+    patch.colours.insert(patch.colours.end(), at, stop);
+    at = stop;
+  }
+  return patch;
+}
+
+void Screen::apply_patch(const PixelPatch& patch) {
+  const std::uint8_t* colours = patch.colours.data();
+  for (const PixelPatch::Span& span : patch.spans) {
+    std::memcpy(&pixels_[span.offset], colours, span.length);
+    colours += span.length;
+  }
+  ++generation_;
+}
+
 void Screen::plot(std::int64_t x, std::int64_t y, std::uint8_t colour) {
   if (x >= 0 && x < width && y >= 0 && y < height) pixels_[y * width + x] = colour;
 }
@@ -132,9 +173,10 @@ void Screen::plot(std::int64_t x, std::int64_t y, std::uint8_t colour) {
 // along the major axis are visited, so a line with huge coordinates costs no more than one
 // across the screen.
 void Screen::draw_line(double x1, double y1, double x2, double y2, std::int64_t colour) {
+  const std::uint8_t ink = figure_colour(colour);
+  if (draw_whole_line(x1, y1, x2, y2, ink)) return;
   auto ax = to_pixel(x1), ay = to_pixel(y1), bx = to_pixel(x2), by = to_pixel(y2);
   if (!ax || !ay || !bx || !by) return;
-  const std::uint8_t ink = figure_colour(colour);
   ++generation_;
   std::int64_t dx = *bx - *ax, dy = *by - *ay;
   if (dx == 0 && dy == 0) {
@@ -184,6 +226,42 @@ void Screen::draw_line(double x1, double y1, double x2, double y2, std::int64_t 
       minor += minor_step;
     }
   }
+}
+
+// The common case of draw_line: whole-number ends on the screen, so nothing is rounded or
+// clipped. The same pixels, one per step along the major axis; false when the line is not such
+// a line.
+bool Screen::draw_whole_line(double x1, double y1, double x2, double y2, std::uint8_t ink) {
+  int ax = 0, ay = 0, bx = 0, by = 0;
+  auto whole_on_screen = [](double value, int limit, int& pixel) {
+    if (!(value >= 0 && value <= limit)) return false;
+    pixel = static_cast<int>(value);
+    return pixel == value;
+  };
+  if (!whole_on_screen(x1, width - 1, ax) || !whole_on_screen(y1, height - 1, ay) ||
+      !whole_on_screen(x2, width - 1, bx) || !whole_on_screen(y2, height - 1, by)) {
+    return false;
+  }
+  ++generation_;
+  const int dx = bx - ax, dy = by - ay;
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  const int length = x_major ? std::abs(dx) : std::abs(dy);
+  const int rise = x_major ? std::abs(dy) : std::abs(dx);
+  const int x_step = dx > 0 ? 1 : -1, y_step = dy > 0 ? width : -width;
+  const int major_step = x_major ? x_step : y_step, minor_step = x_major ? y_step : x_step;
+  // The minor offset at step i is floor((2 i rise + length) / (2 length)), advanced step by step.
+  int offset = ay * width + ax;
+  int remainder = length;
+  for (int i = 0; i <= length; ++i) {
+    pixels_[static_cast<std::size_t>(offset)] = ink;
+    offset += major_step;
+    remainder += 2 * rise;
+    if (remainder >= 2 * length) {
+      remainder -= 2 * length;
+      offset += minor_step;
+    }
+  }
+  return true;
 }
 
 void Screen::draw_box(double x1, double y1, double x2, double y2, std::int64_t colour) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kovarn {
 
@@ -63,6 +64,27 @@ class Screen {
   void draw_box(double x1, double y1, double x2, double y2, std::int64_t colour = foreground);
   void fill_box(double x1, double y1, double x2, double y2, std::int64_t colour = foreground);
 
+  // Blanks every row of the text window at once, as enough line breaks to scroll all of them
+  // away would; the cursor does not move.
+  void clear_window();
+
+  // What one drawing did to the raster: spans of pixels and the colours they were left in, so
+  // that the drawing can be done again at the cost of copying them.
+  struct PixelPatch {
+    struct Span {
+      std::uint32_t offset = 0;
+      std::uint32_t length = 0;
+    };
+    std::vector<Span> spans;
+    std::vector<std::uint8_t> colours;  // the spans' colours, one span after the other
+  };
+  // For an off-screen layer: every pixel set to value. A value above 15, which no figure draws,
+  // marks the pixels that drawing on the layer leaves untouched.
+  void fill_raster(std::uint8_t value);
+  // The pixels that no longer hold the value untouched, as a patch.
+  PixelPatch patch_of(std::uint8_t untouched) const;
+  void apply_patch(const PixelPatch& patch);
+
   // Where line entry is editing. Not part of the raster: hosts that show frames to a person draw
   // it over them (an underline, a block while inserting); dumps never contain it.
   struct Caret {
@@ -91,6 +113,7 @@ class Screen {
   std::uint8_t figure_colour(std::int64_t colour) const;
   void scroll_window();
   void plot(std::int64_t x, std::int64_t y, std::uint8_t colour);
+  bool draw_whole_line(double x1, double y1, double x2, double y2, std::uint8_t ink);
 
   std::array<std::uint8_t, width * height> pixels_{};
   std::array<Cell, columns * rows> cells_{};

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "console/program_end.h"
+#include "files/file_writes.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -18,8 +19,7 @@ constexpr std::array<std::size_t, 5> field_starts = {0, 4, 8, 12, 16};
 
 // A value's number text without its leading blank, padded in front with "0" to three characters.
 std::string segment_field(double value) {
-  std::string text = number_text(value);
-  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  std::string text = number_digits(value);
   if (text.size() < field_width) text.insert(0, field_width - text.size(), '0');
   return text;
 }
@@ -72,25 +72,81 @@ Segment parse_segment_record(std::string_view text) {
   return Segment{values[0], values[1], values[2], values[3], colour_number(values[4])};
 }
 
-void draw_segment_file(ScriptFile& file, Console& console) {
+void draw_segment_file(ScriptFile& file, Screen& screen) {
   std::string record;  // one buffer for every record
   while (!file.at_end()) {
     // Blanks alone before the end leave no record to read.
     if (!read_field(file, record)) return;
     const Segment segment = parse_segment_record(record);
-    console.draw_line(segment.x1, segment.y1, segment.x2, segment.y2, segment.colour);
+    screen.draw_line(segment.x1, segment.y1, segment.x2, segment.y2, segment.colour);
   }
 }
 
-void draw_picture(Console& console, const std::string& path) {
-  console.fill_box(canvas_left, canvas_top, canvas_right, canvas_bottom, 0);
-  console.draw_box(canvas_left, canvas_top, canvas_right, canvas_bottom);
-  std::optional<ScriptFile> file = ScriptFile::open(path + ".gfx");
-  if (!file) {
+namespace {
+
+void clear_canvas(Screen& screen) {
+  screen.fill_box(canvas_left, canvas_top, canvas_right, canvas_bottom, 0);
+  screen.draw_box(canvas_left, canvas_top, canvas_right, canvas_bottom);
+}
+
+// A colour no figure draws: marks the pixels a picture leaves untouched on the cache's layer.
+constexpr std::uint8_t untouched = 0xFF;
+
+}  // namespace
+
+struct PictureCache::Entry {
+  FileStamp stamp;
+  int foreground = 0;  // the colour the frame and colour -1 segments were drawn in
+  Screen::PixelPatch patch;
+  std::uint64_t last_use = 0;
+};
+
+PictureCache::PictureCache() = default;
+PictureCache::~PictureCache() = default;
+
+bool PictureCache::draw(Screen& screen, const std::filesystem::path& file) {
+  const std::optional<FileStamp> stamp = file_stamp(file);
+  if (!stamp) return false;
+  const std::string key = file.string();
+  auto found = entries_.find(key);
+  if (found != entries_.end() && found->second.stamp == *stamp &&
+      found->second.foreground == screen.colour()) {
+    found->second.last_use = ++uses_;
+    screen.apply_patch(found->second.patch);
+    return true;
+  }
+  std::optional<ScriptFile> picture = ScriptFile::open(file);
+  if (!picture) return false;
+  if (!layer_) layer_ = std::make_unique<Screen>();
+  layer_->fill_raster(untouched);
+  layer_->set_colour(screen.colour());
+  clear_canvas(*layer_);
+  draw_segment_file(*picture, *layer_);
+  if (found == entries_.end() && entries_.size() >= capacity) {
+    auto oldest = entries_.begin();
+    for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+      if (it->second.last_use < oldest->second.last_use) oldest = it;
+    }
+    entries_.erase(oldest);
+  }
+  Entry& entry = entries_[key];
+  entry = Entry{*stamp, screen.colour(), layer_->patch_of(untouched), ++uses_};
+  screen.apply_patch(entry.patch);
+  return true;
+}
+
+void draw_picture(Console& console, const std::filesystem::path& root, const std::string& path,
+                  PictureCache* cache) {
+  const std::filesystem::path file = root / (path + ".gfx");
+  if (cache != nullptr && cache->draw(console.screen(), file)) return;
+  clear_canvas(console.screen());
+  std::optional<ScriptFile> picture;
+  if (cache == nullptr) picture = ScriptFile::open(file);
+  if (!picture) {
     console.print_text("Graphic " + path + " not found.", true);
     throw ProgramEnd{ExitStatus::failure};
   }
-  draw_segment_file(*file, console);
+  draw_segment_file(*picture, console);
 }
 
 }  // namespace kovarn

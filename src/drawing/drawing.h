@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,10 +30,39 @@ std::string format_segment_record(double x1, double y1, double x2, double y2, do
 Segment parse_segment_record(std::string_view text);
 
 // Reads records with the field read from the file's position to its end and draws each one.
-void draw_segment_file(ScriptFile& file, Console& console);
+void draw_segment_file(ScriptFile& file, Screen& screen);
+inline void draw_segment_file(ScriptFile& file, Console& console) {
+  draw_segment_file(file, console.screen());
+}
 
-// Clears and frames the canvas, then draws path + ".gfx". When that file cannot be opened it
-// prints "Graphic " + path + " not found." and ends the program (ProgramEnd, failure).
-void draw_picture(Console& console, const std::string& path);
+// Pictures drawn before, each kept as what drawing it did to the screen, so that showing it
+// again costs a copy. An entry counts only while its file has the same size, modification time
+// and identity, so a picture edited on disk is drawn afresh; at most `capacity` are kept.
+class PictureCache {
+ public:
+  PictureCache();
+  ~PictureCache();
+  PictureCache(const PictureCache&) = delete;
+  PictureCache& operator=(const PictureCache&) = delete;
+
+  static constexpr std::size_t capacity = 48;
+
+  // Draws the picture file as draw_picture does (the cleared, framed canvas and its segments),
+  // from the cache when it holds the file as it is now. False, with nothing drawn, when the
+  // file cannot be opened.
+  bool draw(Screen& screen, const std::filesystem::path& file);
+
+ private:
+  struct Entry;
+  std::map<std::string, Entry> entries_;
+  std::unique_ptr<Screen> layer_;  // where a picture is drawn first to see what it changes
+  std::uint64_t uses_ = 0;
+};
+
+// Clears and frames the canvas, then draws root / (path + ".gfx"). When that file cannot be
+// opened it prints "Graphic " + path + " not found." and ends the program (ProgramEnd,
+// failure). With a cache, a picture drawn before is drawn again from it.
+void draw_picture(Console& console, const std::filesystem::path& root, const std::string& path,
+                  PictureCache* cache = nullptr);
 
 }  // namespace kovarn

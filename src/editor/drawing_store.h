@@ -1,24 +1,25 @@
-// The editor's drawing store: the scratch file "tmpgfx" in the current directory, which holds the
+// The editor's drawing store: the scratch file "tmpgfx" in the editor's folder, which holds the
 // drawing being edited as segment records and always has every placed segment written to it, and
-// the copies between it and named drawing files (save and restore).
+// the copies between it and named drawing files (save and restore), whose names are taken in the
+// same folder.
 #pragma once
 
-#include <cstdio>
-#include <memory>
+#include <filesystem>
+#include <utility>
 
 #include "console/console.h"
+#include "files/file_writes.h"
 
 namespace kovarn {
 
-// The scratch file's name, relative to the current directory.
+// The scratch file's name in the editor's folder.
 inline constexpr const char* scratch_file_name = "tmpgfx";
 
 struct DrawingStore {
-  struct Closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  // Open for writing at its end while the key loop runs; empty when it could not be opened.
-  std::unique_ptr<std::FILE, Closer> scratch;
+  explicit DrawingStore(std::filesystem::path editor_folder) : folder(std::move(editor_folder)) {}
+  std::filesystem::path folder;  // where tmpgfx is kept and drawing names are taken
+  // Open for appending while the key loop runs; closed when it could not be opened.
+  RecordFile scratch;
 };
 
 // Creates "tmpgfx" empty (a left-over one is emptied without being read) and keeps it open.

@@ -19,9 +19,7 @@ std::int64_t drawn_colour(const EditorState& state) {
 }
 
 bool fits_record_field(double colour) {
-  std::string text = number_text(colour);
-  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
-  return text.size() <= 3;
+  return number_digits(colour).size() <= 3;
 }
 
 }  // namespace kovarn

@@ -1,10 +1,9 @@
-// The drawing editor's state and its key loop: the cursor, the step, the colour of new
-// segments and the pending start point, the screen that reset_editor builds, and the commands
-// of the keys.
+// The drawing editor's state: the cursor, the step, the colour of new segments and the pending
+// start point, their rules, and the editor record the key loop works on.
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <filesystem>
 
 #include "console/console.h"
 #include "editor/drawing_store.h"
@@ -34,23 +33,12 @@ std::int64_t drawn_colour(const EditorState& state);
 bool fits_record_field(double colour);
 
 struct Editor {
+  // folder is where the editor keeps tmpgfx and finds the drawings named to it (the programs
+  // pass the current directory).
+  Editor(Console& c, std::filesystem::path folder) : console(c), store(std::move(folder)) {}
   Console& console;
   EditorState state;
   DrawingStore store;
 };
-
-// Builds the screen (colour key, canvas frame, title and help texts), resets the cursor,
-// colour and step, and starts an empty scratch file. A pending start point stays.
-void reset_editor(Editor& editor);
-
-enum class KeyOutcome { carry_on, quit };
-
-// Acts on one key as polled ("" for none; extended keys and other keys do nothing). Lower-case
-// letters act as upper-case ones.
-KeyOutcome act_on_key(Editor& editor, std::string_view key);
-
-// Passes of clamp, cursor and preview shown, key polled and acted on, until "M" is answered
-// "Y"; the scratch file is deleted then.
-void key_loop(Editor& editor);
 
 }  // namespace kovarn

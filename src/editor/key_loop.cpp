@@ -1,5 +1,7 @@
 // The editor's screen and key loop: reset_editor, one pass of drawing and erasing the cursor
 // and its preview line, and the commands of the keys.
+#include "editor/key_loop.h"
+
 #include <string>
 
 #include "editor/editor_state.h"

@@ -1,11 +1,8 @@
-// The script file reader, the field read and the atomic file replacement.
+// The script file reader and the field read.
 #include "files/script_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 
 namespace kovarn {
@@ -17,7 +14,7 @@ constexpr char ctrl_z = 26;
 
 }  // namespace
 
-std::optional<ScriptFile> ScriptFile::open(const std::string& path) {
+std::optional<ScriptFile> ScriptFile::open(const std::filesystem::path& path) {
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (file == nullptr) return std::nullopt;
   struct stat info {};
@@ -37,7 +34,33 @@ std::optional<ScriptFile> ScriptFile::open(const std::string& path) {
 ScriptFile::ScriptFile(std::FILE* file, std::size_t capacity, bool regular)
     : file_(file), buffer_(new char[capacity]), capacity_(capacity), regular_(regular) {
   // The pieces are read straight into buffer_; a stdio buffer would only copy them once more.
-  std::setvbuf(file, nullptr, _IONBF, 0);
+  if (file != nullptr) std::setvbuf(file, nullptr, _IONBF, 0);
+}
+
+ScriptFile ScriptFile::from_text(std::string_view text) {
+  ScriptFile file(nullptr, text.size() + 1, false);
+  std::memcpy(file.buffer_.get(), text.data(), text.size());
+  file.len_ = file.clean_piece(text.size());
+  file.ended_ = true;
+  file.at_start_ = false;
+  file.whole_ = true;
+  return file;
+}
+
+std::size_t ScriptFile::clean_piece(std::size_t n) {
+  char* data = buffer_.get();
+  if (const void* stop = std::memchr(data, ctrl_z, n)) {
+    n = static_cast<std::size_t>(static_cast<const char*>(stop) - data);
+    ended_ = true;
+  }
+  if (char* nul = static_cast<char*>(std::memchr(data, '\0', n))) {
+    char* out = nul;
+    for (const char* in = nul; in < data + n; ++in) {
+      if (*in != '\0') *out++ = *in;
+    }
+    n = static_cast<std::size_t>(out - data);
+  }
+  return n;
 }
 
 // Reads the next piece into the buffer, with its NUL bytes taken out and cut at a Ctrl-Z.
@@ -55,19 +78,7 @@ bool ScriptFile::fill() {
       break;
     }
     if (regular_ && n < capacity_) ended_ = true;
-    char* data = buffer_.get();
-    if (const void* stop = std::memchr(data, ctrl_z, n)) {
-      n = static_cast<std::size_t>(static_cast<const char*>(stop) - data);
-      ended_ = true;
-    }
-    if (char* nul = static_cast<char*>(std::memchr(data, '\0', n))) {
-      char* out = nul;
-      for (const char* in = nul; in < data + n; ++in) {
-        if (*in != '\0') *out++ = *in;
-      }
-      n = static_cast<std::size_t>(out - data);
-    }
-    len_ = n;
+    len_ = clean_piece(n);
   }
   whole_ = first_piece && ended_;
   return len_ > 0;
@@ -220,31 +231,6 @@ std::optional<std::string> read_field(ScriptFile& file) {
   std::optional<std::string> field(std::in_place);
   if (!read_field(file, *field)) field.reset();
   return field;
-}
-
-namespace {
-
-bool write_all(int fd, std::string_view content) {
-  while (!content.empty()) {
-    const ssize_t written = ::write(fd, content.data(), content.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    content.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
-
-bool replace_file(const std::string& path, const std::string& scratch, std::string_view content) {
-  const int fd = ::open(scratch.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  // fsync before the rename, so after a crash path holds the old or the whole new content.
-  bool written = write_all(fd, content) && ::fsync(fd) == 0;
-  written = ::close(fd) == 0 && written;
-  if (written && std::rename(scratch.c_str(), path.c_str()) == 0) return true;
-  std::remove(scratch.c_str());
-  return false;
 }
 
 }  // namespace kovarn

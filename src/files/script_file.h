@@ -1,9 +1,10 @@
-// Reading and writing the plain text files of a game, in one place: the script file reader
-// (lines end at CR, a LF right after it belongs to the line end, NUL bytes dropped, Ctrl-Z
-// ends the file, rewind), the field read, and replacing a file atomically.
+// Reading the plain text files of a game: the script file reader (lines end at CR, a LF right
+// after it belongs to the line end, NUL bytes dropped, Ctrl-Z ends the file, rewind) and the
+// field read. Writing files is in file_writes.h.
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,7 +18,9 @@ namespace kovarn {
 class ScriptFile {
  public:
   // Opens path for reading; nullopt when it is missing, a folder or unreadable.
-  static std::optional<ScriptFile> open(const std::string& path);
+  static std::optional<ScriptFile> open(const std::filesystem::path& path);
+  // A script file over text held in memory, read by the same rules.
+  static ScriptFile from_text(std::string_view text);
 
   // True when no character remains before the end (the physical end or the first Ctrl-Z).
   bool at_end();
@@ -42,12 +45,15 @@ class ScriptFile {
 
  private:
   ScriptFile(std::FILE* file, std::size_t capacity, bool regular);
+  // Takes the characters of n bytes at the buffer's start: NUL bytes dropped, cut at a Ctrl-Z
+  // (which ends the file). Returns how many are left.
+  std::size_t clean_piece(std::size_t n);
   bool fill();
   struct Closer {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
-  std::unique_ptr<std::FILE, Closer> file_;
-  std::unique_ptr<char[]> buffer_;  // left uninitialised: every byte used is read first
+  std::unique_ptr<std::FILE, Closer> file_;  // none for text held in memory
+  std::unique_ptr<char[]> buffer_;           // left uninitialised: every byte used is read first
   std::size_t capacity_ = 0;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
@@ -76,10 +82,6 @@ bool read_field(ScriptFile& file, std::string& field);
 // Consumes what ends a field: one comma, or a CR with a LF right after it, if the next
 // character is one.
 void consume_field_end(ScriptFile& file);
-
-// Writes content under the scratch name, then renames it over path, so path holds either its
-// old or its whole new content. Returns false (and leaves no scratch file) on any failure.
-bool replace_file(const std::string& path, const std::string& scratch, std::string_view content);
 
 // Every text line is written with CR LF after it.
 inline constexpr std::string_view line_end = "\r\n";

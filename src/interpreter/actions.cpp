@@ -10,7 +10,7 @@
 #include "drawing/drawing.h"
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
-#include "interpreter/startup.h"
+#include "interpreter/play_screen.h"
 #include "interpreter/timers.h"
 #include "text/text.h"
 
@@ -103,8 +103,8 @@ void add_score(Game& game, std::string_view points) {
 
 void give_item_with_message(Block& block, const std::string& item) {
   std::optional<std::string> message;
-  if (!has_item(item)) {
-    add_item(item);
+  if (!has_item(block.game.inventory, item)) {
+    add_item(block.game.inventory, item);
     message = read_script_line(block.file);
   } else if (read_script_line(block.file)) {
     message = read_script_line(block.file);
@@ -117,16 +117,10 @@ void check_item(Block& block, std::string_view line) {
   const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
   if (digit == 1) block.condition = Condition::skip_if_not_held;
   if (digit == 0) block.condition = Condition::skip_if_held;
-  const bool held = has_item(text_from_column(line, 11));
+  const bool held = has_item(block.game.inventory, text_from_column(line, 11));
   const bool skip = block.condition == Condition::skip_if_not_held ? !held : held;
   // The skipped line is the next physical line, a comment line included.
   if (skip) block.file.skip_line();
-}
-
-void wait_for_key(Console& console) {
-  console.print_text("Press any key...", true);
-  console.wait_key();
-  console.poll_key();
 }
 
 // Carries out one statement line; returns the outcome of one that leaves the room.
@@ -136,7 +130,7 @@ Outcome run_statement(Block& block, const std::string& line) {
     case Statement::none:
       break;
     case Statement::go_to:
-      remove_timers("all");
+      remove_timers(game.timers, "all");
       return Outcome::go_to(text_from_column(line, 6));
     case Statement::score:
       add_score(game, text_from_column(line, 7));
@@ -149,16 +143,16 @@ Outcome run_statement(Block& block, const std::string& line) {
       break;
     case Statement::silent_item: {
       const std::string item = text_from_column(line, 7);
-      if (!has_item(item)) add_item(item);
+      if (!has_item(game.inventory, item)) add_item(game.inventory, item);
       break;
     }
     case Statement::remove_item: {
       const std::string item = text_from_column(line, 8);
-      if (has_item(item)) remove_item(item);
+      if (has_item(game.inventory, item)) remove_item(game.inventory, item);
       break;
     }
     case Statement::wait:
-      wait_for_key(game.console);
+      press_any_key(game.console);
       break;
     case Statement::check_item:
       check_item(block, line);
@@ -168,13 +162,15 @@ Outcome run_statement(Block& block, const std::string& line) {
     case Statement::win:
       return end_game(game, true);
     case Statement::timer:
-      add_timer(game.state, number_from_text(text_at(line, 7, 2)), text_from_column(line, 10));
+      add_timer(game.timers, game.state, number_from_text(text_at(line, 7, 2)),
+                text_from_column(line, 10));
       break;
     case Statement::cancel_timer:
-      remove_timers(text_from_column(line, 10));
+      remove_timers(game.timers, text_from_column(line, 10));
       break;
     case Statement::load_drawing:
-      draw_picture(game.console, picture_path(game.state, text_from_column(line, 10)));
+      draw_picture(game.console, game.root, picture_path(game.state, text_from_column(line, 10)),
+                   &game.pictures);
       break;
   }
   return Outcome::carry_on();

@@ -2,7 +2,6 @@
 #include "interpreter/command_loop.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -11,9 +10,9 @@
 #include "interpreter/actions.h"
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
+#include "interpreter/play_screen.h"
 #include "interpreter/rooms.h"
 #include "interpreter/savegame.h"
-#include "interpreter/startup.h"
 #include "interpreter/timers.h"
 #include "text/text.h"
 
@@ -40,39 +39,35 @@ bool begins_with(const std::string& text, std::string_view start) {
   return text.compare(0, start.size(), start) == 0;
 }
 
-[[noreturn]] void quit() {
-  std::remove(inventory_file);
-  std::remove(timer_file);
+[[noreturn]] void quit(Game& game) {
+  game.inventory.remove();
+  game.timers.remove();
   throw ProgramEnd{ExitStatus::normal};
 }
 
-// Carries out one upper-cased command. Returns whether it counts as a step, and sets outcome
-// when it leaves the room.
-bool carry_out(Game& game, const std::string& command, Outcome& outcome) {
+}  // namespace
+
+CommandResult carry_out(Game& game, const std::string& command) {
   Console& console = game.console;
-  if (command == "QUIT") quit();
+  if (command == "QUIT") quit(game);
   if (command == "LOOK") {
     look_room(game);
   } else if (command == "SAVE") {
     console.print_text(save_help, true);
   } else if (begins_with(command, "SAVE")) {
     save_game(game, savegame_name(command));
-    return true;
+    return {true, Outcome::carry_on()};
   } else if (command == "LOAD") {
     console.print_text(load_help, true);
   } else if (begins_with(command, "LOAD")) {
-    outcome = load_savegame(game, savegame_name(command));
-    return true;
+    return {true, load_savegame(game, savegame_name(command))};
   } else if (command == "INV") {
-    list_inventory(console);
+    list_inventory(console, game.inventory);
   } else if (!command.empty()) {
-    outcome = find_action(game, command);
-    return true;
+    return {true, find_action(game, command)};
   }
-  return false;
+  return {false, Outcome::carry_on()};
 }
-
-}  // namespace
 
 Outcome run_command_loop(Game& game) {
   Console& console = game.console;
@@ -82,10 +77,11 @@ Outcome run_command_loop(Game& game) {
     console.print_text(state.prompt_prefix);
     const std::string answer = read_answer(console, "> ");
     state.steps = add_step(state.steps, 1);
-    Outcome outcome = tick_timers(game);
-    if (outcome.leaves_room()) return outcome;
-    if (!carry_out(game, upper_case(answer), outcome)) state.steps = add_step(state.steps, -1);
-    if (outcome.leaves_room()) return outcome;
+    Outcome ticked = tick_timers(game);
+    if (ticked.leaves_room()) return ticked;
+    CommandResult result = carry_out(game, upper_case(answer));
+    if (!result.counts_as_step) state.steps = add_step(state.steps, -1);
+    if (result.outcome.leaves_room()) return std::move(result.outcome);
   }
 }
 
@@ -101,7 +97,7 @@ Outcome find_action(Game& game, const std::string& command) {
   BlockResult result = run_block(game, label, room_file);
   if (!result.found) {
     // A missing or unreadable action file answers nothing, like one without the block.
-    if (std::optional<ScriptFile> action_file = ScriptFile::open(action_file_path(game.state))) {
+    if (ScriptFile* action_file = game.action_file.rewound(action_file_path(game))) {
       result = run_block(game, label, *action_file);
     }
   }
@@ -109,25 +105,6 @@ Outcome find_action(Game& game, const std::string& command) {
     game.console.print_text("I don`t know what `" + command + "` means.", true);
   }
   return std::move(result.outcome);
-}
-
-void list_inventory(Console& console) {
-  std::optional<ScriptFile> inventory = ScriptFile::open(inventory_file);
-  console.print_text("You are carrying: ");
-  bool listed = false;
-  if (inventory) {
-    std::string previous;
-    while (std::optional<std::string> line = inventory->read_line()) {
-      // The first line is compared with the empty text, so the empty first line is never listed.
-      if ((line->empty() || line->front() != '$') && *line != previous) {
-        if (listed) console.print_text(", ");
-        console.print_text(*line);
-        listed = true;
-      }
-      previous = *std::move(line);
-    }
-  }
-  console.print_text(listed ? "." : "Nothing.", true);
 }
 
 }  // namespace kovarn

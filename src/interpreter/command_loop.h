@@ -5,21 +5,26 @@
 
 #include <string>
 
-#include "console/console.h"
 #include "interpreter/game_state.h"
 #include "interpreter/outcome.h"
 
 namespace kovarn {
 
-// Reads and carries out commands until one leaves the room; returns how it was left. QUIT and
-// a declined "Try again" end the program (ProgramEnd).
+// What carrying out one command did: whether it counts as a step, and where play goes next.
+struct CommandResult {
+  bool counts_as_step = false;
+  Outcome outcome;
+};
+
+// Reads and carries out commands in the current room until one leaves it; returns how it was
+// left. QUIT and a declined "Try again" end the program (ProgramEnd).
 Outcome run_command_loop(Game& game);
+
+// Carries out one upper-cased command (after its timer tick).
+CommandResult carry_out(Game& game, const std::string& command);
 
 // Looks for the block "@" + command after the room file's "[ACTION]" line, then in act.vor,
 // runs it, or prints the reply to a command no block answers.
 Outcome find_action(Game& game, const std::string& command);
-
-// The INV listing: "You are carrying: " and the items not hidden ("$"), or "Nothing".
-void list_inventory(Console& console);
 
 }  // namespace kovarn

@@ -1,7 +1,8 @@
-// Paths of a game's files: everything lives in the game folder "./" + game_name, relative to
-// the current directory, with "/" between the parts.
+// Paths of a game's files. Each has its name as the game's messages show it, "./" + game name +
+// "/" + the file, and the file itself, that name in the game's root folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -16,8 +17,13 @@ inline std::string game_file(const GameState& state, std::string_view name) {
   return path;
 }
 
-inline std::string action_file_path(const GameState& state) {
-  return game_file(state, "act.vor");
+// The file a game-relative name stands for, in the game's root folder.
+inline std::filesystem::path in_root(const Game& game, std::string_view name) {
+  return game.root / game_file(game.state, name);
+}
+
+inline std::filesystem::path action_file_path(const Game& game) {
+  return in_root(game, "act.vor");
 }
 
 // The path draw_picture is given for a drawing name: "./<game>/gfx/<name>" (it adds ".gfx").

@@ -1,17 +1,19 @@
 // Loading a game from its header int.vor, and the driver loop that enters every room of the
-// game one after the other and restarts it after a won or lost game.
+// game one after the other, runs its command loop and restarts the game after a won or lost one.
+#include "interpreter/game_loading.h"
+
 #include <optional>
 #include <string>
 
 #include "console/program_end.h"
 #include "drawing/drawing.h"
 #include "files/script_file.h"
+#include "interpreter/command_loop.h"
 #include "interpreter/game_files.h"
-#include "interpreter/game_state.h"
 #include "interpreter/inventory.h"
 #include "interpreter/outcome.h"
+#include "interpreter/play_screen.h"
 #include "interpreter/rooms.h"
-#include "interpreter/timers.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -38,10 +40,10 @@ std::optional<std::string> read_game_header(Game& game) {
   GameState& state = game.state;
   state.score = 0;
   state.steps = 0;
-  if (!replace_file(inventory_file, inventory_scratch, line_end)) game_not_found(game);
-  if (!replace_file(timer_file, timer_scratch, "")) game_not_found(game);
+  if (!reset_inventory(game.inventory)) game_not_found(game);
+  if (!game.timers.replace("")) game_not_found(game);
 
-  std::optional<ScriptFile> header = ScriptFile::open(game_file(state, "int.vor"));
+  std::optional<ScriptFile> header = ScriptFile::open(in_root(game, "int.vor"));
   if (!header) game_not_found(game);
   if (read_header_line(game, *header) != game_marker) return std::nullopt;
 
@@ -61,8 +63,15 @@ std::optional<std::string> read_game_header(Game& game) {
   console.poll_key();
   console.fill_box(canvas_left, canvas_top, canvas_right, canvas_bottom, 0);
   console.draw_box(canvas_left, canvas_top, canvas_right, canvas_bottom);
-  console.set_text_window(17, 30);
+  console.set_text_window(status_row, last_row);
   return starting_room;
+}
+
+// Enters the room and, once it is shown, runs its command loop; returns how it was left.
+Outcome play_room(Game& game, const std::string& name) {
+  Outcome shown = enter_room(game, name);
+  if (shown.leaves_room()) return shown;
+  return run_command_loop(game);
 }
 
 }  // namespace
@@ -77,7 +86,7 @@ void load_game(Game& game) {
     switch (next.next) {
       case Outcome::Next::restart_game: {
         std::optional<std::string> starting_room = read_game_header(game);
-        if (starting_room) next = enter_room(game, *starting_room);
+        if (starting_room) next = play_room(game, *starting_room);
         if (!starting_room || next.next == Outcome::Next::room_not_recognized) {
           // A restart that finds no game ends the program; the first loading lets the caller
           // ask whether to try another game.
@@ -88,12 +97,12 @@ void load_game(Game& game) {
         break;
       }
       case Outcome::Next::enter_room:
-        next = enter_room(game, next.room);
+        next = play_room(game, next.room);
         if (next.next == Outcome::Next::room_not_recognized) room_not_found(game);
         break;
       case Outcome::Next::room_not_recognized:
       case Outcome::Next::carry_on:
-        // enter_room never returns these except as handled above.
+        // play_room never returns these except as handled above.
         return;
     }
   }

@@ -1,12 +1,19 @@
 // The one record of the running game, and the context every interpreter procedure works on:
-// the console, the game record and the current room file.
+// the console, the root folder that holds the game folders and the working files, the game
+// record, the inventory and timers (held in memory and written through to their files), the
+// pictures drawn so far and the current room file.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
+#include "drawing/drawing.h"
+#include "files/kept_file.h"
+#include "files/line_file.h"
 #include "files/script_file.h"
 
 namespace kovarn {
@@ -21,15 +28,31 @@ struct GameState {
   std::int16_t steps = 0;
 };
 
+// The working files' names in the root folder, and the scratch files they are replaced through.
+inline constexpr const char* inventory_file = "inv";
+inline constexpr const char* inventory_scratch = "tmpinv";
+inline constexpr const char* timer_file = "tim";
+inline constexpr const char* timer_scratch = "tmptim";
+
 struct Game {
-  explicit Game(Console& c) : console(c) {}
+  // root is the folder the player plays in: game folders, welcome picture and working files
+  // are found in it (the programs pass the current directory).
+  Game(Console& c, std::filesystem::path root_folder)
+      : console(c),
+        root(std::move(root_folder)),
+        inventory(root / inventory_file, root / inventory_scratch),
+        timers(root / timer_file, root / timer_scratch) {}
+  Game(const Game&) = delete;
+  Game& operator=(const Game&) = delete;
+
   Console& console;
+  const std::filesystem::path root;
   GameState state;
+  LineFile inventory;  // `inv`
+  LineFile timers;     // `tim`
+  PictureCache pictures;
+  KeptScriptFile action_file;           // act.vor, kept open between commands
   std::optional<ScriptFile> room_file;  // the current room file, open while the player is there
 };
-
-// Loads the game named by game.state.game_name and plays it. Does not return while the game is
-// played; returns only when the game header or the starting room's file is not recognized.
-void load_game(Game& game);
 
 }  // namespace kovarn

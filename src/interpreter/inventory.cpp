@@ -1,79 +1,77 @@
-// The inventory store on the file `inv`.
+// The inventory store on the working file `inv`.
 #include "interpreter/inventory.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <optional>
+#include <algorithm>
+#include <string>
 
 #include "files/script_file.h"
 
 namespace kovarn {
 
+bool reset_inventory(LineFile& inventory) {
+  return inventory.replace(std::string(line_end));
+}
+
 namespace {
 
 constexpr char ctrl_z = 26;
-constexpr off_t ctrl_z_reach = 128;
-
-// Where the file's text ends when that is at a Ctrl-Z within its last 128 bytes; -1 otherwise.
-off_t ctrl_z_end(int fd) {
-  const off_t size = ::lseek(fd, 0, SEEK_END);
-  if (size <= 0) return -1;
-  // The text ends at the file's first Ctrl-Z, so the whole file is searched for it.
-  char piece[4096];
-  off_t offset = 0;
-  for (;;) {
-    const ssize_t n = ::pread(fd, piece, sizeof piece, offset);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
-    if (const void* found = std::memchr(piece, ctrl_z, static_cast<std::size_t>(n))) {
-      const off_t at = offset + (static_cast<const char*>(found) - piece);
-      return at >= size - ctrl_z_reach ? at : -1;
-    }
-    offset += n;
-  }
-}
+constexpr std::size_t ctrl_z_reach = 128;
 
 }  // namespace
 
-void add_item(const std::string& item) {
-  const int fd = ::open(inventory_file, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) return;
-  const off_t end = ctrl_z_end(fd);
-  const bool cut = end < 0 || ::ftruncate(fd, end) == 0;
-  ::close(fd);
-  if (!cut) return;
-  std::FILE* inventory = std::fopen(inventory_file, "ab");
-  if (inventory == nullptr) return;
+bool add_item(LineFile& inventory, const std::string& item) {
   const std::string line = item + std::string(line_end);
-  std::fwrite(line.data(), 1, line.size(), inventory);
-  std::fclose(inventory);
-}
-
-bool has_item(const std::string& item) {
-  std::optional<ScriptFile> inventory = ScriptFile::open(inventory_file);
-  if (!inventory) return false;
-  while (std::optional<std::string> line = read_script_line(*inventory)) {
-    if (*line == item) return true;
+  // Text that ends at a Ctrl-Z within its last 128 bytes gets the new line from that Ctrl-Z on,
+  // so that the line is not hidden behind it.
+  const std::string& text = inventory.text();
+  const std::size_t end = text.find(ctrl_z);
+  if (end != std::string::npos && end + ctrl_z_reach >= text.size()) {
+    return inventory.replace(text.substr(0, end) + line);
   }
-  return false;
+  return inventory.append(line);
 }
 
-void remove_item(const std::string& item) {
-  std::optional<ScriptFile> inventory = ScriptFile::open(inventory_file);
-  if (!inventory) return;
+bool has_item(const LineFile& inventory, const std::string& item) {
+  const auto& lines = inventory.lines();
+  return std::any_of(lines.begin(), lines.end(),
+                     [&](const std::string& line) { return is_script_line(line) && line == item; });
+}
+
+std::string script_lines_text(const LineFile& file) {
+  std::string text;
+  for (const std::string& line : file.lines()) {
+    if (!is_script_line(line)) continue;
+    text += line;
+    text += line_end;
+  }
+  return text;
+}
+
+bool remove_item(LineFile& inventory, const std::string& item) {
   std::string kept;
-  while (std::optional<std::string> line = read_script_line(*inventory)) {
-    if (*line == item) continue;
-    kept += *line;
+  for (const std::string& line : inventory.lines()) {
+    if (!is_script_line(line) || line == item) continue;
+    kept += line;
     kept += line_end;
   }
-  inventory.reset();
-  replace_file(inventory_file, inventory_scratch, kept);
+  return inventory.replace_if_changed(std::move(kept));
+}
+
+void list_inventory(Console& console, const LineFile& inventory) {
+  console.print_text("You are carrying: ");
+  bool listed = false;
+  // Every line as it stands, comment lines included; the first line is compared with the empty
+  // text, so the empty first line is never listed.
+  std::string_view previous;
+  for (const std::string& line : inventory.lines()) {
+    if ((line.empty() || line.front() != '$') && line != previous) {
+      if (listed) console.print_text(", ");
+      console.print_text(line);
+      listed = true;
+    }
+    previous = line;
+  }
+  console.print_text(listed ? "." : "Nothing.", true);
 }
 
 }  // namespace kovarn

@@ -1,24 +1,36 @@
-// The inventory store: the items the player holds live only in the file `inv` in the current
-// directory (an empty first line, then one item per line, each ended by CR LF). Every question
-// and change goes straight to the file; nothing is kept in memory.
+// The inventory store: the items the player holds, in the working file `inv` (an empty first
+// line, then one item per line, each ended by CR LF). The file is the record and is held in
+// memory as well: questions are answered from memory, and every change is written through to
+// the file before it returns.
 #pragma once
 
 #include <string>
 
+#include "console/console.h"
+#include "files/line_file.h"
+
 namespace kovarn {
 
-inline constexpr const char* inventory_file = "inv";
-inline constexpr const char* inventory_scratch = "tmpinv";
+// The inventory of a new game: the one empty line. False when `inv` cannot be written.
+bool reset_inventory(LineFile& inventory);
 
-// Appends the item as a new last line (creating `inv` when missing). When the file's text ends
-// at a Ctrl-Z within its last 128 bytes, the line is written from that Ctrl-Z on.
-void add_item(const std::string& item);
+// Appends the item as a new last line (creating `inv` when missing); when the text ends at a
+// Ctrl-Z within its last 128 bytes, the line is written from that Ctrl-Z on. False when it could
+// not be written; the inventory is then unchanged.
+bool add_item(LineFile& inventory, const std::string& item);
 
-// True when a script line of `inv` equals the item exactly; false when `inv` cannot be read.
-bool has_item(const std::string& item);
+// True when a script line of `inv` (one not beginning with "#") equals the item exactly.
+bool has_item(const LineFile& inventory, const std::string& item);
 
 // Rewrites `inv` without every script line equal to the item (comment lines are dropped too),
-// atomically through `tmpinv`. When `inv` cannot be opened nothing changes.
-void remove_item(const std::string& item);
+// atomically through `tmpinv`; nothing is written when no line would go. False when it could
+// not be written; the inventory is then unchanged.
+bool remove_item(LineFile& inventory, const std::string& item);
+
+// The script lines of the inventory, each followed by CR LF: what a savegame keeps of it.
+std::string script_lines_text(const LineFile& file);
+
+// The INV listing: "You are carrying: " and the items not hidden ("$"), or "Nothing".
+void list_inventory(Console& console, const LineFile& inventory);
 
 }  // namespace kovarn

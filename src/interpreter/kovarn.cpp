@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "drawing/drawing.h"
+#include "interpreter/game_loading.h"
 #include "interpreter/game_state.h"
-#include "interpreter/startup.h"
+#include "interpreter/play_screen.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -18,10 +19,10 @@ constexpr std::string_view banner = "Kovarn v0.30b - the illustrated text advent
 constexpr std::string_view game_prompt = "What game should I load? (`quit` to quit) ";
 constexpr std::string_view try_again_prompt = "Game not recognized. Try again? (Y/N) ";
 
-void show_start_screen(Console& console) {
+void show_start_screen(Console& console, const std::filesystem::path& root) {
   console.open_screen();
-  console.set_text_window(17, 30);
-  draw_picture(console, "welcome2");
+  console.set_text_window(status_row, last_row);
+  draw_picture(console, root, "welcome2");
   console.print_text(banner, true);
 }
 
@@ -35,10 +36,10 @@ std::string ask_game_name(Console& console) {
 
 }  // namespace
 
-void run_kovarn(Console& console) {
-  show_start_screen(console);
+void run_kovarn(Console& console, const std::filesystem::path& root) {
+  show_start_screen(console, root);
   for (;;) {
-    Game game(console);
+    Game game(console, root);
     game.state.game_name = ask_game_name(console);
     if (upper_case(game.state.game_name) == "QUIT") return;
     load_game(game);

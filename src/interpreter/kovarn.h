@@ -2,10 +2,14 @@
 // loaded. run_kovarn returns when the program ends normally; every other end is a ProgramEnd.
 #pragma once
 
+#include <filesystem>
+
 #include "console/console.h"
 
 namespace kovarn {
 
-void run_kovarn(Console& console);
+// root is the folder the player plays in: the game folders, the welcome picture and the working
+// files are found there (the programs pass the current directory).
+void run_kovarn(Console& console, const std::filesystem::path& root);
 
 }  // namespace kovarn

@@ -8,10 +8,9 @@
 #include "console/program_end.h"
 #include "drawing/drawing.h"
 #include "files/script_file.h"
-#include "interpreter/command_loop.h"
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
-#include "interpreter/startup.h"
+#include "interpreter/play_screen.h"
 #include "interpreter/timers.h"
 #include "text/text.h"
 
@@ -44,12 +43,6 @@ std::string find_description(ScriptFile& file, std::string last_read) {
   return last_read;
 }
 
-void press_any_key(Console& console) {
-  console.print_text("Press any key...", true);
-  console.wait_key();
-  console.poll_key();
-}
-
 // Shows the description lines after the current line up to the line "%H", obeying the
 // directives as the display asks. Returns the move of a "%P" line on entry.
 Outcome show_description(Game& game, Display display, std::string current) {
@@ -62,16 +55,17 @@ Outcome show_description(Game& game, Display display, std::string current) {
     const std::string argument = text_from_column(current, 4);
     if (directive == "%I" || directive == "%N") {
       // The next line is dropped: neither shown nor obeyed, a "%H" line included.
-      if (has_item(argument) == (directive == "%I") && !next_description_line(game, display)) {
+      if (has_item(game.inventory, argument) == (directive == "%I") &&
+          !next_description_line(game, display)) {
         return Outcome::carry_on();
       }
     } else if (directive == "%G") {
-      if (entry && !has_item(argument)) add_item(argument);
+      if (entry && !has_item(game.inventory, argument)) add_item(game.inventory, argument);
     } else if (directive == "%R") {
-      if (entry && has_item(argument)) remove_item(argument);
+      if (entry && has_item(game.inventory, argument)) remove_item(game.inventory, argument);
     } else if (directive == "%T") {
       if (entry) {
-        add_timer(game.state, number_from_text(text_at(current, 4, 2)),
+        add_timer(game.timers, game.state, number_from_text(text_at(current, 4, 2)),
                   text_from_column(current, 7));
       }
     } else if (directive == "%P") {
@@ -82,7 +76,9 @@ Outcome show_description(Game& game, Display display, std::string current) {
     } else if (directive == "%S") {
       press_any_key(game.console);
     } else if (directive == "%D") {
-      if (entry) draw_picture(game.console, picture_path(game.state, argument));
+      if (entry) {
+        draw_picture(game.console, game.root, picture_path(game.state, argument), &game.pictures);
+      }
     } else if (directive != "%H") {
       game.console.print_text(current, true);
     }
@@ -100,7 +96,7 @@ Outcome show_description(Game& game, Display display, std::string current) {
 Outcome enter_room(Game& game, const std::string& name) {
   GameState& state = game.state;
   state.room_name = name;
-  game.room_file = ScriptFile::open(game_file(state, "rooms/" + name + ".rm"));
+  game.room_file = ScriptFile::open(in_root(game, "rooms/" + name + ".rm"));
   if (!game.room_file) room_not_found(game);
   ScriptFile& file = *game.room_file;
 
@@ -116,9 +112,7 @@ Outcome enter_room(Game& game, const std::string& name) {
 
   clear_text_window(game.console);
   show_status_line(game.console, state, state.room_title);
-  Outcome moved = show_description(game, Display::entry, find_description(file, state.room_title));
-  if (moved.leaves_room()) return moved;
-  return run_command_loop(game);
+  return show_description(game, Display::entry, find_description(file, state.room_title));
 }
 
 void look_room(Game& game) {

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "files/file_writes.h"
 #include "files/script_file.h"
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
-#include "interpreter/timers.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -32,14 +32,21 @@ bool host_allows_name(std::string_view name) {
   return true;
 }
 
-// "./<game>/saves/<name>": the savegame's files are this with ".inv", ".tim" and ".sav".
-std::string savegame_base(const GameState& state, const std::string& name) {
-  return game_file(state, "saves/") + name;
+// "./<game>/saves/<name>" in the root folder: the savegame's files are this with ".inv", ".tim"
+// and ".sav".
+std::filesystem::path savegame_base(const Game& game, const std::string& name) {
+  return in_root(game, "saves/" + name);
+}
+
+std::filesystem::path with_suffix(const std::filesystem::path& base, std::string_view suffix) {
+  std::filesystem::path path = base;
+  path += suffix;
+  return path;
 }
 
 // The script lines of a file, each followed by CR LF; lines beginning with "#" are left out.
 // nullopt when the file cannot be opened.
-std::optional<std::string> script_lines_text(const std::string& path) {
+std::optional<std::string> file_script_lines(const std::filesystem::path& path) {
   std::optional<ScriptFile> file = ScriptFile::open(path);
   if (!file) return std::nullopt;
   std::string text;
@@ -50,11 +57,9 @@ std::optional<std::string> script_lines_text(const std::string& path) {
   return text;
 }
 
-// Writes the copy of a working file into the savegame file `path`. A working file that cannot be
-// read means no items or no timers, so its copy is empty and matches the record saved with it.
-void save_copy(const char* working_file, const std::string& path) {
-  const std::string text = script_lines_text(working_file).value_or("");
-  replace_file(path, path + std::string(scratch_suffix), text);
+// Writes a savegame file completely under the scratch name beside it, then renames it over it.
+bool save_file(const std::filesystem::path& path, std::string_view content) {
+  return replace_file(path, with_suffix(path, scratch_suffix), content);
 }
 
 std::string savegame_record(const GameState& state) {
@@ -69,9 +74,9 @@ std::string savegame_record(const GameState& state) {
 
 // Replaces a working file with the savegame's copy; false when the copy cannot be read or the
 // working file cannot be replaced (it then keeps its old content).
-bool restore_copy(const std::string& path, const char* working_file, const char* scratch) {
-  std::optional<std::string> text = script_lines_text(path);
-  return text && replace_file(working_file, scratch, *text);
+bool restore_copy(const std::filesystem::path& path, LineFile& working_file) {
+  std::optional<std::string> text = file_script_lines(path);
+  return text && working_file.replace(*std::move(text));
 }
 
 void skip_blanks(ScriptFile& record) {
@@ -142,25 +147,24 @@ void save_game(Game& game, const std::string& name) {
   if (!host_allows_name(name)) return;
   // Each file is replaced on its own, so one that cannot be written keeps its old content whole
   // and the others are still written. Nothing is reported.
-  const std::string base = savegame_base(game.state, name);
-  save_copy(inventory_file, base + ".inv");
-  save_copy(timer_file, base + ".tim");
-  const std::string record_path = base + ".sav";
-  replace_file(record_path, record_path + std::string(scratch_suffix), savegame_record(game.state));
+  const std::filesystem::path base = savegame_base(game, name);
+  save_file(with_suffix(base, ".inv"), script_lines_text(game.inventory));
+  save_file(with_suffix(base, ".tim"), script_lines_text(game.timers));
+  save_file(with_suffix(base, ".sav"), savegame_record(game.state));
 }
 
 Outcome load_savegame(Game& game, const std::string& name) {
   if (!host_allows_name(name)) return savegame_not_found(game, name);
   // A damaged savegame keeps what was restored before the failure: the inventory, then the
   // timers, then the values of the record one by one.
-  const std::string base = savegame_base(game.state, name);
-  if (!restore_copy(base + ".inv", inventory_file, inventory_scratch)) {
+  const std::filesystem::path base = savegame_base(game, name);
+  if (!restore_copy(with_suffix(base, ".inv"), game.inventory)) {
     return savegame_not_found(game, name);
   }
-  if (!restore_copy(base + ".tim", timer_file, timer_scratch)) {
+  if (!restore_copy(with_suffix(base, ".tim"), game.timers)) {
     return savegame_not_found(game, name);
   }
-  std::optional<ScriptFile> record = ScriptFile::open(base + ".sav");
+  std::optional<ScriptFile> record = ScriptFile::open(with_suffix(base, ".sav"));
   if (!record || !read_savegame_record(*record, game.state)) {
     return savegame_not_found(game, name);
   }

@@ -1,10 +1,7 @@
 // Timers on the file `tim`: setting, cancelling, and the tick that fires the due ones.
 #include "interpreter/timers.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,27 +15,10 @@ namespace kovarn {
 
 namespace {
 
-// The lines of `tim` in order; none when it is missing.
-std::vector<std::string> read_timer_lines() {
-  std::vector<std::string> lines;
-  // Most ticks find no timer at all: an empty or missing file is not opened.
-  struct stat info {};
-  if (::stat(timer_file, &info) != 0 || (S_ISREG(info.st_mode) && info.st_size == 0)) {
-    return lines;
-  }
-  std::optional<ScriptFile> timers = ScriptFile::open(timer_file);
-  if (!timers) return lines;
-  while (std::optional<std::string> line = read_script_line(*timers)) {
-    lines.push_back(*std::move(line));
-  }
-  return lines;
-}
-
 // The due field: the due step's text without its blank, as two characters ("0" in front of a
 // single one); a text of three characters or more gives no field at all.
 std::string due_field(double due) {
-  std::string text = number_text(due);
-  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  std::string text = number_digits(due);
   if (text.size() == 1) return "0" + text;
   if (text.size() == 2) return text;
   return {};
@@ -75,7 +55,7 @@ Firing fire_timer(Game& game, const std::string& label, ScriptFile& source, Outc
       outcome = std::move(result.outcome);
       return Firing::left_room;
     }
-    remove_timers(label);
+    remove_timers(game.timers, label);
     if (!result.found) return Firing::end_tick;
     firing = Firing::fired;
   }
@@ -84,34 +64,32 @@ Firing fire_timer(Game& game, const std::string& label, ScriptFile& source, Outc
 
 }  // namespace
 
-void add_timer(const GameState& state, double count, const std::string& label) {
-  const std::string line = due_field(state.steps + count) + " " + label + std::string(line_end);
-  std::FILE* timers = std::fopen(timer_file, "ab");
-  if (timers == nullptr) return;
-  std::fwrite(line.data(), 1, line.size(), timers);
-  std::fclose(timers);
+bool add_timer(LineFile& timers, const GameState& state, double count, const std::string& label) {
+  return timers.append(due_field(state.steps + count) + " " + label + std::string(line_end));
 }
 
-void remove_timers(const std::string& label) {
-  std::optional<ScriptFile> timers = ScriptFile::open(timer_file);
-  if (!timers) return;
+bool remove_timers(LineFile& timers, const std::string& label) {
   const bool all_room_timers = upper_case(label) == "ALL";
   std::string kept;
-  while (std::optional<std::string> line = read_script_line(*timers)) {
-    const bool drop = all_room_timers ? !(line->size() > 3 && (*line)[3] == '$')
-                                      : text_from_column(*line, 4) == label;
+  for (const std::string& line : timers.lines()) {
+    if (!is_script_line(line)) continue;
+    const bool drop =
+        all_room_timers ? !(line.size() > 3 && line[3] == '$') : text_from_column(line, 4) == label;
     if (drop) continue;
-    kept += *line;
+    kept += line;
     kept += line_end;
   }
-  timers.reset();
-  replace_file(timer_file, timer_scratch, kept);
+  return timers.replace_if_changed(std::move(kept));
 }
 
 Outcome tick_timers(Game& game) {
   // The lines held at the start of the tick, each examined once; timers set by the blocks that
   // run now wait for a later tick.
-  const std::vector<std::string> lines = read_timer_lines();
+  if (game.timers.lines().empty()) return Outcome::carry_on();
+  std::vector<std::string> lines;
+  for (const std::string& line : game.timers.lines()) {
+    if (is_script_line(line)) lines.push_back(line);
+  }
   std::vector<std::string> fired;  // labels whose lines this tick has removed
   Outcome outcome;
   for (const std::string& line : lines) {
@@ -120,12 +98,10 @@ Outcome tick_timers(Game& game) {
     // A second line of a label fired in this tick was removed with the first.
     if (std::find(fired.begin(), fired.end(), label) != fired.end()) continue;
 
-    std::optional<ScriptFile> action_file;
     ScriptFile* source = nullptr;
     if (is_global(label)) {
-      action_file = ScriptFile::open(action_file_path(game.state));
-      if (!action_file) continue;
-      source = &*action_file;
+      source = game.action_file.rewound(action_file_path(game));
+      if (source == nullptr) continue;
     } else {
       if (!game.room_file) continue;
       game.room_file->rewind();

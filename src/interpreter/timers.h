@@ -1,24 +1,25 @@
-// Timers: pending timed events in the file `tim` in the current directory, one line per timer
-// (a two-character due step, a blank, the label), and the tick that fires the ones due at the
-// current step by running their "&" + label blocks after a "[TIMER]" line.
+// Timers: pending timed events in the working file `tim`, one line per timer (a two-character
+// due step, a blank, the label), held in memory and written through like the inventory; and
+// the tick that fires the ones due at the current step by running their "&" + label blocks
+// after a "[TIMER]" line.
 #pragma once
 
 #include <string>
 
+#include "files/line_file.h"
 #include "interpreter/game_state.h"
 #include "interpreter/outcome.h"
 
 namespace kovarn {
 
-inline constexpr const char* timer_file = "tim";
-inline constexpr const char* timer_scratch = "tmptim";
-
-// Appends the timer line for a timer due `count` steps after the current step.
-void add_timer(const GameState& state, double count, const std::string& label);
+// Appends the timer line for a timer due `count` steps after the current step. False when it
+// could not be written; the timers are then unchanged.
+bool add_timer(LineFile& timers, const GameState& state, double count, const std::string& label);
 
 // Rewrites `tim` without the timers the label names: "ALL" in any case names every room timer
 // (a label not beginning with "$"); any other label names the lines with exactly that label.
-void remove_timers(const std::string& label);
+// Nothing is written when no line would go. False when it could not be written.
+bool remove_timers(LineFile& timers, const std::string& label);
 
 // Fires the timers due at the current step: room timers from the current room file, global
 // ("$") timers from act.vor. Returns the outcome of a block that left the room, which ends the

@@ -211,6 +211,12 @@ std::string number_text(double value) {
   return sign + (exponent ? exponent_form(decimal) : fixed_form(decimal));
 }
 
+std::string number_digits(double value) {
+  std::string text = number_text(value);
+  if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  return text;
+}
+
 double number_from_text(std::string_view text) {
   return scan_number(without_blanks(text)).value;
 }

@@ -15,6 +15,9 @@ namespace kovarn {
 // 1E-07 in exponent form (" 1E+07", " 1E-08"). No trailing blank.
 std::string number_text(double value);
 
+// The number text without its leading blank: "5" for 5, "-5" for -5, ".5" for 0.5.
+std::string number_digits(double value);
+
 // The number-from-text rule: blanks (space, tab, LF, CR) are ignored anywhere; the longest
 // beginning that forms a number is read (sign, digits with one point, E/D exponent, &H hex,
 // &O or lone & octal); one type character (# ! % &) after it is passed over; the rest is

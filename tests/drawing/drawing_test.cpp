@@ -187,7 +187,7 @@ TEST(DrawPicture, AnEmptyFileGivesAClearedCanvasInAWhiteFrame) {
   TempDir dir;
   write_file(dir / "empty.gfx", "");
   Canvas canvas;
-  draw_picture(canvas.console, (dir / "empty").string());
+  draw_picture(canvas.console, dir.path(), "empty");
   expect_framed_empty_canvas(canvas.screen(), 15);
   EXPECT_EQ(canvas.host.transcript_text(), "");
 }
@@ -198,7 +198,7 @@ TEST(DrawPicture, FramesInTheForegroundAndDrawsTheRecordsOverTheCanvas) {
   Canvas canvas;
   canvas.console.fill_box(100, 100, 120, 120, 4);  // an old picture that must go
   canvas.console.set_colour(14);
-  draw_picture(canvas.console, (dir / "line").string());
+  draw_picture(canvas.console, dir.path(), "line");
   Canvas expected;
   expected.console.fill_box(40, 0, 602, 244, 0);
   expected.console.draw_box(40, 0, 602, 244, 14);
@@ -209,23 +209,58 @@ TEST(DrawPicture, FramesInTheForegroundAndDrawsTheRecordsOverTheCanvas) {
 TEST(DrawPicture, AMissingFileEndsTheProgramWithItsMessage) {
   TempDir dir;
   std::filesystem::create_directory(dir / "folder.gfx");
-  for (std::string path :
-       {(dir / "welcome2").string(), (dir / "no" / "such").string(), (dir / "folder").string()}) {
-    Canvas canvas;  // no keys: a wait for one would end with input_ended instead
-    canvas.console.locate(20, 1);
-    std::optional<ExitStatus> status;
-    try {
-      draw_picture(canvas.console, path);
-    } catch (const ProgramEnd& end) {
-      status = end.status;
+  PictureCache cache;
+  for (PictureCache* with : {static_cast<PictureCache*>(nullptr), &cache}) {
+    for (std::string path : {"welcome2", "./no/such", "folder"}) {
+      Canvas canvas;  // no keys: a wait for one would end with input_ended instead
+      canvas.console.locate(20, 1);
+      std::optional<ExitStatus> status;
+      try {
+        draw_picture(canvas.console, dir.path(), path, with);
+      } catch (const ProgramEnd& end) {
+        status = end.status;
+      }
+      EXPECT_EQ(status, ExitStatus::failure) << path;
+      const std::string message = "Graphic " + path + " not found.";
+      EXPECT_EQ(canvas.host.transcript_text(), message + "\n");
+      EXPECT_EQ(canvas.screen().cell(20, 1).character, 'G');
+      EXPECT_EQ(canvas.screen().cursor_row(), 20 + static_cast<int>(message.size() + 79) / 80);
+      expect_framed_empty_canvas(canvas.screen(), 15);
     }
-    EXPECT_EQ(status, ExitStatus::failure) << path;
-    const std::string message = "Graphic " + path + " not found.";
-    EXPECT_EQ(canvas.host.transcript_text(), message + "\n");
-    EXPECT_EQ(canvas.screen().cell(20, 1).character, 'G');
-    EXPECT_EQ(canvas.screen().cursor_row(), 20 + static_cast<int>(message.size() + 79) / 80);
-    expect_framed_empty_canvas(canvas.screen(), 15);
   }
+}
+
+// A picture drawn again from the cache leaves the screen exactly as drawing its file does: the
+// cleared canvas, the frame and segments in the foreground, and segments off the canvas drawn
+// over the text below it. An edited file is drawn afresh.
+TEST(PictureCache, DrawsAgainExactlyWhatTheFileDrawsAndNoticesAnEdit) {
+  TempDir dir;
+  const std::string picture =
+      "041 001 600 243 012\r\n100 100 100 100 -01\r\n050 250 500 470 000\r\n"
+      "300 240 300 400 009\r\n10.5 3 7 700 002\r\n";
+  write_file(dir / "p.gfx", picture);
+  auto screen_with_text = [](Canvas& canvas, int colour) {
+    canvas.console.locate(18, 1);
+    for (int row = 18; row <= 30; ++row) canvas.console.print_text(std::string(80, '#'), false);
+    canvas.console.fill_box(100, 100, 120, 120, 4);
+    canvas.console.set_colour(colour);
+  };
+  PictureCache cache;
+  for (int colour : {15, 15, 13, 15}) {
+    Canvas fresh, cached;
+    screen_with_text(fresh, colour);
+    screen_with_text(cached, colour);
+    draw_picture(fresh.console, dir.path(), "p");
+    draw_picture(cached.console, dir.path(), "p", &cache);
+    EXPECT_TRUE(cached.screen().pixels() == fresh.screen().pixels()) << colour;
+  }
+  // The same size, another content: the modification time tells.
+  write_file(dir / "p.gfx", "041 001 600 001 010\r\n" + picture.substr(21));
+  Canvas fresh, cached;
+  draw_picture(fresh.console, dir.path(), "p");
+  draw_picture(cached.console, dir.path(), "p", &cache);
+  EXPECT_TRUE(cached.screen().pixels() == fresh.screen().pixels());
+  EXPECT_EQ(cached.screen().pixel(300, 1), 10);
 }
 
 }  // namespace

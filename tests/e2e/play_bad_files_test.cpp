@@ -106,9 +106,8 @@ TEST_F(BadFiles, TenMegabyteLinesAreReadWholeWhereverTheyStand) {
              "# " + huge + "\r\n" + read_file(source_dir() / "tests/games/play_bad/bad/int.vor"));
   RunResult run = play("shout\rdance\rlook\rfly\rquit\r");
   EXPECT_EQ(run.status, 0) << run.errors;
-  // The title is shown on the status line, cut where row 17 ends.
-  EXPECT_NE(run.transcript.find(" " + huge.substr(0, 79) + "\n| 0/10 \nStill here.\n"),
-            std::string::npos);
+  // The title is printed whole from the status line on.
+  EXPECT_NE(run.transcript.find(" " + huge + "\n| 0/10 \nStill here.\n"), std::string::npos);
   EXPECT_TRUE(
       run.transcript.ends_with("> shout\nEcho.\n\n> dance\nYou dance.\n\n> look\n"
                                "Still here.\n\n> fly\nI don`t know what `FLY` means.\n"

@@ -21,7 +21,7 @@ std::vector<std::uint8_t> canvas_of(const EditorSession& session) {
 }
 
 TEST_F(DrawingStoreTest, SavingRightAfterStartWritesAnEmptyDrawing) {
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.run("Ua\r");
   EXPECT_EQ(file("a.gfx"), "");
   EXPECT_NE(session.transcript().find("What name do you want to save as? a\n"), std::string::npos);
@@ -29,7 +29,7 @@ TEST_F(DrawingStoreTest, SavingRightAfterStartWritesAnEmptyDrawing) {
 
 TEST_F(DrawingStoreTest, SavingAgainWritesEveryRecordInPlacingOrder) {
   fs::create_directory(dir_ / "pics");
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.run("TdTTdTUa\rTdTUa\rUpics/b\r");
   const std::string three = "300 120 301 120 015\r\n301 120 302 120 015\r\n302 120 303 120 015\r\n";
   EXPECT_EQ(file("a.gfx"), three);
@@ -44,7 +44,7 @@ TEST_F(DrawingStoreTest, SavingAgainWritesEveryRecordInPlacingOrder) {
 TEST_F(DrawingStoreTest, RestoreDrawsOverTheCanvasAndTheScratchFileBecomesACopy) {
   dir_.copy_fixture("editor_drawings");
   const std::string house = file("house.gfx");
-  EditorSession session;
+  EditorSession session(dir_.path());
   // A segment (300, 120) to (300, 130), then the restore and a save right after it.
   session.run("T" + repeat("S", 10) + "TIhouse\rUc\r");
   EXPECT_EQ(session.pixel(150, 50), 2);  // the loaded segments ...
@@ -55,7 +55,7 @@ TEST_F(DrawingStoreTest, RestoreDrawsOverTheCanvasAndTheScratchFileBecomesACopy)
   EXPECT_EQ(file("c.gfx"), house);         // the placed segment is not in the drawing
 
   // A new segment follows the loaded records; "N" then starts afresh.
-  EditorSession more;
+  EditorSession more(dir_.path());
   more.run("Ihouse\rTdTUd\rNUe\r");
   EXPECT_EQ(file("d.gfx"), house + "300 120 301 120 015\r\n");
   EXPECT_EQ(file("e.gfx"), "");
@@ -64,7 +64,7 @@ TEST_F(DrawingStoreTest, RestoreDrawsOverTheCanvasAndTheScratchFileBecomesACopy)
 
 TEST_F(DrawingStoreTest, RestoreCopiesRecordsWithTheFieldRead) {
   dir_.copy_fixture("editor_drawings");
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.run("Iodd\r");
   // The leading blank is dropped and the comma ends a record.
   EXPECT_EQ(scratch(), "300 120 041 001 015\r\n100 090 100 110 004\r\n");
@@ -77,10 +77,10 @@ TEST_F(DrawingStoreTest, RestoringWhatCannotBeOpenedChangesNothing) {
   fs::create_directory(dir_ / "folder.gfx");
   // A segment, colour 4, and a start point pending at (301, 120) with the cursor at 321.
   const std::string keys = "TdTY4\rT" + repeat("D", 20);
-  EditorSession plain;
+  EditorSession plain(dir_.path());
   plain.run(keys);
 
-  EditorSession tried;
+  EditorSession tried(dir_.path());
   tried.host.keep_frames = true;
   // Missing names twice, a missing folder, a folder, the empty name.
   tried.run(keys + "Inope\rInope either\rIno/such/house\rIfolder\rI\"\"\r");
@@ -111,11 +111,10 @@ TEST_F(DrawingStoreTest, AFailedSaveSaysFileNotFoundAndKeepsEveryFileWhole) {
   };
   for (const SaveFailure& c : cases) {
     TempDir folder;
-    fs::current_path(folder.path());
     c.prepare(folder.path());
     const std::string old_a =
         fs::is_regular_file(folder / "a.gfx") ? read_file(folder / "a.gfx") : std::string("none");
-    EditorSession session;
+    EditorSession session(folder.path());
     EXPECT_EQ(session.run("TdTU" + c.name + "\rTdT"), 3) << c.what;
     EXPECT_NE(session.transcript().find("File not found.\n"), std::string::npos) << c.what;
     // The old drawing stays as it was; the scratch file is whole and still appended to.
@@ -125,14 +124,13 @@ TEST_F(DrawingStoreTest, AFailedSaveSaysFileNotFoundAndKeepsEveryFileWhole) {
     EXPECT_EQ(read_file(folder / "tmpgfx"), "300 120 301 120 015\r\n301 120 302 120 015\r\n")
         << c.what;
     EXPECT_FALSE(fs::exists(folder / "no")) << c.what;
-    fs::current_path(dir_.path());
   }
 }
 
 TEST_F(DrawingStoreTest, ARestoreThatCannotReplaceTheScratchFileChangesNothing) {
   dir_.copy_fixture("editor_drawings");
   fs::create_directory(dir_ / "tmpgfx.new");
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.run("TdTIhouse\r");
   EXPECT_NE(session.transcript().find("File not found.\n"), std::string::npos);
   EXPECT_EQ(scratch(), "300 120 301 120 015\r\n");

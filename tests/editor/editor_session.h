@@ -1,5 +1,5 @@
 // Runs the drawing editor in-process on scripted keys, in a fresh temporary folder that is the
-// current directory while the test runs (the editor's files are relative to it).
+// editor's folder (its files are found there).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +36,8 @@ class FrameKeepingHost : public ScriptedHost {
 
 // One run of the editor: keys in, the exit status, screen and transcript out.
 struct EditorSession {
+  explicit EditorSession(std::filesystem::path editor_folder) : folder(std::move(editor_folder)) {}
+  std::filesystem::path folder;  // where the editor keeps tmpgfx and finds drawings
   FrameKeepingHost host;
   Console console{host};
 
@@ -44,7 +46,7 @@ struct EditorSession {
   int run(std::string_view keys) {
     host.type(keys);
     try {
-      run_editor(console);
+      run_editor(console, folder);
       return 0;
     } catch (const ProgramEnd& end) {
       return static_cast<int>(end.status);
@@ -68,20 +70,16 @@ inline std::string repeat(std::string_view keys, int times) {
   return out;
 }
 
-// Each test runs in its own empty folder as the current directory.
+// Each test runs the editor in its own empty folder.
 class EditorTest : public ::testing::Test {
  protected:
-  EditorTest() : old_cwd_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir_.path());
-  }
-  ~EditorTest() override { std::filesystem::current_path(old_cwd_); }
+  EditorSession session() const { return EditorSession(dir_.path()); }
 
   std::string file(std::string_view name) const { return read_file(dir_ / name); }
   bool exists(std::string_view name) const { return std::filesystem::exists(dir_ / name); }
   std::string scratch() const { return file("tmpgfx"); }
 
   TempDir dir_;
-  std::filesystem::path old_cwd_;
 };
 
 }  // namespace kovarn::testing

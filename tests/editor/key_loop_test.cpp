@@ -24,7 +24,7 @@ bool row_colour_is(const Screen& screen, int row, int from, int to, int colour) 
 using KeyLoop = EditorTest;
 
 TEST_F(KeyLoop, TheFirstSegmentIsDrawnAndItsRecordWrittenAtOnce) {
-  EditorSession session;
+  EditorSession session(dir_.path());
   EXPECT_EQ(session.run("T" + repeat("D", 10) + "T"), 3);  // the keys ran out
   EXPECT_EQ(scratch(), "300 120 310 120 015\r\n");
   for (int x = 300; x < 310; ++x) EXPECT_EQ(session.pixel(x, 120), 15) << x;
@@ -52,14 +52,14 @@ TEST_F(KeyLoop, MovesStopAtTheCursorBounds) {
       {"a diagonal", "ddddwwwwwwwwwaa", "300 120 302 111 015"},
   };
   for (const MoveCase& c : cases) {
-    EditorSession session;
+    EditorSession session(dir_.path());
     session.run("T" + c.keys + "T");
     EXPECT_EQ(scratch(), c.record + "\r\n") << c.what;
   }
 }
 
 TEST_F(KeyLoop, ExtendedKeysDoNothing) {
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.host.type("T");
   for (char code : {scan::right, scan::left, scan::up, scan::down, scan::home, scan::del})
     session.host.press(extended_key(code));
@@ -68,7 +68,7 @@ TEST_F(KeyLoop, ExtendedKeysDoNothing) {
 }
 
 TEST_F(KeyLoop, PTogglesTheStepAndSaysSo) {
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.run("PTdTPTdT");
   EXPECT_EQ(scratch(), "300 120 310 120 015\r\n310 120 311 120 015\r\n");
   EXPECT_NE(session.transcript().find("Speed toggled to 10\nSpeed toggled to 1\n"),
@@ -95,7 +95,7 @@ TEST_F(KeyLoop, TheColourQuestionTakesColoursThatFitARecord) {
       {"red\r9\r", 2, "009", 9},           // not a number: "Redo from start"
   };
   for (const ColourCase& c : cases) {
-    EditorSession session;
+    EditorSession session(dir_.path());
     session.run(std::string("Y") + c.answers + "TdT");
     EXPECT_EQ(scratch(), "300 120 301 120 " + c.field + "\r\n") << c.answers;
     EXPECT_EQ(count_of(session.transcript(), "Choose color (0-15) "), c.prompts) << c.answers;
@@ -104,7 +104,7 @@ TEST_F(KeyLoop, TheColourQuestionTakesColoursThatFitARecord) {
 }
 
 TEST_F(KeyLoop, ShownFramesHoldTheCursorAndThePreviewLine) {
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.host.keep_frames = true;
   session.run("Y7.5\rTd");
   const std::vector<Raster>& frames = session.host.frames;
@@ -119,13 +119,13 @@ TEST_F(KeyLoop, ShownFramesHoldTheCursorAndThePreviewLine) {
 }
 
 TEST_F(KeyLoop, OCancelsAPendingLineAndOtherwiseDoesNothing) {
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.run("OTdddOddTddT");
   EXPECT_EQ(scratch(), "305 120 307 120 015\r\n");
 }
 
 TEST_F(KeyLoop, NClearsTheCanvasAndKeepsAPendingStartPoint) {
-  EditorSession session;
+  EditorSession session(dir_.path());
   // A vertical segment, then a start point at (310, 140) and a new colour, then "N" and "T".
   session.run("T" + repeat("S", 20) + "T" + repeat("D", 10) + "Y3\rPTN" + "T");
   EXPECT_EQ(scratch(), "310 140 300 120 015\r\n");  // colour back to 15, old records gone
@@ -135,7 +135,7 @@ TEST_F(KeyLoop, NClearsTheCanvasAndKeepsAPendingStartPoint) {
 }
 
 TEST_F(KeyLoop, TheScreenShowsTheColourKeyTheFrameAndTheHelpTexts) {
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.run("P");
   const Screen& screen = session.screen();
   for (int n = 0; n <= 15; ++n) {
@@ -170,7 +170,7 @@ TEST_F(KeyLoop, MEndsOnlyWhenTheAnswerIsY) {
   const ExitCase cases[] = {{"n", 3}, {"yes", 3}, {"", 3},    {"N", 3},
                             {"y", 0}, {"Y", 0},   {" y ", 0}, {"\"y\"", 0}};
   for (const ExitCase& c : cases) {
-    EditorSession session;
+    EditorSession session(dir_.path());
     const int status = session.run(std::string("Ua\rM") + c.answer + "\rTT");
     EXPECT_EQ(status, c.status) << c.answer;
     EXPECT_TRUE(exists("a.gfx")) << c.answer;  // saved drawings stay
@@ -186,14 +186,14 @@ TEST_F(KeyLoop, MEndsOnlyWhenTheAnswerIsY) {
 
 TEST_F(KeyLoop, ALeftOverScratchFileIsEmptiedAtStart) {
   write_file(dir_ / "tmpgfx", "100 100 200 200 004\r\n");
-  EditorSession session;
+  EditorSession session(dir_.path());
   session.run("TT");
   EXPECT_EQ(scratch(), "300 120 300 120 015\r\n");
   EXPECT_EQ(session.pixel(150, 150), 0);  // never drawn
 }
 
 TEST_F(KeyLoop, BreakAtAPromptEndsTheProgramAndLeavesTheScratchFile) {
-  EditorSession session;
+  EditorSession session(dir_.path());
   EXPECT_EQ(session.run("TTY\x03"), 130);
   EXPECT_EQ(scratch(), "300 120 300 120 015\r\n");
   EXPECT_NE(session.transcript().find("*Break*"), std::string::npos);
@@ -202,7 +202,7 @@ TEST_F(KeyLoop, BreakAtAPromptEndsTheProgramAndLeavesTheScratchFile) {
 TEST_F(KeyLoop, AFailingScratchWriteKeepsTheSegmentOnScreenAndGoesOn) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   std::filesystem::create_symlink("/dev/full", dir_ / "tmpgfx");  // every write: disk full
-  EditorSession session;
+  EditorSession session(dir_.path());
   EXPECT_EQ(session.run("TddTP"), 3);
   EXPECT_NE(session.transcript().find("File not found.\nSpeed toggled to 10\n"), std::string::npos);
   EXPECT_EQ(session.pixel(300, 120), 15);

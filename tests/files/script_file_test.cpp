@@ -1,5 +1,6 @@
 // The script file reader (line ends, NUL, Ctrl-Z, rewind), the field read and replace_file.
 #include "files/script_file.h"
+#include "files/file_writes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The command loop: the prompt, the step counter and its take-backs, the built-in commands, the
 // savegame names, the action search in the room file and act.vor, and the INV listing.
 #include "interpreter/command_loop.h"
+#include "interpreter/inventory.h"
 
 #include <gtest/gtest.h>
 
@@ -161,14 +162,18 @@ TEST(ListInventory, ListsItemsNotHiddenAndNotRepeated) {
   };
   for (const auto& [inv, listed] : cases) {
     PlaySession session;
-    session.write("inv", inv);
-    list_inventory(session.console);
+    if (!inv.empty()) {
+      ASSERT_TRUE(session.game.inventory.replace(inv));
+    }
+    list_inventory(session.console, session.game.inventory);
     EXPECT_EQ(session.transcript(), "You are carrying: " + listed + ".\n") << inv;
   }
-  PlaySession unreadable;
-  std::filesystem::create_directory(unreadable.dir() / "inv");
-  list_inventory(unreadable.console);
-  EXPECT_EQ(unreadable.transcript(), "You are carrying: Nothing.\n");
+  // An inventory that could not be written holds nothing.
+  PlaySession unwritable;
+  std::filesystem::create_directory(unwritable.dir() / "inv");
+  EXPECT_FALSE(add_item(unwritable.game.inventory, "lamp"));
+  list_inventory(unwritable.console, unwritable.game.inventory);
+  EXPECT_EQ(unwritable.transcript(), "You are carrying: Nothing.\n");
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
-// A game played in-process for the interpreter's tests: a fresh temporary folder made the
-// current directory (the working files inv and tim live there), a scripted host with the keys
-// typed, and load_game run until the program ends or load_game returns.
+// A game played in-process for the interpreter's tests: a fresh temporary folder as the game's
+// root (the game folder and the working files inv and tim live there), a scripted host with the
+// keys typed, and load_game run until the program ends or load_game returns.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,6 +14,7 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "hosts/scripted/scripted_host.h"
+#include "interpreter/game_loading.h"
 #include "interpreter/game_state.h"
 #include "support/support.h"
 
@@ -72,20 +75,17 @@ struct Ended {
 class PlaySession {
   // First, so the folder outlives the files the game holds open in it.
   TempDir dir_;
-  std::filesystem::path old_dir_;
 
  public:
-  PlaySession() : old_dir_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir_.path());
+  PlaySession() {
     console.open_screen();
     console.set_text_window(17, 30);
     game.state.game_name = "g";
   }
-  ~PlaySession() { std::filesystem::current_path(old_dir_); }
   PlaySession(const PlaySession&) = delete;
   PlaySession& operator=(const PlaySession&) = delete;
 
-  // Writes a file below the current directory, e.g. "g/rooms/hall.rm".
+  // Writes a file below the game's root folder, e.g. "g/rooms/hall.rm".
   void write(std::string_view path, std::string_view content) const {
     write_file(dir_ / path, content);
   }
@@ -127,20 +127,32 @@ class PlaySession {
   }
 
   const std::string& transcript() const { return host.transcript_text(); }
-  // The transcript after the last occurrence of marker (all of it when marker is missing).
+  // The transcript after the last occurrence of marker; a failure of the test when the marker is
+  // missing, so that a check never passes on text printed before it.
   std::string transcript_after_last(std::string_view marker) const {
-    const std::size_t at = transcript().rfind(marker);
-    return at == std::string::npos ? transcript() : transcript().substr(at + marker.size());
+    return text_after(transcript().rfind(marker), marker);
   }
-  // The transcript from the first occurrence of marker on (all of it when marker is missing).
+  // The transcript after the first occurrence of marker; a failure of the test when missing.
   std::string transcript_after(std::string_view marker) const {
-    const std::size_t at = transcript().find(marker);
-    return at == std::string::npos ? transcript() : transcript().substr(at + marker.size());
+    return text_after(transcript().find(marker), marker);
   }
 
   HookedHost host;
   Console console{host};
-  Game game{console};
+
+ private:
+  std::string text_after(std::size_t at, std::string_view marker) const {
+    if (at == std::string::npos) {
+      ADD_FAILURE() << "the transcript holds no " << ::testing::PrintToString(std::string(marker))
+                    << ":\n"
+                    << transcript();
+      return "<marker missing>";
+    }
+    return transcript().substr(at + marker.size());
+  }
+
+ public:
+  Game game{console, dir_.path()};
 };
 
 }  // namespace kovarn::testing

@@ -12,11 +12,11 @@ namespace {
 constexpr std::string_view status = "| 0/100 \n";
 
 // Plays the game whose starting room "hall" holds the given file, typing keys (the first key
-// answers the loading message), and returns the transcript after the status line.
+// answers the loading message); shown() is the transcript after the status line.
 struct Room {
   PlaySession session;
   Ended ended;
-  std::string shown;
+  std::string shown() const { return session.transcript_after(status); }
   Room(const std::string& hall, std::string_view keys,
        std::initializer_list<std::pair<std::string_view, std::string>> more_rooms = {}) {
     session.game_files(header(), {{"hall", hall}});
@@ -24,7 +24,6 @@ struct Room {
       session.write("g/rooms/" + std::string(name) + ".rm", content);
     }
     ended = session.play(keys);
-    shown = session.transcript_after(status);
   }
 };
 
@@ -35,7 +34,7 @@ TEST(EnterRoom, ShowsTheTitleOnTheStatusLineAndTextLinesInOrder) {
          "xquit\r");
   EXPECT_EQ(r.ended.status, ExitStatus::normal);
   EXPECT_NE(r.session.transcript().find(std::string(80, ' ') + "\n The Hall\n"), std::string::npos);
-  EXPECT_EQ(r.shown, "First line.\n\n%X hello\n&DESC2\nStill shown.\n\n> quit\n");
+  EXPECT_EQ(r.shown(), "First line.\n\n%X hello\n&DESC2\nStill shown.\n\n> quit\n");
   EXPECT_EQ(r.session.game.state.room_title, "The Hall");
   EXPECT_EQ(r.session.game.state.room_name, "hall");
   const Screen& screen = r.session.console.screen();
@@ -48,7 +47,7 @@ TEST(EnterRoom, ConditionsDropTheNextScriptLine) {
       room("Hall", {"%I lamp", "# comments do not count", "without lamp", "%N lamp", "with lamp",
                     "%Ilamp", "without amp", "%N key", "%H", "after the dropped end"});
   Room without(hall, "xquit\r");
-  EXPECT_EQ(without.shown, "without lamp\nwithout amp\nafter the dropped end\n\n> quit\n");
+  EXPECT_EQ(without.shown(), "without lamp\nwithout amp\nafter the dropped end\n\n> quit\n");
 
   PlaySession with;  // a first room gives the lamp and moves on to the hall
   with.game_files(header("start"),
@@ -67,7 +66,7 @@ TEST(EnterRoom, GivesAndTakesItemsStartsTimersAndPauses) {
          "k"
          "inv\r"
          "quit\r");
-  EXPECT_EQ(r.shown,
+  EXPECT_EQ(r.shown(),
             "Before the pause.\nPress any key...\nAfter the pause.\n\n> inv\n"
             "You are carrying: lamp.\n\n> quit\n");
   Room kept(room("Hall", {"%G lamp", "%R key", "%T 05 bomb", "%T 5 bomb", "%T 99 $CLOCK", "%S"}),
@@ -106,8 +105,9 @@ TEST(EnterRoom, APassOnLeavesTheRoomAfterAKey) {
          "look\r"
          "quit\r",
          {{"cellar", room("Cellar", {"Damp."})}});
-  EXPECT_EQ(r.shown, "Before.\nPress any key...\n" + std::string(30, '\n') + std::string(80, ' ') +
-                         "\n Cellar\n| 0/100 \nDamp.\n\n> look\nDamp.\n\n> quit\n");
+  EXPECT_EQ(r.shown(), "Before.\nPress any key...\n" + std::string(30, '\n') +
+                           std::string(80, ' ') +
+                           "\n Cellar\n| 0/100 \nDamp.\n\n> look\nDamp.\n\n> quit\n");
   EXPECT_EQ(r.session.game.state.room_name, "cellar");
 }
 
@@ -137,7 +137,7 @@ TEST(EnterRoom, RoomFilesThatCannotBeUsedEndTheProgram) {
 TEST(EnterRoom, AFileOfMarkerTitleAndEndShowsAnEmptyDescription) {
   Room r(crlf({"[KOVARN ROOM]", "Hall", "%H"}), "xquit\r");
   EXPECT_EQ(r.ended.status, ExitStatus::normal);
-  EXPECT_EQ(r.shown, "\n> quit\n");
+  EXPECT_EQ(r.shown(), "\n> quit\n");
 }
 
 TEST(LookRoom, ShowsTheDescriptionAgainWithoutTheEffects) {
@@ -178,7 +178,7 @@ TEST(LookRoom, EndsQuietlyAtTheEndOfTheFile) {
          "look\r"
          "quit\r");
   EXPECT_EQ(r.ended.status, ExitStatus::normal);
-  EXPECT_EQ(r.shown,
+  EXPECT_EQ(r.shown(),
             "Text.\n\n> take\n\n> look\nText.\n[ACTION]\n@TAKE\nSITEM lamp\nEND\n\n> quit\n");
 }
 

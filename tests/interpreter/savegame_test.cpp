@@ -24,21 +24,21 @@ using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
 
-// A game "cave" with a saves folder, played from a temporary current directory that holds the
-// working files inv and tim.
+// A game "cave" with a saves folder, played in a temporary root folder that holds the working
+// files inv and tim.
 class Savegame : public ::testing::Test {
  protected:
-  Savegame() : old_dir(fs::current_path()) {
+  Savegame() {
     fs::create_directories(dir / "cave" / "saves");
-    fs::current_path(dir.path());
     game.state.game_name = "cave";
     game.state.room_name = "cave";
     game.state.score = 7;
     game.state.steps = 12;
-    write_file("inv", "\r\nlamp\r\n#gem\r\nkey\r\n");
-    write_file("tim", "17 BOMB\r\n07 $CLOCK\r\n");
+    EXPECT_TRUE(game.inventory.replace("\r\nlamp\r\n#gem\r\nkey\r\n"));
+    EXPECT_TRUE(game.timers.replace("17 BOMB\r\n07 $CLOCK\r\n"));
   }
-  ~Savegame() override { fs::current_path(old_dir); }
+
+  std::string working(const char* name) const { return read_file(dir / name); }
 
   fs::path saves() const { return dir / "cave" / "saves"; }
   std::string transcript() const { return host.transcript_text(); }
@@ -51,11 +51,10 @@ class Savegame : public ::testing::Test {
     if (sav) write_file(saves() / (name + ".sav"), *sav);
   }
 
-  fs::path old_dir;
   TempDir dir;
   ScriptedHost host;
   Console console{host};
-  Game game{console};
+  Game game{console, dir.path()};
 };
 
 TEST_F(Savegame, SaveWritesTheThreeFilesWithoutCommentLinesAndPrintsNothing) {
@@ -65,8 +64,8 @@ TEST_F(Savegame, SaveWritesTheThreeFilesWithoutCommentLinesAndPrintsNothing) {
   EXPECT_EQ(read_file(saves() / "MINE.sav"), " 7 \r\ncave\r\n 12 \r\n");
   EXPECT_EQ(transcript(), "");
   // The working files and the game state stay as they were; no scratch file is left.
-  EXPECT_EQ(read_file("inv"), "\r\nlamp\r\n#gem\r\nkey\r\n");
-  EXPECT_EQ(read_file("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
+  EXPECT_EQ(working("inv"), "\r\nlamp\r\n#gem\r\nkey\r\n");
+  EXPECT_EQ(working("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
   EXPECT_EQ(game.state.score, 7);
   EXPECT_EQ(game.state.steps, 12);
   EXPECT_EQ(file_tree(saves()).size(), 3u);
@@ -99,16 +98,19 @@ TEST_F(Savegame, SaveOverwritesAnOldSavegameOfTheSameName) {
   EXPECT_EQ(read_file(saves() / "MINE.sav"), " 7 \r\ncave\r\n 12 \r\n");
 }
 
-TEST_F(Savegame, WorkingFileThatCannotBeReadGivesAnEmptyCopy) {
-  fs::remove("tim");
-  fs::remove("inv");
-  fs::create_directory("inv");  // there, but no file to read
+TEST_F(Savegame, WorkingFilesNeverWrittenGiveEmptyCopies) {
+  fs::remove(dir / "tim");
+  fs::remove(dir / "inv");
   write_savegame("MINE", "\r\nold\r\n", "99 OLD\r\n", std::nullopt);
-  save_game(game, "MINE");
+  ScriptedHost quiet;
+  Console fresh{quiet};
+  Game unplayed{fresh, dir.path()};
+  unplayed.state = game.state;
+  save_game(unplayed, "MINE");
   EXPECT_EQ(read_file(saves() / "MINE.inv"), "");
   EXPECT_EQ(read_file(saves() / "MINE.tim"), "");
   EXPECT_EQ(read_file(saves() / "MINE.sav"), " 7 \r\ncave\r\n 12 \r\n");
-  EXPECT_FALSE(fs::exists("tim"));
+  EXPECT_FALSE(fs::exists(dir / "tim"));
 }
 
 TEST_F(Savegame, EmptyNameNamesFilesInsideTheSavesFolder) {
@@ -138,26 +140,26 @@ TEST_F(Savegame, LoadRestoresTheFilesAndValuesAndGoesToTheSavedRoom) {
   Outcome outcome = load_savegame(game, "MINE");
   EXPECT_EQ(outcome.next, Outcome::Next::enter_room);
   EXPECT_EQ(outcome.room, "hall");
-  EXPECT_EQ(read_file("inv"), "\r\nrope\r\n");
-  EXPECT_EQ(read_file("tim"), "20 FLOOD\r\n");
+  EXPECT_EQ(working("inv"), "\r\nrope\r\n");
+  EXPECT_EQ(working("tim"), "20 FLOOD\r\n");
   EXPECT_EQ(game.state.score, -3);
   EXPECT_EQ(game.state.room_name, "hall");
   EXPECT_EQ(game.state.steps, 40);
   EXPECT_EQ(transcript(), "");
-  EXPECT_FALSE(fs::exists("tmpinv"));
+  EXPECT_FALSE(fs::exists(dir / "tmpinv"));
   EXPECT_FALSE(fs::exists("tmptim"));
 }
 
 TEST_F(Savegame, SaveThenLoadBringsTheStateBack) {
   save_game(game, "MINE");
-  write_file("inv", "\r\n");
-  write_file("tim", "");
+  ASSERT_TRUE(game.inventory.replace("\r\n"));
+  ASSERT_TRUE(game.timers.replace(""));
   game.state.score = 0;
   game.state.steps = 30;
   game.state.room_name = "hall";
   EXPECT_EQ(load_savegame(game, "MINE").room, "cave");
-  EXPECT_EQ(read_file("inv"), "\r\nlamp\r\nkey\r\n");  // the item #gem is lost in the copy
-  EXPECT_EQ(read_file("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
+  EXPECT_EQ(working("inv"), "\r\nlamp\r\nkey\r\n");  // the item #gem is lost in the copy
+  EXPECT_EQ(working("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
   EXPECT_EQ(game.state.score, 7);
   EXPECT_EQ(game.state.steps, 12);
 }
@@ -196,21 +198,21 @@ TEST_F(Savegame, DamagedSavegameKeepsWhatWasRestoredBeforeTheFailure) {
     SCOPED_TRACE(c.what);
     fs::remove_all(saves());
     fs::create_directory(saves());
-    write_file("inv", old_inv);
-    write_file("tim", old_tim);
     game.state.score = 7;
     game.state.room_name = "cave";
     game.state.steps = 12;
     write_savegame("MINE", c.inv, c.tim, c.sav);
     ScriptedHost quiet;
     Console fresh{quiet};
-    Game damaged{fresh};
+    Game damaged{fresh, dir.path()};
+    ASSERT_TRUE(damaged.inventory.replace(old_inv));
+    ASSERT_TRUE(damaged.timers.replace(old_tim));
     damaged.state = game.state;
     Outcome outcome = load_savegame(damaged, "MINE");
     EXPECT_EQ(outcome.next, Outcome::Next::carry_on);
     EXPECT_EQ(quiet.transcript_text(), "Savegame MINE not found.\n");
-    EXPECT_EQ(read_file("inv"), c.inv_after);
-    EXPECT_EQ(read_file("tim"), c.tim_after);
+    EXPECT_EQ(working("inv"), c.inv_after);
+    EXPECT_EQ(working("tim"), c.tim_after);
     EXPECT_EQ(damaged.state.score, c.score);
     EXPECT_EQ(damaged.state.room_name, c.room);
     EXPECT_EQ(damaged.state.steps, c.steps);
@@ -266,7 +268,7 @@ TEST_F(Savegame, RefusedNamesAreNeitherWrittenNorRead) {
     EXPECT_EQ(file_tree(dir.path()), before);
     ScriptedHost quiet;
     Console fresh{quiet};
-    Game loading{fresh};
+    Game loading{fresh, dir.path()};
     loading.state = game.state;
     EXPECT_EQ(load_savegame(loading, name).next, Outcome::Next::carry_on);
     EXPECT_EQ(quiet.transcript_text(), "Savegame " + name + " not found.\n");
@@ -286,7 +288,7 @@ TEST_F(Savegame, FileThatCannotBeWrittenWholeKeepsItsPreviousContent) {
   };
   for (const Case c : {Case{6, false}, Case{64, true}}) {
     SCOPED_TRACE(c.limit);
-    write_file("inv", many_items);
+    ASSERT_TRUE(game.inventory.replace(many_items));
     write_savegame("MINE", old_inv, old_tim, old_sav);
     {
       FileSizeLimit limit(c.limit);
@@ -313,9 +315,9 @@ TEST_F(Savegame, LoadThatCannotReplaceTheInventoryChangesNothing) {
   }
   EXPECT_EQ(outcome.next, Outcome::Next::carry_on);
   EXPECT_EQ(transcript(), "Savegame MINE not found.\n");
-  EXPECT_EQ(read_file("inv"), "\r\nlamp\r\n#gem\r\nkey\r\n");
-  EXPECT_EQ(read_file("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
-  EXPECT_FALSE(fs::exists("tmpinv"));
+  EXPECT_EQ(working("inv"), "\r\nlamp\r\n#gem\r\nkey\r\n");
+  EXPECT_EQ(working("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
+  EXPECT_FALSE(fs::exists(dir / "tmpinv"));
   EXPECT_EQ(game.state.score, 7);
 }
 

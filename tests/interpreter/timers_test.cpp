@@ -24,8 +24,8 @@ TEST(AddTimer, WritesTheDueStepAsTwoCharactersOrNotAtAll) {
     PlaySession session;
     GameState state;
     state.steps = c.steps;
-    add_timer(state, c.count, "BOMB");
-    add_timer(state, 0, "$CLOCK x");
+    add_timer(session.game.timers, state, c.count, "BOMB");
+    add_timer(session.game.timers, state, 0, "$CLOCK x");
     EXPECT_EQ(session.read("tim"),
               c.line + "\r\n" + (c.steps >= 0 && c.steps <= 9 ? "0" : "") +
                   (c.steps >= 0 && c.steps < 100 ? std::to_string(c.steps) : "") + " $CLOCK x\r\n")
@@ -44,13 +44,13 @@ TEST(RemoveTimers, DropsTheLabelOrEveryRoomTimer) {
   };
   for (const auto& [label, kept] : cases) {
     PlaySession session;
-    session.write("tim", tim);
-    remove_timers(label);
+    ASSERT_TRUE(session.game.timers.replace(tim));
+    remove_timers(session.game.timers, label);
     EXPECT_EQ(session.read("tim"), kept) << label;
     EXPECT_FALSE(session.exists("tmptim"));
   }
   PlaySession missing;
-  remove_timers("BOMB");
+  remove_timers(missing.game.timers, "BOMB");
   EXPECT_FALSE(missing.exists("tim"));
   EXPECT_FALSE(missing.exists("tmptim"));
 }

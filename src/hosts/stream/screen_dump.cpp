@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "console/screen.h"
-#include "files/script_file.h"
+#include "files/file_writes.h"
 
 namespace kovarn {
 
@@ -54,8 +54,9 @@ bool encode_png(const Screen& screen, std::string& out) {
 }
 
 bool replace_with(const std::filesystem::path& path, const std::string& content) {
-  const std::string target = path.string();
-  return replace_file(target, target + ".part", content);
+  std::filesystem::path scratch = path;
+  scratch += ".part";
+  return replace_file(path, scratch, content);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The interpreter's screen operations: the status line on row 17, blanking the text window, and
 // asking the player with read_answer.
-#include "interpreter/startup.h"
+#include "interpreter/play_screen.h"
 
 #include <gtest/gtest.h>
 
@@ -75,13 +75,32 @@ TEST(ShowStatusLine, LeavesTheWindowBelowItInWhite) {
   EXPECT_EQ(session.screen().row_text(17).substr(0, 6), " Hall ");
 }
 
-TEST(ShowStatusLine, TheScorePartOverwritesALongTitleThatStaysOnRow17) {
-  for (std::size_t length : {79u, 80u, 300u}) {
+// A title longer than row 17 is printed whole: the rest wraps into the rows below in yellow,
+// and the score part overwrites the title from its column on.
+TEST(ShowStatusLine, ALongTitleWrapsBelowAndTheScorePartOverwritesIt) {
+  struct Case {
+    std::size_t length;
+    std::string row18;  // what the title left on row 18
+  };
+  const Case cases[] = {
+      {79, std::string(80, ' ')},
+      {80, "T" + std::string(79, ' ')},
+      {159, std::string(80, 'T')},
+      {170, std::string(80, 'T')},
+  };
+  for (const Case& c : cases) {
     Session session;
-    show_status_line(session.console, scores(0, 100), std::string(length, 'T'));
-    // Column 80 keeps the title's last character: the score part ends in column 79.
-    EXPECT_EQ(session.screen().row_text(17), " " + std::string(70, 'T') + "| 0/100 T") << length;
-    EXPECT_EQ(session.screen().row_text(18), std::string(80, ' ')) << length;
+    show_status_line(session.console, scores(0, 100), std::string(c.length, 'T'));
+    const std::string row17 =
+        " " + std::string(70, 'T') + "| 0/100 " + (c.length >= 79 ? "T" : " ");
+    EXPECT_EQ(session.screen().row_text(17), row17) << c.length;
+    EXPECT_EQ(session.screen().row_text(18), c.row18) << c.length;
+    if (c.length >= 80) {
+      EXPECT_EQ(session.screen().cell(18, 1).colour, 14) << c.length;
+    }
+    EXPECT_EQ(session.host.transcript_text().find(" " + std::string(c.length, 'T') + "\n"), 81u)
+        << c.length;
+    EXPECT_EQ(session.screen().window_top(), 18);
     EXPECT_EQ(session.screen().cursor_row(), 18);
   }
 }

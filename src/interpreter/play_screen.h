@@ -1,5 +1,5 @@
-// The interpreter's start-up and its three small screen operations used everywhere in play:
-// asking the player (read_answer), blanking the text window, and the status line on row 17.
+// The interpreter's screen during play: the layout's named rows and colours, asking the player
+// (read_answer), "Press any key...", blanking the text window, and the status line on row 17.
 #pragma once
 
 #include <string>
@@ -10,9 +10,20 @@
 
 namespace kovarn {
 
+// Rows 1 to 16 hold the canvas; row 17 is the status line; below it the text window runs to row
+// 30. Before a game is loaded the text window starts at the status row.
+inline constexpr int status_row = 17;
+inline constexpr int text_top_row = 18;
+inline constexpr int last_row = 30;
+inline constexpr int status_colour = 14;
+inline constexpr int text_colour = 15;
+
 // Shows prompt exactly as given, reads one line and returns its text answer; a refused line is
 // asked again ("Redo from start").
 std::string read_answer(Console& console, std::string_view prompt);
+
+// "Press any key..." on its own line, then waits for a key and takes it.
+void press_any_key(Console& console);
 
 // Blanks every row of the current text window, then makes rows 17 to 30 the text window with
 // the cursor at row 17, column 1.

@@ -1,29 +1,23 @@
 // Asking the player, blanking the text window and drawing the status line on row 17.
-#include "interpreter/startup.h"
+#include "interpreter/play_screen.h"
 
 #include "text/text.h"
 
 namespace kovarn {
 
-namespace {
-
-constexpr int status_row = 17;
-constexpr int last_row = 30;
-constexpr int status_colour = 14;
-constexpr int text_colour = 15;
-// The title starts in column 2 and, so that it never spills into the text window below, is cut
-// where row 17 ends.
-constexpr std::size_t title_room = 79;
-
-}  // namespace
-
 std::string read_answer(Console& console, std::string_view prompt) {
   return console.prompt_text(prompt);
 }
 
+void press_any_key(Console& console) {
+  console.print_text("Press any key...", true);
+  console.wait_key();
+  console.poll_key();
+}
+
 void clear_text_window(Console& console) {
-  // The window never has more than 14 rows, so 30 line breaks blank every one of them.
-  for (int i = 0; i < 30; ++i) console.print_text("", true);
+  // The window never has more than 14 rows, so 30 line breaks would blank every one of them.
+  console.blank_window(30);
   console.set_text_window(status_row, last_row);
   console.locate(status_row, 1);
 }
@@ -33,16 +27,17 @@ void show_status_line(Console& console, const GameState& state, const std::strin
   console.set_colour(status_colour);
   console.print_text(std::string(80, ' '), true);
   console.locate(status_row, 1);
-  console.print_text(" " + title.substr(0, title_room), true);
+  // A title too long for the row wraps into the rows below; the score part is then written over
+  // the title from its column on.
+  console.print_text(" " + title, true);
 
   const std::string s = number_text(state.score);
-  std::string m = number_text(state.max_score);
+  const std::string m = number_text(state.max_score);
   const int start = 78 - static_cast<int>(s.size()) - static_cast<int>(m.size());
-  if (!m.empty() && m.front() == ' ') m.erase(0, 1);
   console.locate(status_row, start);
-  console.print_text("|" + s + "/" + m + " ", true);
+  console.print_text("|" + s + "/" + number_digits(state.max_score) + " ", true);
 
-  console.set_text_window(status_row + 1, last_row);
+  console.set_text_window(text_top_row, last_row);
   console.set_colour(text_colour);
 }
 

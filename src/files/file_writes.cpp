@@ -1,0 +1,106 @@
+// Replacing, appending to and removing files, and their stamps.
+#include "files/file_writes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace kovarn {
+
+namespace {
+
+bool write_all(int fd, std::string_view content) {
+  while (!content.empty()) {
+    const ssize_t written = ::write(fd, content.data(), content.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    content.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// Creates path as a new file of its own: a stale entry of that name (a left-over scratch file,
+// a planted link) is removed first, and the file is never opened through a link.
+int create_new(const std::filesystem::path& path) {
+  ::unlink(path.c_str());
+  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+}
+
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+}
+
+}  // namespace
+
+bool replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
+                  std::string_view content, Durability durability) {
+  const int fd = create_new(scratch);
+  if (fd < 0) return false;
+  // Flushed before the rename, so after a crash path holds the old or the whole new content.
+  bool written =
+      write_all(fd, content) && (durability == Durability::unflushed || ::fsync(fd) == 0);
+  written = ::close(fd) == 0 && written;
+  if (written && std::rename(scratch.c_str(), path.c_str()) == 0) return true;
+  ::unlink(scratch.c_str());
+  return false;
+}
+
+bool append_to_file(const std::filesystem::path& path, std::string_view text) {
+  RecordFile file;
+  return file.open(path, false) && file.append(text);
+}
+
+bool remove_file(const std::filesystem::path& path) {
+  return ::unlink(path.c_str()) == 0;
+}
+
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return FileStamp{static_cast<std::uintmax_t>(info.st_size), nanoseconds(info.st_mtim),
+                   nanoseconds(info.st_ctim), info.st_dev, info.st_ino};
+}
+
+RecordFile::RecordFile(RecordFile&& other) noexcept : fd_(other.fd_) {
+  other.fd_ = -1;
+}
+
+RecordFile& RecordFile::operator=(RecordFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+RecordFile::~RecordFile() {
+  close();
+}
+
+bool RecordFile::open(const std::filesystem::path& path, bool empty_first) {
+  close();
+  const int flags =
+      O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (empty_first ? O_TRUNC : 0);
+  fd_ = ::open(path.c_str(), flags, 0666);
+  return fd_ >= 0;
+}
+
+bool RecordFile::append(std::string_view record) {
+  if (fd_ < 0) return false;
+  const off_t before = ::lseek(fd_, 0, SEEK_END);
+  if (before < 0) return false;
+  if (write_all(fd_, record)) return true;
+  if (::ftruncate(fd_, before) != 0) close();
+  return false;
+}
+
+void RecordFile::close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace kovarn

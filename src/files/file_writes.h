@@ -1,0 +1,70 @@
+// Writing the files the programs keep and work with, in one place: a file replaced whole through
+// a scratch file beside it, text appended to a file, a file removed, a record file appended to
+// one record at a time, and a file's stamp (size, modification time, identity) for the caches
+// that must notice a file edited on disk. No write goes through a link: scratch files are
+// created new and exclusively, after a stale one is removed.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+namespace kovarn {
+
+// Whether a replaced file is flushed to the disk before it takes the old one's place. Files a
+// user keeps (savegames, drawings, screen dumps) are; the working files, which every new game
+// empties, need not be: the rename alone already replaces them whole.
+enum class Durability { flushed, unflushed };
+
+// Writes content under the scratch name, then renames it over path, so path holds either its
+// old or its whole new content. Returns false (and leaves no scratch file) on any failure.
+bool replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
+                  std::string_view content, Durability durability = Durability::flushed);
+
+// Appends text at the end of path, creating it when missing; false when it cannot be written
+// whole (a write cut short is cut back, so the file holds what it held before).
+bool append_to_file(const std::filesystem::path& path, std::string_view text);
+
+// Deletes path; false when there was nothing to delete or it cannot be deleted.
+bool remove_file(const std::filesystem::path& path);
+
+// What tells one version of a file from another without reading it.
+struct FileStamp {
+  std::uintmax_t size = 0;
+  std::int64_t modified_ns = 0;
+  std::int64_t changed_ns = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+// The stamp of a regular file; nullopt when path is missing or not a regular file.
+std::optional<FileStamp> file_stamp(const std::filesystem::path& path);
+
+// A file open for appending records, each written whole or not at all; closes when destroyed.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  RecordFile(RecordFile&& other) noexcept;
+  RecordFile& operator=(RecordFile&& other) noexcept;
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+  ~RecordFile();
+
+  // Opens path for appending; emptied first when asked. False when it cannot be opened.
+  bool open(const std::filesystem::path& path, bool empty_first);
+  bool is_open() const { return fd_ >= 0; }
+  // Appends the record at the end. A write cut short (a full disk) is cut back to the record's
+  // start, so no half record stays; should that fail too, the file is closed. False unless the
+  // record was written whole.
+  bool append(std::string_view record);
+  void close();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace kovarn

@@ -1,0 +1,26 @@
+// The kept script file.
+#include "files/kept_file.h"
+
+namespace kovarn {
+
+ScriptFile* KeptScriptFile::rewound(const std::filesystem::path& path) {
+  const std::optional<FileStamp> stamp = file_stamp(path);
+  if (!stamp) {
+    close();
+    return nullptr;
+  }
+  if (file_ && path == path_ && *stamp == stamp_) {
+    file_->rewind();
+    return &*file_;
+  }
+  file_ = ScriptFile::open(path);
+  path_ = path;
+  stamp_ = *stamp;
+  return file_ ? &*file_ : nullptr;
+}
+
+void KeptScriptFile::close() {
+  file_.reset();
+}
+
+}  // namespace kovarn

@@ -1,0 +1,48 @@
+// Working files held in memory and written through.
+#include "files/line_file.h"
+
+#include <utility>
+
+#include "files/file_writes.h"
+#include "files/script_file.h"
+
+namespace kovarn {
+
+std::vector<std::string> split_lines(std::string_view text) {
+  std::vector<std::string> lines;
+  ScriptFile file = ScriptFile::from_text(text);
+  std::string line;
+  while (file.read_line(line)) lines.push_back(line);
+  return lines;
+}
+
+LineFile::LineFile(std::filesystem::path file, std::filesystem::path scratch)
+    : file_(std::move(file)), scratch_(std::move(scratch)) {}
+
+void LineFile::set_text(std::string text) {
+  text_ = std::move(text);
+  lines_ = split_lines(text_);
+}
+
+bool LineFile::replace(std::string text) {
+  if (!replace_file(file_, scratch_, text, Durability::unflushed)) return false;
+  set_text(std::move(text));
+  return true;
+}
+
+bool LineFile::replace_if_changed(std::string text) {
+  return text == text_ || replace(std::move(text));
+}
+
+bool LineFile::append(std::string_view text) {
+  if (!append_to_file(file_, text)) return false;
+  set_text(text_ + std::string(text));
+  return true;
+}
+
+void LineFile::remove() {
+  remove_file(file_);
+  set_text({});
+}
+
+}  // namespace kovarn
