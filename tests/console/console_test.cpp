@@ -51,6 +51,44 @@ TEST(Console, ALongLineWrapsAndScrollsTheWindow) {
   EXPECT_EQ(console.cursor_row(), 30);
 }
 
+// Where Enter leaves the cursor when the prompt or the line ends exactly at column 80: the
+// deferred wrap makes that one row down, not two.
+TEST(Console, ALineOrPromptEndingInColumn80GoesDownOneRow) {
+  struct Case {
+    const char* what;
+    std::string prompt;
+    std::string typed;
+    int row;  // the cursor's row afterwards, from row 17
+  };
+  const Case cases[] = {
+      {"a line ending in column 80", "> ", std::string(78, 'x'), 18},
+      {"a line ending in column 160", "> ", std::string(158, 'x'), 19},
+      {"an empty line after a prompt ending in column 80", std::string(80, '?'), "", 18},
+      {"a line after a prompt ending in column 80", std::string(80, '?'), "ab", 19},
+      {"an empty line after a short prompt", "> ", "", 18},
+  };
+  for (const Case& c : cases) {
+    ScriptedHost host;
+    Console console(host);
+    console.set_text_window(17, 30);
+    host.type(c.typed + "\r");
+    EXPECT_EQ(console.prompt_line(c.prompt), c.typed) << c.what;
+    EXPECT_EQ(console.cursor_row(), c.row) << c.what;
+    EXPECT_EQ(console.screen().cursor_column(), 1) << c.what;
+  }
+}
+
+// Deleting characters frees their cells: blank, in colour 0, as never written.
+TEST(Console, CellsAShorterLineFreesAreBlankInColour0) {
+  ScriptedHost host;
+  Console console(host);
+  host.type("abcd\b\b\r");
+  EXPECT_EQ(console.prompt_line("> "), "ab");
+  EXPECT_EQ(console.screen().cell(1, 4), (Cell{'b', 15}));
+  EXPECT_EQ(console.screen().cell(1, 5), (Cell{' ', 0}));
+  EXPECT_EQ(console.screen().cell(1, 6), (Cell{' ', 0}));
+}
+
 TEST(Console, RefusedAnswersSayRedoFromStartAndAskAgain) {
   ScriptedHost host;
   Console console(host);
@@ -84,6 +122,16 @@ TEST(Console, CtrlCPrintsBreakAndEndsTheProgram) {
   }
   EXPECT_EQ(host.transcript_text(), "> *Break*\n");
   EXPECT_EQ(row_text(console.screen(), 1), "> abc*Break*");
+
+  // With the caret inside the line, "*Break*" still follows the whole line.
+  ScriptedHost inside;
+  Console at_caret(inside);
+  inside.type("abcd");
+  inside.press(extended_key(scan::left));
+  inside.press(extended_key(scan::left));
+  inside.type("\x03");
+  EXPECT_THROW(at_caret.prompt_line("> "), ProgramEnd);
+  EXPECT_EQ(row_text(at_caret.screen(), 1), "> abcd*Break*");
 }
 
 TEST(Console, EndOfKeysEndsTheProgram) {

@@ -51,6 +51,7 @@ TEST(LineEditor, KeysEditTheLine) {
       {"overwrite past the end appends", {"ab", left, "xyz"}, "axyz", 4},
       {"ins inserts", {"look", home, ins, "a "}, "a look", 2},
       {"a cursor key ends inserting", {"abc", home, ins, "x", right, "y"}, "xayc", 3},
+      {"backspace ends inserting", {"abcd", home, right, right, ins, "\b", "x"}, "axd", 2},
       {"backspace deletes left", {"abc", left, "\b"}, "ac", 1},
       {"backspace at the start does nothing", {"abc", home, "\b"}, "abc", 0},
       {"rubout is backspace", {"abc\x7f"}, "ab", 2},

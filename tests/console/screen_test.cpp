@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <utility>
@@ -164,6 +166,48 @@ TEST(Screen, LinesIncludeBothEndsAndAreClippedExactly) {
                      static_cast<double>(c[2]), static_cast<double>(c[3]), 15);
     EXPECT_EQ(lit_points(screen), reference_line(c[0], c[1], c[2], c[3]))
         << c[0] << "," << c[1] << " - " << c[2] << "," << c[3];
+  }
+}
+
+// Lines with whole-number ends on the screen take a faster way; they must light the same
+// pixels as the general way, which the same ends plus a quarter (rounded away again) take.
+TEST(Screen, WholeNumberLinesDrawAsTheGeneralWayDoes) {
+  Screen whole, general;
+  std::uint32_t seed = 12345;
+  auto next = [&](int limit) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(limit));
+  };
+  for (int i = 0; i < 3000; ++i) {
+    const int x1 = next(640), y1 = next(480), colour = 1 + next(15);
+    // Short lines in every direction as well as long ones.
+    const int x2 = i % 2 ? next(640) : std::clamp(x1 + next(21) - 10, 0, 639);
+    const int y2 = i % 2 ? next(480) : std::clamp(y1 + next(21) - 10, 0, 479);
+    whole.draw_line(x1, y1, x2, y2, colour);
+    general.draw_line(x1 + 0.25, y1 + 0.25, x2 + 0.25, y2 + 0.25, colour);
+    if (i < 40) {
+      Screen alone;
+      alone.draw_line(x1, y1, x2, y2, 15);
+      EXPECT_EQ(lit_points(alone), reference_line(x1, y1, x2, y2));
+    }
+  }
+  EXPECT_TRUE(whole.pixels() == general.pixels());
+}
+
+// Blanking the window at once leaves the screen as 30 line breaks do.
+TEST(Screen, ClearWindowIsThirtyLineBreaks) {
+  for (const auto& [top, row] : {std::pair{18, 25}, std::pair{17, 30}, std::pair{18, 17}}) {
+    Screen broken, cleared;
+    for (Screen* screen : {&broken, &cleared}) {
+      screen->draw_line(0, 0, 639, 479, 12);  // a picture that reaches into the window
+      screen->set_text_window(top, 30);
+      for (int i = 0; i < 20; ++i) screen->print_text("line " + std::to_string(i), true);
+      screen->locate(row, 81);
+    }
+    for (int i = 0; i < 30; ++i) broken.line_break();
+    cleared.clear_window();
+    EXPECT_TRUE(broken.pixels() == cleared.pixels()) << top << " " << row;
+    for (int r = 1; r <= 30; ++r) EXPECT_EQ(broken.row_text(r), cleared.row_text(r)) << r;
   }
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "editor_session.h"
+#include "support/file_checks.h"
 
 namespace kovarn::testing {
 namespace {
@@ -85,6 +86,7 @@ struct ColourCase {
 TEST_F(KeyLoop, TheColourQuestionTakesColoursThatFitARecord) {
   const ColourCase cases[] = {
       {"16\r-1\r3\r", 3, "003", 3},        // outside 0 to 15: asked again
+      {"15\r", 1, "015", 15},              // the upper bound is a colour
       {"\r", 1, "000", 0},                 // an empty answer is 0
       {"7.5\r", 1, "7.5", 8},              // stored as entered, drawn rounded half to even
       {"6.5\r", 1, "6.5", 6},              //
@@ -197,6 +199,18 @@ TEST_F(KeyLoop, BreakAtAPromptEndsTheProgramAndLeavesTheScratchFile) {
   EXPECT_EQ(session.run("TTY\x03"), 130);
   EXPECT_EQ(scratch(), "300 120 300 120 015\r\n");
   EXPECT_NE(session.transcript().find("*Break*"), std::string::npos);
+}
+
+// A record cut short by a full disk is cut back: the scratch file holds whole records only.
+TEST_F(KeyLoop, AShortScratchWriteLeavesNoHalfRecord) {
+  const std::string first = "300 120 301 120 015\r\n";
+  EditorSession session(dir_.path());
+  {
+    FileSizeLimit limit(first.size() + 9);  // the second record would end past the limit
+    EXPECT_EQ(session.run("TdTTdT"), 3);
+  }
+  EXPECT_EQ(scratch(), first);
+  EXPECT_NE(session.transcript().find("File not found.\n"), std::string::npos);
 }
 
 TEST_F(KeyLoop, AFailingScratchWriteKeepsTheSegmentOnScreenAndGoesOn) {

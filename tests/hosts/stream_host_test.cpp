@@ -174,6 +174,16 @@ TEST(StreamHostTranscript, WrittenOutBeforeEveryWaitAndAtTheEnd) {
   EXPECT_EQ(pipes.transcript_written(), "after");
 }
 
+TEST(StreamHostTranscript, WrittenOutOnce64KiBHaveGathered) {
+  Pipes pipes;
+  StreamHost host(pipes.key_source(), pipes.transcript_sink(), false);
+  const std::string most(64 * 1024 - 1, 'a');
+  host.transcript(most);
+  EXPECT_EQ(pipes.transcript_written(), "");
+  host.transcript("b");  // 64 KiB now: out before any wait
+  EXPECT_EQ(pipes.transcript_written(), most + "b");
+}
+
 // A screen with text in several colours, a figure and a scrolled window.
 Screen sample_screen() {
   Screen screen;

@@ -69,11 +69,13 @@ TEST(EnterRoom, GivesAndTakesItemsStartsTimersAndPauses) {
   EXPECT_EQ(r.shown(),
             "Before the pause.\nPress any key...\nAfter the pause.\n\n> inv\n"
             "You are carrying: lamp.\n\n> quit\n");
-  Room kept(room("Hall", {"%G lamp", "%R key", "%T 05 bomb", "%T 5 bomb", "%T 99 $CLOCK", "%S"}),
+  // The count is read from its two characters only: "%T 104bomb" sets "10 bomb".
+  Room kept(room("Hall", {"%G lamp", "%R key", "%T 05 bomb", "%T 5 bomb", "%T 99 $CLOCK",
+                          "%T 104bomb", "%S"}),
             "xk");
   EXPECT_EQ(kept.ended.status, ExitStatus::input_ended);
   EXPECT_EQ(kept.session.read("inv"), "\r\nlamp\r\n");
-  EXPECT_EQ(kept.session.read("tim"), "05 bomb\r\n05 omb\r\n99 $CLOCK\r\n");
+  EXPECT_EQ(kept.session.read("tim"), "05 bomb\r\n05 omb\r\n99 $CLOCK\r\n10 bomb\r\n");
 }
 
 TEST(EnterRoom, RemovesAHeldItem) {

@@ -236,6 +236,7 @@ TEST_F(Savegame, RecordFieldsAreReadAsIntegerTextInteger) {
       {"&H10,cellar,-7\r\n", 16, "cellar", -7},
       {"5x 6\r\nup\r\n1E2\r\n", 5, "6", 0},  // the field "5x" ends at the blank
       {" 1 \r\n\r\n 2 \r\n", 1, "", 2},
+      {" 7 \r\n\n\thall\r\n 12 \r\n", 7, "hall", 12},  // a line feed and a tab before the room
       {"-32768 \r\nhall\r\n 32767 ", -32768, "hall", 32767},
   };
   for (const Case& c : cases) {
