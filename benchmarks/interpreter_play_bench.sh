@@ -1,30 +1,37 @@
 #!/usr/bin/env bash
-# Whole runs of kovarn-run on generated games, transcript to /dev/null:
+# Whole runs of kovarn-run, transcript to /dev/null, in games kept in a folder on disk under the
+# build tree (so what is measured includes the file system, as a player's turn does):
 #  (a) commands per second on a small game (a room with 20 blocks, act.vor with 50 blocks, 10
-#      items held) with a mix of built-in, room, action-file and unknown commands; the target is
-#      at least 50,000 commands per second;
-#  (c) room changes through "%P" chains and GOTO commands: peak memory after 10,000 and after
+#      items held) with a mix of built-in, room, action-file and unknown commands; target at
+#      least 50,000 commands per second;
+#  (b) commands per second of a room-change mix: GOTO back and forth between two rooms whose
+#      pictures have 200 segments each, an item taken in one and dropped in the other; target
+#      at least 20,000 commands per second;
+#  (c) commands per second of the sample game: a fixed 10-command cycle through the yard, the
+#      cottage and the landing (illustrated rooms, items, room and global timers) until the
+#      wreck loses the game at its 93rd command, then "y" and a new game; target at least
+#      20,000 commands per second;
+#  (d) peak memory and open files after 10,000 and 1,000,000 commands of (c): peak memory must
+#      grow by less than 1 MB, the open file count sampled during the run stays the same;
+#  (e) room changes through "%P" chains and GOTO commands: peak memory after 10,000 and after
 #      1,000,000 changes, which must not grow by 1 MB or more;
-#  (d) a room change in a timer block on every step (room and global timers alternating) for
+#  (f) a room change in a timer block on every step (room and global timers alternating) for
 #      10,000 and 1,000,000 steps: peak memory growth under 1 MB, and the open file count
 #      sampled during the run stays the same. A timer's due step is written in two characters,
 #      so timers can fall due only up to step 99: every 100th step loses the game and "y"
 #      restarts it, which sets the step counter back to 0.
-# The games live in a folder in memory (/dev/shm where there is one), so what is measured is the
-# interpreter and not the disk.
-# Usage: benchmarks/interpreter_play_bench.sh BUILD_DIR [a|c|d]...
+# Usage: benchmarks/interpreter_play_bench.sh BUILD_DIR [a|b|c|d|e|f]...
 set -euo pipefail
-build="$(cd "${1:?usage: interpreter_play_bench.sh BUILD_DIR [a|c|d]...}" && pwd)"
+build="$(cd "${1:?usage: interpreter_play_bench.sh BUILD_DIR [a|b|c|d|e|f]...}" && pwd)"
 shift
-parts="${*:-a c d}"
+parts="${*:-a b c d e f}"
+games="$(cd "$(dirname "$0")/../games" && pwd)"
 run="$build/apps/kovarn-run"
 if ! cmake --build "$build" --target kovarn-run >/dev/null 2>&1; then
   echo "cannot build kovarn-run in $build" >&2
   exit 1
 fi
-base=/dev/shm
-[ -d "$base" ] && [ -w "$base" ] || base="${TMPDIR:-/tmp}"
-work="$(mktemp -d "$base/interpreter_play.XXXXXX")"
+work="$(mktemp -d "$build/interpreter_play.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 
 # Game files are written line by line with CR LF.
@@ -48,7 +55,8 @@ timed_run() {
   while kill -0 "$pid" 2>/dev/null; do
     # The subshell has become /usr/bin/time; kovarn-run is its child.
     [ -n "$child" ] || child="$(pgrep -P "$pid" | head -1 || true)"
-    [ -n "$child" ] && ls "/proc/$child/fd" 2>/dev/null | wc -l >> "$fds"
+    # The process may end between the two looks: a failed listing counts nothing.
+    if [ -n "$child" ]; then { ls "/proc/$child/fd" 2>/dev/null || true; } | wc -l >> "$fds"; fi
     sleep 0.05
   done
   local status=0
@@ -57,6 +65,21 @@ timed_run() {
   counts="$(sort -n "$fds" | uniq | awk '$1 > 0' | tr '\n' ' ')"
   read -r seconds peak < "$times"
   echo "$seconds $peak ${counts:-none} status $status"
+}
+
+# rate PART N TARGET DIR INPUT: the best of three runs as commands per second.
+rate() {
+  local part="$1" n="$2" target="$3" dir="$4" input="$5" best="" seconds
+  for _ in 1 2 3; do
+    read -r seconds _ < <(timed_run "$dir" "$input")
+    if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
+      best="$seconds"
+    fi
+  done
+  awk -v p="$part" -v n="$n" -v s="$best" -v t="$target" 'BEGIN {
+    rate = n / (s > 0 ? s : 0.01)
+    printf "(%s) %d commands in %.2f s (best of 3): %.0f commands/s (target %d: %s)\n",
+           p, n, s, rate, t, (rate >= t ? "met" : "NOT met") }'
 }
 
 part_a() {
@@ -75,21 +98,79 @@ part_a() {
     awk -v n=$n 'BEGIN { split("look|inv||r7|r20|r1|a13|a50|a1|xyzzy", c, "|")
                          for (i = 0; i < n; i++) printf "%s\r", c[i % 10 + 1]; printf "quit\r" }'
   } > "$dir/input"
-  local best=""
-  for _ in 1 2 3; do
-    read -r seconds _ < <(timed_run "$dir" "$dir/input")
-    if [ -z "$best" ] || awk -v a="$seconds" -v b="$best" 'BEGIN { exit !(a < b) }'; then
-      best="$seconds"
-    fi
-  done
-  awk -v n=$n -v s="$best" 'BEGIN {
-    rate = n / s
-    printf "(a) %d commands in %.2f s (best of 3): %.0f commands/s (target 50000: %s)\n",
-           n, s, rate, (rate >= 50000 ? "met" : "NOT met") }'
+  rate a $n 50000 "$dir" "$dir/input"
+}
+
+# A picture of 200 segments on the canvas, the same for the same seed.
+picture() {
+  awk -v seed="$1" 'BEGIN { srand(seed)
+    for (i = 0; i < 200; i++)
+      printf "%03d %03d %03d %03d %03d\r\n", 41 + int(rand() * 560), 1 + int(rand() * 242),
+             41 + int(rand() * 560), 1 + int(rand() * 242), 1 + int(rand() * 15) }'
+}
+
+part_b() {
+  local dir="$work/b" n=200000
+  new_game "$dir" hops east
+  mkdir -p "$dir/hops/gfx"
+  picture 1 > "$dir/hops/gfx/east.gfx"
+  picture 2 > "$dir/hops/gfx/west.gfx"
+  lines "[KOVARN ROOM]" "East Room" "&DESC" "%D east" "A room with a picture." "%H" "[ACTION]" \
+    "@TAKE COIN" "ITEM coin" "You take the coin." "You have the coin already." "END" \
+    "@GO" "GOTO west" "END" > "$dir/hops/rooms/east.rm"
+  lines "[KOVARN ROOM]" "West Room" "&DESC" "%D west" "Another room with a picture." "%H" \
+    "[ACTION]" "@DROP COIN" "CHKITEM 1 coin" "RMITEM coin" "SAY You drop the coin." "END" \
+    "@GO" "GOTO east" "END" > "$dir/hops/rooms/west.rm"
+  # Of every four commands: take the coin, go west, drop it, go back east.
+  { printf 'hops\rx'
+    awk -v n=$n 'BEGIN { for (i = 0; i < n / 4; i++) printf "take coin\rgo\rdrop coin\rgo\r"
+                         printf "quit\r" }'
+  } > "$dir/input"
+  rate b $n 20000 "$dir" "$dir/input"
+}
+
+# lighthouse_input ROUNDS: the keys of (c): the game's name and the three pages of its start,
+# then in each round the 93 commands of the cycle up to the wreck and "y" with the three pages
+# of the new game (the last round answers "n").
+lighthouse_input() {
+  printf 'lighthouse\rxxx'
+  awk -v rounds="$1" 'BEGIN {
+    split("west|take matches|search coat|look|east|south|look at ship|north|inv|wait", c, "|")
+    for (r = 1; r <= rounds; r++) {
+      for (i = 0; i < 93; i++) printf "%s\r", c[i % 10 + 1]
+      printf (r < rounds ? "y\rxxx" : "n\r") } }'
+}
+
+lighthouse_folder() {
+  local dir="$work/lighthouse"
+  if [ ! -d "$dir" ]; then
+    mkdir -p "$dir"
+    cp -r "$games/lighthouse" "$games/welcome2.gfx" "$dir"/
+  fi
+  echo "$dir"
 }
 
 part_c() {
-  local dir="$work/c"
+  local dir rounds=2150
+  dir="$(lighthouse_folder)"
+  lighthouse_input $rounds > "$dir/input"
+  rate c $((rounds * 94)) 20000 "$dir" "$dir/input"
+}
+
+part_d() {
+  local dir commands
+  dir="$(lighthouse_folder)"
+  for commands in 10000 1000000; do
+    lighthouse_input $((commands / 94)) > "$dir/input"
+    read -r seconds peak fds < <(timed_run "$dir" "$dir/input")
+    echo "(d) $commands commands of the cycle: $seconds s, peak memory $peak KB, distinct open file counts sampled every 50 ms: $fds"
+    eval "peak_d_$commands=$peak"
+  done
+  echo "(d) peak memory growth from 10,000 to 1,000,000 commands: $((peak_d_1000000 - peak_d_10000)) KB (target under 1024 KB)"
+}
+
+part_e() {
+  local dir="$work/e"
   new_game "$dir" chain r0
   for k in 0 1 2 3 4 5 6 7 8; do
     lines "[KOVARN ROOM]" "Room $k" "&DESC" "You pass through room $k." "%P r$((k + 1))" "%H" \
@@ -105,14 +186,14 @@ part_c() {
                                           printf "kkkkkkkkkquit\r" }'
     } > "$dir/input"
     read -r seconds peak fds < <(timed_run "$dir" "$dir/input")
-    echo "(c) $changes room changes: $seconds s, peak memory $peak KB, distinct open file counts sampled every 50 ms: $fds"
-    eval "peak_c_$changes=$peak"
+    echo "(e) $changes room changes: $seconds s, peak memory $peak KB, distinct open file counts sampled every 50 ms: $fds"
+    eval "peak_e_$changes=$peak"
   done
-  echo "(c) peak memory growth from 10,000 to 1,000,000 changes: $((peak_c_1000000 - peak_c_10000)) KB (target under 1024 KB)"
+  echo "(e) peak memory growth from 10,000 to 1,000,000 changes: $((peak_e_1000000 - peak_e_10000)) KB (target under 1024 KB)"
 }
 
-part_d() {
-  local dir="$work/d"
+part_f() {
+  local dir="$work/f"
   new_game "$dir" hop a
   lines "[KOVARN ROOM]" "Room A" "&DESC" "A room timer moves you on." "%T 01 GO" "%H" \
     "[ACTION]" "@Z" "LOSE" "END" "[TIMER]" "&GO" "GOTO b" "END" > "$dir/hop/rooms/a.rm"
@@ -128,10 +209,10 @@ part_d() {
                                            printf (i < n ? "y\rx" : "n\r") } }'
     } > "$dir/input"
     read -r seconds peak fds < <(timed_run "$dir" "$dir/input")
-    echo "(d) $steps steps with a timer room change: $seconds s, peak memory $peak KB, distinct open file counts sampled every 50 ms: $fds"
-    eval "peak_d_$steps=$peak"
+    echo "(f) $steps steps with a timer room change: $seconds s, peak memory $peak KB, distinct open file counts sampled every 50 ms: $fds"
+    eval "peak_f_$steps=$peak"
   done
-  echo "(d) peak memory growth from 10,000 to 1,000,000 steps: $((peak_d_1000000 - peak_d_10000)) KB (target under 1024 KB)"
+  echo "(f) peak memory growth from 10,000 to 1,000,000 steps: $((peak_f_1000000 - peak_f_10000)) KB (target under 1024 KB)"
 }
 
 for part in $parts; do "part_$part"; done

@@ -2,6 +2,8 @@
 #include "console/screen.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -14,6 +16,22 @@ namespace kovarn {
 namespace {
 
 constexpr Cell blank_cell{};
+
+// For each pattern of a glyph row's eight bits (the leftmost pixel in the high bit), the eight
+// pixels as bytes in memory order: 0xFF where the bit is set, 0 elsewhere.
+constexpr std::array<std::uint64_t, 256> make_glyph_row_masks() {
+  std::array<std::uint64_t, 256> masks{};
+  for (int bits = 0; bits < 256; ++bits) {
+    std::uint64_t mask = 0;
+    for (int x = 0; x < 8; ++x) {
+      const int shift = std::endian::native == std::endian::little ? 8 * x : 56 - 8 * x;
+      if (bits & (0x80 >> x)) mask |= std::uint64_t{0xFF} << shift;
+    }
+    masks[static_cast<std::size_t>(bits)] = mask;
+  }
+  return masks;
+}
+constexpr std::array<std::uint64_t, 256> glyph_row_masks = make_glyph_row_masks();
 
 // Products of two coordinates need more than 64 bits.
 __extension__ using wide = __int128;
@@ -75,9 +93,11 @@ void Screen::write_cell(int row, int column, unsigned char c, int colour) {
   cells_[(row - 1) * columns + column - 1] = Cell{c, ink};
   const auto& glyph = font_glyphs[c];
   std::uint8_t* out = &pixels_[((row - 1) * cell_height) * width + (column - 1) * cell_width];
+  // Eight pixels of a glyph row at once: the row's bits spread to bytes, times the colour.
+  const std::uint64_t colour_bytes = ink * std::uint64_t{0x0101010101010101};
   for (int y = 0; y < cell_height; ++y, out += width) {
-    std::uint8_t bits = glyph[y];
-    for (int x = 0; x < cell_width; ++x) out[x] = (bits & (0x80 >> x)) ? ink : std::uint8_t{0};
+    const std::uint64_t row_pixels = glyph_row_masks[glyph[y]] & colour_bytes;
+    std::memcpy(out, &row_pixels, sizeof row_pixels);
   }
   ++generation_;
 }

@@ -29,6 +29,30 @@ int create_new(const std::filesystem::path& path) {
   return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
 }
 
+// Puts scratch in path's place. A file that need not reach the disk first is swapped in and
+// the old one, now under the scratch name, removed: renaming a new file over an existing one
+// makes some file systems (ext4) write the new file's data out at once, which costs a working
+// file's every change a trip to the disk. Either way path names the old or the whole new file
+// at every moment.
+bool put_in_place(const std::filesystem::path& scratch, const std::filesystem::path& path,
+                  Durability durability) {
+#ifdef RENAME_EXCHANGE
+  auto exchange = [&] {
+    return ::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
+  };
+  if (durability == Durability::unflushed && exchange()) {
+    if (::unlink(scratch.c_str()) == 0 || errno != EISDIR) return true;
+    // path was a folder, which a file never replaces: swapped back, the replacement fails.
+    exchange();
+    return false;
+  }
+#else
+  (void)durability;
+#endif
+  // No file to swap with yet, or a file system that cannot swap: a plain rename.
+  return std::rename(scratch.c_str(), path.c_str()) == 0;
+}
+
 std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
@@ -43,7 +67,7 @@ bool replace_file(const std::filesystem::path& path, const std::filesystem::path
   bool written =
       write_all(fd, content) && (durability == Durability::unflushed || ::fsync(fd) == 0);
   written = ::close(fd) == 0 && written;
-  if (written && std::rename(scratch.c_str(), path.c_str()) == 0) return true;
+  if (written && put_in_place(scratch, path, durability)) return true;
   ::unlink(scratch.c_str());
   return false;
 }
