@@ -216,6 +216,22 @@ TEST(ReplaceFile, ReplacesTheWholeContent) {
   EXPECT_EQ(read_file(dir / "fresh"), "");
 }
 
+// Working files are not flushed, and are swapped into place where the file system can: the same
+// result, the same failures.
+TEST(ReplaceFile, UnflushedReplacesAndFailsAlike) {
+  TempDir dir;
+  const auto scratch = dir / "tmpinv";
+  write_file(dir / "inv", "old\r\n");
+  ASSERT_TRUE(replace_file(dir / "inv", scratch, "new\r\n", Durability::unflushed));
+  EXPECT_EQ(read_file(dir / "inv"), "new\r\n");
+  ASSERT_TRUE(replace_file(dir / "fresh", scratch, "x", Durability::unflushed));
+  EXPECT_EQ(read_file(dir / "fresh"), "x");
+  std::filesystem::create_directories(dir / "folder/inside");
+  EXPECT_FALSE(replace_file(dir / "folder", scratch, "new", Durability::unflushed));
+  EXPECT_TRUE(std::filesystem::is_directory(dir / "folder/inside"));
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+}
+
 TEST(ReplaceFile, FailureLeavesTheOldFileAndNoScratch) {
   TempDir dir;
   const std::string path = (dir / "inv").string();
