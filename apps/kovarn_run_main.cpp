@@ -1,6 +1,7 @@
 // kovarn-run: kovarn, or with --editor kovarn-gfx, without a window. Keys are the bytes of
 // standard input, the transcript goes to standard output, and --screen / --png write the final
 // screen when the program ends, however it ends.
+#include <csignal>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -61,6 +62,9 @@ int write_dumps(const Options& options, const kovarn::Screen& screen, int status
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A reader of the transcript that goes away must not end the run: the keys still count, and
+  // the dumps are still written.
+  std::signal(SIGPIPE, SIG_IGN);
   std::optional<Options> options = parse_options(argc, argv);
   if (!options) return kovarn::usage_error(usage);
   kovarn::StreamHost host(options->editor);

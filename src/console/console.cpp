@@ -74,6 +74,15 @@ void Console::wait_key() {
   host_.wait_key();
 }
 
+void Console::take_key_press() {
+  wait_key();
+  if (host_.poll_key() == "\x03") {
+    print_text("*Break*", true);
+    host_.show(screen_);
+    throw ProgramEnd{ExitStatus::break_key};
+  }
+}
+
 void Console::beep() {
   host_.transcript("\a");
   host_.beep();

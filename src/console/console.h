@@ -49,6 +49,9 @@ class Console {
   std::string poll_key() { return host_.poll_key(); }
   // Shows the frame and waits for the next key press; takes no key.
   void wait_key();
+  // Waits for a key press as wait_key does and takes the key. Ctrl-C or Ctrl-Break prints
+  // "*Break*" and ends the program (ProgramEnd with break_key), as at a prompt.
+  void take_key_press();
   // Shows the frame to the user (the editor calls it once per pass).
   void show() { host_.show(screen_); }
   void beep();

@@ -64,7 +64,17 @@ bool replace_scratch(DrawingStore& store, std::string_view records) {
 }  // namespace
 
 bool open_scratch(DrawingStore& store) {
+  store.records.clear();
   return open_scratch_as(store, true);
+}
+
+void report_scratch_failure(DrawingStore& store, Console& console, bool failed) {
+  if (failed && !store.failure_said) {
+    console.print_text(std::string("The scratch file ") + scratch_file_name +
+                           " could not be written: " + failure_reason() + ".",
+                       true);
+  }
+  store.failure_said = failed;
 }
 
 void close_scratch(DrawingStore& store) {
@@ -73,9 +83,10 @@ void close_scratch(DrawingStore& store) {
 
 bool append_segment(DrawingStore& store, double x1, double y1, double x2, double y2,
                     double colour) {
-  if (!store.scratch.is_open() && !open_scratch_as(store, false)) return false;
   std::string line = format_segment_record(x1, y1, x2, y2, colour);
   line += line_end;
+  store.records += line;
+  if (!store.scratch.is_open() && !open_scratch_as(store, false)) return false;
   // A write cut short (a full disk) leaves no half record behind. Should even cutting it back
   // fail, the file is closed and the next append starts over on a freshly opened one.
   return store.scratch.append(line);
@@ -84,8 +95,7 @@ bool append_segment(DrawingStore& store, double x1, double y1, double x2, double
 void save_drawing(DrawingStore& store, Console& console) {
   const std::filesystem::path path =
       drawing_path(store, console.prompt_text("What name do you want to save as? "));
-  std::optional<ScriptFile> scratch = ScriptFile::open(scratch_path(store));
-  if (!scratch || !replace_file(path, replacement_name(path), copy_records(*scratch))) {
+  if (!is_regular_or_missing(path) || !replace_file(path, replacement_name(path), store.records)) {
     report_file_failure(console);
   }
 }
@@ -93,11 +103,15 @@ void save_drawing(DrawingStore& store, Console& console) {
 void restore_drawing(DrawingStore& store, Console& console) {
   const std::filesystem::path path =
       drawing_path(store, console.prompt_text("What file do you want to load? "));
-  std::optional<ScriptFile> drawing = ScriptFile::open(path);
-  if (!drawing || !replace_scratch(store, copy_records(*drawing))) {
+  std::optional<ScriptFile> drawing = ScriptFile::open(path, ScriptFile::Links::refused);
+  std::string records;
+  if (drawing) records = copy_records(*drawing);
+  if (!drawing || !replace_scratch(store, records)) {
     report_file_failure(console);
     return;
   }
+  store.records = std::move(records);
+  store.failure_said = false;
   drawing->rewind();
   draw_segment_file(*drawing, console);
 }

@@ -20,26 +20,37 @@ struct DrawingStore {
   std::filesystem::path folder;  // where tmpgfx is kept and drawing names are taken
   // Open for appending while the key loop runs; closed when it could not be opened.
   RecordFile scratch;
+  // Every record of the drawing being edited, each with CR LF, as the scratch file holds them
+  // when every write to it succeeded; saving writes these, so a scratch file left incomplete by
+  // a failed write never replaces a drawing.
+  std::string records;
+  bool failure_said = false;  // the last scratch write failed and was said
 };
 
-// Creates "tmpgfx" empty (a left-over one is emptied without being read) and keeps it open.
-// False when it cannot be created.
+// Creates "tmpgfx" empty (a left-over one is emptied without being read) and keeps it open; the
+// drawing held is empty too. False when it cannot be created.
 bool open_scratch(DrawingStore& store);
 
 // Closes the scratch file; it stays on disk.
 void close_scratch(DrawingStore& store);
 
-// Writes the segment's record and CR LF at the end of the scratch file at once. False when the
-// record could not be written whole; the file then holds what it held before.
+// Adds the segment's record and CR LF to the drawing held and writes it at the end of the
+// scratch file at once. False when the record could not be written whole; the file then holds
+// what it held before.
 bool append_segment(DrawingStore& store, double x1, double y1, double x2, double y2, double colour);
 
-// "U": asks for a name and writes the scratch file's records to name + ".gfx", replacing an old
-// file of that name only once the new one is complete. "File not found." when it cannot.
+// "U": asks for a name and writes the drawing's records to name + ".gfx", replacing an old file
+// of that name only once the new one is complete. "File not found." when it cannot, or when
+// something other than a regular file stands under that name.
 void save_drawing(DrawingStore& store, Console& console);
 
 // "I": asks for a name, makes the scratch file a copy of name + ".gfx" and draws that file over
 // the canvas. "File not found." when it cannot be opened; nothing changes then.
 void restore_drawing(DrawingStore& store, Console& console);
+
+// Says a failed scratch write once ("The scratch file tmpgfx could not be written: REASON."),
+// until a write succeeds again.
+void report_scratch_failure(DrawingStore& store, Console& console, bool failed);
 
 // Closes the scratch file and deletes it.
 void discard_scratch(DrawingStore& store);

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace kovarn {
 
@@ -57,19 +58,66 @@ std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
+// Removes path, keeping errno for the caller's message.
+void remove_keeping_reason(const std::filesystem::path& path) {
+  const int reason = errno;
+  ::unlink(path.c_str());
+  errno = reason;
+}
+
 }  // namespace
+
+bool write_new_file(const std::filesystem::path& path, std::string_view content,
+                    Durability durability) {
+  const int fd = create_new(path);
+  if (fd < 0) return false;
+  bool written =
+      write_all(fd, content) && (durability == Durability::unflushed || ::fsync(fd) == 0);
+  if (!written) {
+    const int reason = errno;
+    ::close(fd);
+    errno = reason;
+  } else {
+    written = ::close(fd) == 0;
+  }
+  if (!written) remove_keeping_reason(path);
+  return written;
+}
 
 bool replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
                   std::string_view content, Durability durability) {
-  const int fd = create_new(scratch);
-  if (fd < 0) return false;
   // Flushed before the rename, so after a crash path holds the old or the whole new content.
-  bool written =
-      write_all(fd, content) && (durability == Durability::unflushed || ::fsync(fd) == 0);
-  written = ::close(fd) == 0 && written;
-  if (written && put_in_place(scratch, path, durability)) return true;
-  ::unlink(scratch.c_str());
+  if (!write_new_file(scratch, content, durability)) return false;
+  if (put_in_place(scratch, path, durability)) return true;
+  remove_keeping_reason(scratch);
   return false;
+}
+
+bool rename_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool flush_folder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = ::fsync(fd) == 0;
+  ::close(fd);
+  return flushed;
+}
+
+bool is_regular_or_missing(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode);
+}
+
+bool entry_exists(const std::filesystem::path& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string failure_reason() {
+  return std::strerror(errno);
 }
 
 bool append_to_file(const std::filesystem::path& path, std::string_view text) {
@@ -107,9 +155,12 @@ RecordFile::~RecordFile() {
 
 bool RecordFile::open(const std::filesystem::path& path, bool empty_first) {
   close();
-  const int flags =
-      O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (empty_first ? O_TRUNC : 0);
-  fd_ = ::open(path.c_str(), flags, 0666);
+  if (empty_first) {
+    // Emptied means made anew, never through whatever stands under the name.
+    fd_ = create_new(path);
+    return fd_ >= 0;
+  }
+  fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
   return fd_ >= 0;
 }
 
@@ -118,7 +169,9 @@ bool RecordFile::append(std::string_view record) {
   const off_t before = ::lseek(fd_, 0, SEEK_END);
   if (before < 0) return false;
   if (write_all(fd_, record)) return true;
+  const int reason = errno;
   if (::ftruncate(fd_, before) != 0) close();
+  errno = reason;
   return false;
 }
 

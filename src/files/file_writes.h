@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace kovarn {
@@ -23,6 +24,28 @@ enum class Durability { flushed, unflushed };
 // old or its whole new content. Returns false (and leaves no scratch file) on any failure.
 bool replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
                   std::string_view content, Durability durability = Durability::flushed);
+
+// Creates path as a new file of its own (a stale entry of that name removed first, never opened
+// through a link) holding content, flushed to the disk when asked. False (no file left) on any
+// failure.
+bool write_new_file(const std::filesystem::path& path, std::string_view content,
+                    Durability durability);
+
+// Renames from to to; false when it cannot.
+bool rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Flushes a folder's entries (the names created and renamed in it) to the disk.
+bool flush_folder(const std::filesystem::path& folder);
+
+// True when nothing stands at path or a regular file does (a link is not followed).
+bool is_regular_or_missing(const std::filesystem::path& path);
+
+// True when something stands at path (a link is not followed).
+bool entry_exists(const std::filesystem::path& path);
+
+// The system's text for the reason of the last failure of these functions (errno), such as
+// "No space left on device".
+std::string failure_reason();
 
 // Appends text at the end of path, creating it when missing; false when it cannot be written
 // whole (a write cut short is cut back, so the file holds what it held before).
@@ -54,7 +77,8 @@ class RecordFile {
   RecordFile& operator=(const RecordFile&) = delete;
   ~RecordFile();
 
-  // Opens path for appending; emptied first when asked. False when it cannot be opened.
+  // Opens path for appending, never through a link; emptied first when asked (then created new,
+  // as a scratch file is). False when it cannot be opened.
   bool open(const std::filesystem::path& path, bool empty_first);
   bool is_open() const { return fd_ >= 0; }
   // Appends the record at the end. A write cut short (a full disk) is cut back to the record's

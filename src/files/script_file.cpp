@@ -1,7 +1,9 @@
 // The script file reader and the field read.
 #include "files/script_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 
@@ -14,21 +16,24 @@ constexpr char ctrl_z = 26;
 
 }  // namespace
 
-std::optional<ScriptFile> ScriptFile::open(const std::filesystem::path& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) return std::nullopt;
+std::optional<ScriptFile> ScriptFile::open(const std::filesystem::path& path, Links links) {
+  // Opened without waiting, so a FIFO in a file's place cannot block; only a regular file is
+  // read (a device such as /dev/zero would never end).
+  const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::refused ? O_NOFOLLOW : 0);
+  const int fd = ::open(path.c_str(), flags);
+  if (fd < 0) return std::nullopt;
   struct stat info {};
-  if (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode)) {
-    std::fclose(file);
+  std::FILE* file = nullptr;
+  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (file = ::fdopen(fd, "rb")) == nullptr) {
+    ::close(fd);
     return std::nullopt;
   }
   // A small file gets a buffer just big enough to hold it whole, so opening it is cheap.
-  const bool regular = S_ISREG(info.st_mode);
   std::size_t capacity = piece_size;
-  if (regular && info.st_size >= 0 && static_cast<std::size_t>(info.st_size) < piece_size) {
+  if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) < piece_size) {
     capacity = static_cast<std::size_t>(info.st_size) + 1;
   }
-  return ScriptFile(file, capacity, regular);
+  return ScriptFile(file, capacity, true);
 }
 
 ScriptFile::ScriptFile(std::FILE* file, std::size_t capacity, bool regular)

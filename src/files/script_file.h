@@ -17,8 +17,12 @@ namespace kovarn {
 // length work; movable, closes its file when destroyed.
 class ScriptFile {
  public:
-  // Opens path for reading; nullopt when it is missing, a folder or unreadable.
-  static std::optional<ScriptFile> open(const std::filesystem::path& path);
+  // Whether the file may be reached through a symbolic link.
+  enum class Links { followed, refused };
+  // Opens path for reading; nullopt when it is missing, unreadable or not a regular file (a
+  // folder, a FIFO, a device), or, with links refused, a symbolic link. Never blocks.
+  static std::optional<ScriptFile> open(const std::filesystem::path& path,
+                                        Links links = Links::followed);
   // A script file over text held in memory, read by the same rules.
   static ScriptFile from_text(std::string_view text);
 

@@ -12,6 +12,7 @@
 #include "interpreter/inventory.h"
 #include "interpreter/play_screen.h"
 #include "interpreter/timers.h"
+#include "interpreter/working_files.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -103,8 +104,9 @@ void add_score(Game& game, std::string_view points) {
 
 void give_item_with_message(Block& block, const std::string& item) {
   std::optional<std::string> message;
-  if (!has_item(block.game.inventory, item)) {
-    add_item(block.game.inventory, item);
+  Game& game = block.game;
+  if (!has_item(game.inventory, item)) {
+    ensure_written(game, add_item(game.inventory, item), game.inventory);
     message = read_script_line(block.file);
   } else if (read_script_line(block.file)) {
     message = read_script_line(block.file);
@@ -130,7 +132,7 @@ Outcome run_statement(Block& block, const std::string& line) {
     case Statement::none:
       break;
     case Statement::go_to:
-      remove_timers(game.timers, "all");
+      ensure_written(game, remove_timers(game.timers, "all"), game.timers);
       return Outcome::go_to(text_from_column(line, 6));
     case Statement::score:
       add_score(game, text_from_column(line, 7));
@@ -143,12 +145,16 @@ Outcome run_statement(Block& block, const std::string& line) {
       break;
     case Statement::silent_item: {
       const std::string item = text_from_column(line, 7);
-      if (!has_item(game.inventory, item)) add_item(game.inventory, item);
+      if (!has_item(game.inventory, item)) {
+        ensure_written(game, add_item(game.inventory, item), game.inventory);
+      }
       break;
     }
     case Statement::remove_item: {
       const std::string item = text_from_column(line, 8);
-      if (has_item(game.inventory, item)) remove_item(game.inventory, item);
+      if (has_item(game.inventory, item)) {
+        ensure_written(game, remove_item(game.inventory, item), game.inventory);
+      }
       break;
     }
     case Statement::wait:
@@ -162,11 +168,13 @@ Outcome run_statement(Block& block, const std::string& line) {
     case Statement::win:
       return end_game(game, true);
     case Statement::timer:
-      add_timer(game.timers, game.state, number_from_text(text_at(line, 7, 2)),
-                text_from_column(line, 10));
+      ensure_written(game,
+                     add_timer(game.timers, game.state, number_from_text(text_at(line, 7, 2)),
+                               text_from_column(line, 10)),
+                     game.timers);
       break;
     case Statement::cancel_timer:
-      remove_timers(game.timers, text_from_column(line, 10));
+      ensure_written(game, remove_timers(game.timers, text_from_column(line, 10)), game.timers);
       break;
     case Statement::load_drawing:
       draw_picture(game.console, game.root, picture_path(game.state, text_from_column(line, 10)),

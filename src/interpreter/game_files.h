@@ -31,6 +31,17 @@ inline std::string picture_path(const GameState& state, std::string_view name) {
   return game_file(state, "gfx/") + std::string(name);
 }
 
+// A game name the player typed names a folder in the root folder, never one elsewhere: a name
+// with "/", "\\", a control character, or that is "..", names no game.
+inline bool is_game_name(std::string_view name) {
+  if (name == "..") return false;
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127 || c == '/' || c == '\\') return false;
+  }
+  return true;
+}
+
 // The text of a line from column n (counted from 1) to its end; empty when the line is shorter.
 inline std::string text_from_column(std::string_view line, std::size_t column) {
   return column <= line.size() ? std::string(line.substr(column - 1)) : std::string();

@@ -14,6 +14,7 @@
 #include "interpreter/outcome.h"
 #include "interpreter/play_screen.h"
 #include "interpreter/rooms.h"
+#include "interpreter/working_files.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -38,10 +39,11 @@ std::string read_header_line(Game& game, ScriptFile& header) {
 // name, or nullopt when int.vor is not a game header.
 std::optional<std::string> read_game_header(Game& game) {
   GameState& state = game.state;
+  if (!is_game_name(state.game_name)) game_not_found(game);
   state.score = 0;
   state.steps = 0;
-  if (!reset_inventory(game.inventory)) game_not_found(game);
-  if (!game.timers.replace("")) game_not_found(game);
+  ensure_written(game, reset_inventory(game.inventory), game.inventory);
+  ensure_written(game, game.timers.replace(""), game.timers);
 
   std::optional<ScriptFile> header = ScriptFile::open(in_root(game, "int.vor"));
   if (!header) game_not_found(game);
@@ -59,8 +61,7 @@ std::optional<std::string> read_game_header(Game& game) {
   console.print_text("`" + title + "` loaded successfully. Press any key...", true);
   header.reset();
 
-  console.wait_key();
-  console.poll_key();
+  console.take_key_press();
   console.fill_box(canvas_left, canvas_top, canvas_right, canvas_bottom, 0);
   console.draw_box(canvas_left, canvas_top, canvas_right, canvas_bottom);
   console.set_text_window(status_row, last_row);

@@ -11,8 +11,7 @@ std::string read_answer(Console& console, std::string_view prompt) {
 
 void press_any_key(Console& console) {
   console.print_text("Press any key...", true);
-  console.wait_key();
-  console.poll_key();
+  console.take_key_press();
 }
 
 void clear_text_window(Console& console) {

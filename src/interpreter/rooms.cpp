@@ -12,6 +12,7 @@
 #include "interpreter/inventory.h"
 #include "interpreter/play_screen.h"
 #include "interpreter/timers.h"
+#include "interpreter/working_files.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -60,13 +61,19 @@ Outcome show_description(Game& game, Display display, std::string current) {
         return Outcome::carry_on();
       }
     } else if (directive == "%G") {
-      if (entry && !has_item(game.inventory, argument)) add_item(game.inventory, argument);
+      if (entry && !has_item(game.inventory, argument)) {
+        ensure_written(game, add_item(game.inventory, argument), game.inventory);
+      }
     } else if (directive == "%R") {
-      if (entry && has_item(game.inventory, argument)) remove_item(game.inventory, argument);
+      if (entry && has_item(game.inventory, argument)) {
+        ensure_written(game, remove_item(game.inventory, argument), game.inventory);
+      }
     } else if (directive == "%T") {
       if (entry) {
-        add_timer(game.timers, game.state, number_from_text(text_at(current, 4, 2)),
-                  text_from_column(current, 7));
+        ensure_written(game,
+                       add_timer(game.timers, game.state, number_from_text(text_at(current, 4, 2)),
+                                 text_from_column(current, 7)),
+                       game.timers);
       }
     } else if (directive == "%P") {
       if (entry) {

@@ -1,7 +1,10 @@
 // Savegames: copies of the working files `inv` and `tim` and a record of the score, the room and
-// the step counter, stored as NAME.inv, NAME.tim and NAME.sav in the game's saves folder.
+// the step counter, stored as NAME.inv, NAME.tim and NAME.sav in the game's saves folder, each
+// replaced whole with the others (see savegame.h for how).
 #include "interpreter/savegame.h"
 
+#include <array>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -11,6 +14,7 @@
 #include "files/script_file.h"
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
+#include "interpreter/working_files.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -47,7 +51,7 @@ std::filesystem::path with_suffix(const std::filesystem::path& base, std::string
 // The script lines of a file, each followed by CR LF; lines beginning with "#" are left out.
 // nullopt when the file cannot be opened.
 std::optional<std::string> file_script_lines(const std::filesystem::path& path) {
-  std::optional<ScriptFile> file = ScriptFile::open(path);
+  std::optional<ScriptFile> file = ScriptFile::open(path, ScriptFile::Links::refused);
   if (!file) return std::nullopt;
   std::string text;
   while (std::optional<std::string> line = read_script_line(*file)) {
@@ -57,26 +61,16 @@ std::optional<std::string> file_script_lines(const std::filesystem::path& path) 
   return text;
 }
 
-// Writes a savegame file completely under the scratch name beside it, then renames it over it.
-bool save_file(const std::filesystem::path& path, std::string_view content) {
-  return replace_file(path, with_suffix(path, scratch_suffix), content);
-}
-
 std::string savegame_record(const GameState& state) {
   std::string record = number_text(state.score) + " ";
   record += line_end;
-  record += state.room_name;
+  // A name with a comma is quoted, so that reading it back takes it whole.
+  const bool quoted = state.room_name.find(',') != std::string::npos;
+  record += quoted ? "\"" + state.room_name + "\"" : state.room_name;
   record += line_end;
   record += number_text(state.steps) + " ";
   record += line_end;
   return record;
-}
-
-// Replaces a working file with the savegame's copy; false when the copy cannot be read or the
-// working file cannot be replaced (it then keeps its old content).
-bool restore_copy(const std::filesystem::path& path, LineFile& working_file) {
-  std::optional<std::string> text = file_script_lines(path);
-  return text && working_file.replace(*std::move(text));
 }
 
 void skip_blanks(ScriptFile& record) {
@@ -120,8 +114,8 @@ std::optional<std::string> read_text_field(ScriptFile& record) {
   return field;
 }
 
-// Reads the record's score, room name and step counter in this order, storing each value as
-// soon as its field has been read; false at the first field that fails.
+// Reads the record's score, room name and step counter in this order; false at the first field
+// that fails.
 bool read_savegame_record(ScriptFile& record, GameState& state) {
   const std::optional<std::int16_t> score = read_integer_field(record);
   if (!score) return false;
@@ -141,34 +135,113 @@ Outcome savegame_not_found(Game& game, const std::string& name) {
   return Outcome::carry_on();
 }
 
+// The files of one savegame: the three files, their scratch files, and the commit marker.
+struct SavegameFiles {
+  explicit SavegameFiles(const std::filesystem::path& base)
+      : folder(base.parent_path()),
+        files{with_suffix(base, ".inv"), with_suffix(base, ".tim"), with_suffix(base, ".sav")},
+        marker(with_suffix(base, ".commit")),
+        marker_scratch(with_suffix(marker, scratch_suffix)) {
+    for (std::size_t i = 0; i < files.size(); ++i)
+      scratches[i] = with_suffix(files[i], scratch_suffix);
+  }
+  std::filesystem::path folder;
+  std::array<std::filesystem::path, 3> files;
+  std::array<std::filesystem::path, 3> scratches;
+  std::filesystem::path marker;
+  std::filesystem::path marker_scratch;
+};
+
+// A save that stopped after its commit marker was in place: its scratch files are complete, so
+// the renames still to do are done. False when one cannot be.
+bool finish_pending_save(const SavegameFiles& save) {
+  if (!entry_exists(save.marker)) return true;
+  for (std::size_t i = 0; i < save.files.size(); ++i) {
+    if (entry_exists(save.scratches[i]) && !rename_file(save.scratches[i], save.files[i])) {
+      return false;
+    }
+  }
+  if (!flush_folder(save.folder)) return false;
+  remove_file(save.marker);
+  return true;
+}
+
+// Writes the three files and puts them in place together; false (with errno) when the
+// savegame could not be written, the old one then whole.
+bool write_savegame(const SavegameFiles& save, const std::array<std::string, 3>& contents) {
+  if (!finish_pending_save(save)) return false;
+  for (const std::filesystem::path& file : save.files) {
+    if (!is_regular_or_missing(file)) {
+      errno = EEXIST;  // something that is not a savegame file stands in a file's place
+      return false;
+    }
+  }
+  std::size_t written = 0;
+  for (; written < save.files.size(); ++written) {
+    if (!write_new_file(save.scratches[written], contents[written], Durability::flushed)) break;
+  }
+  const bool marked = written == save.files.size() &&
+                      write_new_file(save.marker_scratch, "", Durability::flushed) &&
+                      rename_file(save.marker_scratch, save.marker) && flush_folder(save.folder);
+  if (!marked) {
+    const int reason = errno;
+    for (const std::filesystem::path& scratch : save.scratches) remove_file(scratch);
+    remove_file(save.marker_scratch);
+    remove_file(save.marker);
+    errno = reason;
+    return false;
+  }
+  return finish_pending_save(save);
+}
+
+// Saving under a refused name fails with this reason.
+constexpr std::string_view refused_name_reason = "not a name a savegame can have";
+
+void say_not_saved(Game& game, const std::string& name, const std::string& reason) {
+  game.console.print_text("Savegame " + name + " could not be saved: " + reason + ".", true);
+}
+
+// The room file of a savegame's room, if it is one: a file whose first script line is the
+// room marker.
+bool is_room_file(const Game& game, const std::string& room) {
+  std::optional<ScriptFile> file = ScriptFile::open(in_root(game, "rooms/" + room + ".rm"));
+  if (!file) return false;
+  std::optional<std::string> marker = read_script_line(*file);
+  return marker && *marker == "[KOVARN ROOM]";
+}
+
 }  // namespace
 
 void save_game(Game& game, const std::string& name) {
-  if (!host_allows_name(name)) return;
-  // Each file is replaced on its own, so one that cannot be written keeps its old content whole
-  // and the others are still written. Nothing is reported.
-  const std::filesystem::path base = savegame_base(game, name);
-  save_file(with_suffix(base, ".inv"), script_lines_text(game.inventory));
-  save_file(with_suffix(base, ".tim"), script_lines_text(game.timers));
-  save_file(with_suffix(base, ".sav"), savegame_record(game.state));
+  if (!host_allows_name(name)) {
+    say_not_saved(game, name, std::string(refused_name_reason));
+    return;
+  }
+  const SavegameFiles save(savegame_base(game, name));
+  if (!write_savegame(save, {script_lines_text(game.inventory), script_lines_text(game.timers),
+                             savegame_record(game.state)})) {
+    say_not_saved(game, name, failure_reason());
+  }
 }
 
 Outcome load_savegame(Game& game, const std::string& name) {
   if (!host_allows_name(name)) return savegame_not_found(game, name);
-  // A damaged savegame keeps what was restored before the failure: the inventory, then the
-  // timers, then the values of the record one by one.
-  const std::filesystem::path base = savegame_base(game, name);
-  if (!restore_copy(with_suffix(base, ".inv"), game.inventory)) {
-    return savegame_not_found(game, name);
-  }
-  if (!restore_copy(with_suffix(base, ".tim"), game.timers)) {
-    return savegame_not_found(game, name);
-  }
-  std::optional<ScriptFile> record = ScriptFile::open(with_suffix(base, ".sav"));
-  if (!record || !read_savegame_record(*record, game.state)) {
+  // Everything is read and checked before anything changes: a savegame that cannot be restored
+  // whole leaves the game exactly as it was.
+  const SavegameFiles save(savegame_base(game, name));
+  if (!finish_pending_save(save)) return savegame_not_found(game, name);
+  std::optional<std::string> inventory = file_script_lines(save.files[0]);
+  std::optional<std::string> timers = file_script_lines(save.files[1]);
+  std::optional<ScriptFile> record = ScriptFile::open(save.files[2], ScriptFile::Links::refused);
+  GameState restored = game.state;
+  if (!inventory || !timers || !record || !read_savegame_record(*record, restored) ||
+      !is_room_file(game, restored.room_name)) {
     return savegame_not_found(game, name);
   }
   record.reset();
+  ensure_written(game, game.inventory.replace(*std::move(inventory)), game.inventory);
+  ensure_written(game, game.timers.replace(*std::move(timers)), game.timers);
+  game.state = restored;
   return Outcome::go_to(game.state.room_name);
 }
 

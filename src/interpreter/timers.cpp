@@ -9,6 +9,7 @@
 #include "files/script_file.h"
 #include "interpreter/actions.h"
 #include "interpreter/game_files.h"
+#include "interpreter/working_files.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -55,7 +56,7 @@ Firing fire_timer(Game& game, const std::string& label, ScriptFile& source, Outc
       outcome = std::move(result.outcome);
       return Firing::left_room;
     }
-    remove_timers(game.timers, label);
+    ensure_written(game, remove_timers(game.timers, label), game.timers);
     if (!result.found) return Firing::end_tick;
     firing = Firing::fired;
   }

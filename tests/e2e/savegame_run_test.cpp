@@ -66,18 +66,21 @@ TEST_F(SavegameRun, LoadOfAMissingOrRefusedNameSaysNotFoundAndWritesNothingOutsi
   RunResult run = run_kovarn(dir.path(), keys({"SAVE ../../X", "LOAD ../X", "load nothing"}));
   EXPECT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(after(run.transcript, "> SAVE ../../X\n"),
+            "Savegame ../../X could not be saved: not a name a savegame can have.\n"
             "\n> LOAD ../X\nSavegame ../X not found.\n\n> load nothing\n"
             "Savegame NOTHING not found.\n\n> quit\n");
   EXPECT_EQ(file_tree(dir.path()), before);  // QUIT has removed inv and tim again
 }
 
-TEST_F(SavegameRun, SavegameOfARoomThatIsGoneEndsWithRoomNotFound) {
-  write_file(dir / "cave" / "saves" / "GONE.inv", "\r\n");
+// A savegame whose room is gone cannot be restored: play goes on where it was.
+TEST_F(SavegameRun, SavegameOfARoomThatIsGoneIsNotFoundAndPlayGoesOn) {
+  write_file(dir / "cave" / "saves" / "GONE.inv", "\r\nvase\r\n");
   write_file(dir / "cave" / "saves" / "GONE.tim", "");
   write_file(dir / "cave" / "saves" / "GONE.sav", " 3 \r\nvault\r\n 9 \r\n");
-  RunResult run = run_kovarn(dir.path(), keys({"load gone"}));
-  EXPECT_EQ(run.status, 1) << run.errors;
-  EXPECT_EQ(after(run.transcript, "> load gone\n"), "Room vault not found.\n");
+  RunResult run = run_kovarn(dir.path(), keys({"load gone", "inv"}));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(after(run.transcript, "> load gone\n"),
+            "Savegame GONE not found.\n\n> inv\nYou are carrying: Nothing.\n\n> quit\n");
 }
 
 TEST_F(SavegameRun, SaveThatFailsPartWayKeepsThePreviousSavegameAndPlayGoesOn) {
@@ -93,10 +96,11 @@ TEST_F(SavegameRun, SaveThatFailsPartWayKeepsThePreviousSavegameAndPlayGoesOn) {
     second = run_kovarn(dir.path(), keys({"win points", "SAVE MINE", "look", "load mine", "inv"}));
   }
   ASSERT_EQ(second.status, 0) << second.errors;
-  // The new inventory and timer copies are those already saved; the record could not be
-  // written whole, so the old one stays, and no scratch file is left.
+  // The record could not be written whole, so the whole old savegame stays, no scratch file is
+  // left, and the player is told.
   EXPECT_EQ(file_tree(dir / "cave" / "saves"), saves);
   const std::string rest = after(second.transcript, "> SAVE MINE\n");
+  EXPECT_TRUE(rest.starts_with("Savegame MINE could not be saved: File too large.\n")) << rest;
   EXPECT_NE(rest.find("> look\nYou are in a dark cave.\nA brass lamp lies here.\n"),
             std::string::npos)
       << rest;

@@ -210,15 +210,22 @@ TEST_F(KeyLoop, AShortScratchWriteLeavesNoHalfRecord) {
     EXPECT_EQ(session.run("TdTTdT"), 3);
   }
   EXPECT_EQ(scratch(), first);
-  EXPECT_NE(session.transcript().find("File not found.\n"), std::string::npos);
+  EXPECT_NE(
+      session.transcript().find("The scratch file tmpgfx could not be written: File too large.\n"),
+      std::string::npos);
 }
 
 TEST_F(KeyLoop, AFailingScratchWriteKeepsTheSegmentOnScreenAndGoesOn) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  std::filesystem::create_symlink("/dev/full", dir_ / "tmpgfx");  // every write: disk full
   EditorSession session(dir_.path());
-  EXPECT_EQ(session.run("TddTP"), 3);
-  EXPECT_NE(session.transcript().find("File not found.\nSpeed toggled to 10\n"), std::string::npos);
+  {
+    FileSizeLimit limit(0);  // every write fails, as on a full disk
+    EXPECT_EQ(session.run("TddTTdTP"), 3);
+  }
+  // Said once, as what it is; the editor goes on.
+  EXPECT_EQ(session.transcript().find("File not found."), std::string::npos);
+  EXPECT_EQ(count_of(session.transcript(), "The scratch file tmpgfx could not be written"), 1u);
+  EXPECT_NE(session.transcript().find(": File too large.\nSpeed toggled to 10\n"),
+            std::string::npos);
   EXPECT_EQ(session.pixel(300, 120), 15);
   EXPECT_EQ(session.pixel(301, 120), 15);
 }

@@ -108,7 +108,7 @@ TEST(LoadGame, AWorkingFileThatCannotBeWrittenIsAFailure) {
   std::filesystem::create_directory(session.dir() / "tim");  // tim cannot be replaced
   std::filesystem::create_directory(session.dir() / "tim" / "x");
   EXPECT_EQ(session.play("x").status, ExitStatus::failure);
-  EXPECT_EQ(session.transcript(), "Game g not found.\n");
+  EXPECT_EQ(session.transcript(), "The working file tim could not be written: Is a directory.\n");
   EXPECT_FALSE(session.exists("tmptim"));
 }
 

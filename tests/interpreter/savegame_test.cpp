@@ -3,6 +3,8 @@
 // fail part-way, and SAVE and LOAD played through the command loop.
 #include "interpreter/savegame.h"
 
+#include "console/program_end.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -30,6 +32,11 @@ class Savegame : public ::testing::Test {
  protected:
   Savegame() {
     fs::create_directories(dir / "cave" / "saves");
+    // The rooms the savegames of these tests name: a savegame loads only into a room file.
+    for (const char* room : {"cave", "hall", "cellar", "room", "6", "", "hall, east", "vault"}) {
+      write_file(dir / "cave" / "rooms" / (std::string(room) + ".rm"), "[KOVARN ROOM]\r\nRoom\r\n");
+    }
+    write_file(dir / "cave" / "rooms" / "plain.rm", "not a room\r\n");
     game.state.game_name = "cave";
     game.state.room_name = "cave";
     game.state.score = 7;
@@ -77,7 +84,8 @@ TEST_F(Savegame, RecordHoldsTheNumberTextOfEachValueAndARoomNameWhole) {
     std::string room, record;
   };
   const Case cases[] = {
-      {-3, 0, "hall, east", "-3 \r\nhall, east\r\n 0 \r\n"},
+      // A name with a comma is quoted, so that it reads back whole.
+      {-3, 0, "hall, east", "-3 \r\n\"hall, east\"\r\n 0 \r\n"},
       {0, -32768, "cave", " 0 \r\ncave\r\n-32768 \r\n"},
       {32767, 1, "", " 32767 \r\n\r\n 1 \r\n"},
   };
@@ -123,14 +131,15 @@ TEST_F(Savegame, EmptyNameNamesFilesInsideTheSavesFolder) {
   EXPECT_EQ(game.state.score, 7);
 }
 
-TEST_F(Savegame, WithoutASavesFolderSaveWritesNothingAndLoadReportsNotFound) {
+TEST_F(Savegame, WithoutASavesFolderSaveSaysSoAndLoadReportsNotFound) {
   fs::remove_all(saves());
   const auto before = file_tree(dir.path());
   save_game(game, "MINE");
   EXPECT_EQ(file_tree(dir.path()), before);
-  EXPECT_EQ(transcript(), "");
+  const std::string not_saved = "Savegame MINE could not be saved: No such file or directory.\n";
+  EXPECT_EQ(transcript(), not_saved);
   EXPECT_EQ(load_savegame(game, "MINE").next, Outcome::Next::carry_on);
-  EXPECT_EQ(transcript(), "Savegame MINE not found.\n");
+  EXPECT_EQ(transcript(), not_saved + "Savegame MINE not found.\n");
   EXPECT_EQ(file_tree(dir.path()), before);
 }
 
@@ -166,33 +175,27 @@ TEST_F(Savegame, SaveThenLoadBringsTheStateBack) {
 
 // Each damaged savegame: one message, what was restored before the failure stays restored,
 // no room change.
-TEST_F(Savegame, DamagedSavegameKeepsWhatWasRestoredBeforeTheFailure) {
+TEST_F(Savegame, ADamagedSavegameChangesNothing) {
   struct Case {
     const char* what;
     std::optional<std::string> inv, tim, sav;
-    std::string inv_after, tim_after;
-    std::int16_t score;
-    std::string room;
-    std::int16_t steps;
   };
   const std::string old_inv = "\r\nlamp\r\n#gem\r\nkey\r\n";
   const std::string old_tim = "17 BOMB\r\n07 $CLOCK\r\n";
   const Case cases[] = {
-      {"never saved", std::nullopt, std::nullopt, std::nullopt, old_inv, old_tim, 7, "cave", 12},
-      {"only the record", std::nullopt, "01 X\r\n", " 1 \r\nhall\r\n 2 \r\n", old_inv, old_tim, 7,
-       "cave", 12},
-      {"timer copy missing", "\r\nrope\r\n", std::nullopt, " 1 \r\nhall\r\n 2 \r\n", "\r\nrope\r\n",
-       old_tim, 7, "cave", 12},
-      {"record missing", "\r\nrope\r\n", "05 X\r\n", std::nullopt, "\r\nrope\r\n", "05 X\r\n", 7,
-       "cave", 12},
-      {"record empty", "\r\n", "", "", "\r\n", "", 7, "cave", 12},
-      {"record of blanks", "\r\n", "", "   ", "\r\n", "", 7, "cave", 12},
-      {"score out of range", "\r\n", "", " 32768 \r\nhall\r\n 2 \r\n", "\r\n", "", 7, "cave", 12},
-      {"no room line", "\r\n", "", " 9 \r\n", "\r\n", "", 9, "cave", 12},
-      {"no steps line", "\r\n", "", " 9 \r\nhall\r\n", "\r\n", "", 9, "hall", 12},
-      {"steps out of range", "\r\n", "", " 9 \r\nhall\r\n-40000 \r\n", "\r\n", "", 9, "hall", 12},
-      {"steps in hex out of range", "\r\n", "", " 9 \r\nhall\r\n&H8000\r\n", "\r\n", "", 9, "hall",
-       12},
+      {"never saved", std::nullopt, std::nullopt, std::nullopt},
+      {"only the record", std::nullopt, "01 X\r\n", " 1 \r\nhall\r\n 2 \r\n"},
+      {"timer copy missing", "\r\nrope\r\n", std::nullopt, " 1 \r\nhall\r\n 2 \r\n"},
+      {"record missing", "\r\nrope\r\n", "05 X\r\n", std::nullopt},
+      {"record empty", "\r\n", "", ""},
+      {"record of blanks", "\r\n", "", "   "},
+      {"score out of range", "\r\n", "", " 32768 \r\nhall\r\n 2 \r\n"},
+      {"no room line", "\r\n", "", " 9 \r\n"},
+      {"no steps line", "\r\n", "", " 9 \r\nhall\r\n"},
+      {"steps out of range", "\r\n", "", " 9 \r\nhall\r\n-40000 \r\n"},
+      {"steps in hex out of range", "\r\n", "", " 9 \r\nhall\r\n&H8000\r\n"},
+      {"a room that is gone", "\r\n", "", " 9 \r\nnowhere\r\n 2 \r\n"},
+      {"a room file that is no room", "\r\n", "", " 9 \r\nplain\r\n 2 \r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -211,11 +214,12 @@ TEST_F(Savegame, DamagedSavegameKeepsWhatWasRestoredBeforeTheFailure) {
     Outcome outcome = load_savegame(damaged, "MINE");
     EXPECT_EQ(outcome.next, Outcome::Next::carry_on);
     EXPECT_EQ(quiet.transcript_text(), "Savegame MINE not found.\n");
-    EXPECT_EQ(working("inv"), c.inv_after);
-    EXPECT_EQ(working("tim"), c.tim_after);
-    EXPECT_EQ(damaged.state.score, c.score);
-    EXPECT_EQ(damaged.state.room_name, c.room);
-    EXPECT_EQ(damaged.state.steps, c.steps);
+    EXPECT_EQ(working("inv"), old_inv);
+    EXPECT_EQ(working("tim"), old_tim);
+    EXPECT_EQ(damaged.inventory.text(), old_inv);
+    EXPECT_EQ(damaged.state.score, 7);
+    EXPECT_EQ(damaged.state.room_name, "cave");
+    EXPECT_EQ(damaged.state.steps, 12);
   }
 }
 
@@ -278,48 +282,49 @@ TEST_F(Savegame, RefusedNamesAreNeitherWrittenNorRead) {
   }
 }
 
-TEST_F(Savegame, FileThatCannotBeWrittenWholeKeepsItsPreviousContent) {
+// A savegame is replaced whole or not at all: a write that fails part-way (here a file size
+// limit, as on a full disk) leaves every file of the old savegame as it was, and says so.
+TEST_F(Savegame, ASaveThatCannotBeWrittenWholeKeepsTheOldSavegameAndSaysWhy) {
   std::string many_items = "\r\n";
   for (int i = 0; i < 100; ++i) many_items += "item number " + std::to_string(i) + "\r\n";
   const std::string old_inv = "\r\nold\r\n", old_tim = "99 OLD\r\n";
   const std::string old_sav = " 1 \r\nhall\r\n 2 \r\n";
-  struct Case {
-    rlim_t limit;
-    bool tim_and_sav_written;  // small enough to be written under the limit
-  };
-  for (const Case c : {Case{6, false}, Case{64, true}}) {
-    SCOPED_TRACE(c.limit);
+  for (const rlim_t limit_bytes : {rlim_t{6}, rlim_t{64}}) {
+    SCOPED_TRACE(limit_bytes);
     ASSERT_TRUE(game.inventory.replace(many_items));
     write_savegame("MINE", old_inv, old_tim, old_sav);
     {
-      FileSizeLimit limit(c.limit);
+      FileSizeLimit limit(limit_bytes);
       save_game(game, "MINE");
     }
     EXPECT_EQ(read_file(saves() / "MINE.inv"), old_inv);
-    EXPECT_EQ(read_file(saves() / "MINE.tim"),
-              c.tim_and_sav_written ? "17 BOMB\r\n07 $CLOCK\r\n" : old_tim);
-    EXPECT_EQ(read_file(saves() / "MINE.sav"),
-              c.tim_and_sav_written ? " 7 \r\ncave\r\n 12 \r\n" : old_sav);
-    EXPECT_EQ(file_tree(saves()).size(), 3u);  // no scratch file left behind
+    EXPECT_EQ(read_file(saves() / "MINE.tim"), old_tim);
+    EXPECT_EQ(read_file(saves() / "MINE.sav"), old_sav);
+    EXPECT_EQ(file_tree(saves()).size(), 3u);  // no scratch file or marker left behind
   }
-  EXPECT_EQ(transcript(), "");
+  const std::string said = "Savegame MINE could not be saved: File too large.\n";
+  EXPECT_EQ(transcript(), said + said);
 }
 
-TEST_F(Savegame, LoadThatCannotReplaceTheInventoryChangesNothing) {
+// A working file that cannot take the savegame's copy ends the program with every file whole.
+TEST_F(Savegame, LoadThatCannotReplaceTheInventoryEndsTheProgramWithFilesWhole) {
   std::string many_items = "\r\n";
   for (int i = 0; i < 100; ++i) many_items += "item number " + std::to_string(i) + "\r\n";
   write_savegame("MINE", many_items, "", " 1 \r\nhall\r\n 2 \r\n");
-  Outcome outcome;
+  std::optional<ExitStatus> ended;
   {
     FileSizeLimit limit(64);
-    outcome = load_savegame(game, "MINE");
+    try {
+      load_savegame(game, "MINE");
+    } catch (const ProgramEnd& end) {
+      ended = end.status;
+    }
   }
-  EXPECT_EQ(outcome.next, Outcome::Next::carry_on);
-  EXPECT_EQ(transcript(), "Savegame MINE not found.\n");
+  EXPECT_EQ(ended, ExitStatus::failure);
+  EXPECT_EQ(transcript(), "The working file inv could not be written: File too large.\n");
   EXPECT_EQ(working("inv"), "\r\nlamp\r\n#gem\r\nkey\r\n");
   EXPECT_EQ(working("tim"), "17 BOMB\r\n07 $CLOCK\r\n");
   EXPECT_FALSE(fs::exists(dir / "tmpinv"));
-  EXPECT_EQ(game.state.score, 7);
 }
 
 // SAVE and LOAD through the command loop of the fixture game "cave": a dark cave with a lamp,
@@ -420,23 +425,22 @@ TEST(SavegamePlay, LoadBringsBackItemsTimersScoreAndStepsAndEntersTheRoomAfresh)
   EXPECT_EQ(cave.session.game.state.room_name, "cave");
 }
 
-TEST(SavegamePlay, ARoomNameWithACommaLoadsAsTheRoomBeforeTheComma) {
+TEST(SavegamePlay, ARoomNameWithACommaIsSavedQuotedAndLoadsWhole) {
   Cave cave;
   cave.play({"north", "save mine", "south", "load mine"});
-  EXPECT_EQ(cave.saved("MINE.sav"), " 0 \r\nhall, east\r\n 2 \r\n");
-  EXPECT_NE(cave.session.transcript_after("> load mine\n").find("You are in a great hall.\n"),
-            std::string::npos);
-  EXPECT_EQ(cave.session.game.state.room_name, "hall");
-  EXPECT_EQ(cave.session.game.state.steps, 1);  // 0 read from "east", then quit
+  EXPECT_EQ(cave.saved("MINE.sav"), " 0 \r\n\"hall, east\"\r\n 2 \r\n");
+  EXPECT_EQ(cave.session.game.state.room_name, "hall, east");
+  EXPECT_EQ(cave.session.game.state.steps, 3);  // 2 saved, then quit
 }
 
-TEST(SavegamePlay, WithoutASavesFolderNothingIsWrittenAndLoadSaysNotFound) {
+TEST(SavegamePlay, WithoutASavesFolderNothingIsWrittenSaveSaysSoAndLoadSaysNotFound) {
   Cave cave;
   fs::remove_all(cave.session.dir() / "cave" / "saves");
   const auto before = file_tree(cave.session.dir());
   cave.play({"take lamp", "save mine", "load mine"});
   EXPECT_EQ(file_tree(cave.session.dir()), before);  // QUIT has removed inv and tim again
   EXPECT_EQ(cave.session.transcript_after("> save mine\n"),
+            "Savegame MINE could not be saved: No such file or directory.\n"
             "\n> load mine\nSavegame MINE not found.\n\n> quit\n");
 }
 
@@ -450,6 +454,7 @@ TEST(SavegamePlay, NamesThatLeadOutOfTheSavesFolderAreRefused) {
   cave.play({"SAVE ../../X", "save ../X", "LOAD ../X", "load ..\\X"});
   EXPECT_EQ(file_tree(cave.session.dir()), before);
   EXPECT_EQ(cave.session.transcript_after("> save ../X\n"),
+            "Savegame ../X could not be saved: not a name a savegame can have.\n"
             "\n> LOAD ../X\nSavegame ../X not found.\n\n> load ..\\X\nSavegame ..\\X not "
             "found.\n\n> quit\n");
   EXPECT_EQ(cave.session.game.state.score, 0);

@@ -41,11 +41,12 @@ void StreamHost::transcript(std::string_view bytes) {
 
 void StreamHost::flush() {
   std::size_t written = 0;
-  while (written < output_.size()) {
+  while (!output_gone_ && written < output_.size()) {
     ssize_t n = write(out_fd_, output_.data() + written, output_.size() - written);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the reader has gone: nothing more can be delivered
-    written += static_cast<std::size_t>(n);
+    // The reader has gone: nothing more can be delivered, and play goes on without it.
+    if (n <= 0) output_gone_ = true;
+    if (n > 0) written += static_cast<std::size_t>(n);
   }
   output_.clear();
 }

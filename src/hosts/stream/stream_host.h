@@ -53,7 +53,8 @@ class StreamHost : public Host {
   std::string input_;
   std::size_t read_pos_ = 0;
   bool ended_ = false;
-  bool after_cr_ = false;  // a LF right after a CR belongs to the same Enter
+  bool output_gone_ = false;  // the transcript's reader has gone
+  bool after_cr_ = false;     // a LF right after a CR belongs to the same Enter
   std::string output_;
 };
 
