@@ -1,9 +1,10 @@
 // kovarn-gfx: the drawing editor in a window.
 #include "console/console.h"
 #include "editor/editor.h"
+#include "window_icons.h"
 #include "window_main.h"
 
 int main(int argc, char**) {
-  return kovarn::run_in_window("kovarn-gfx", argc,
+  return kovarn::run_in_window("kovarn-gfx", kovarn::kovarn_gfx_window_icon, argc,
                                [](kovarn::Console& console) { kovarn::run_editor(console, "."); });
 }

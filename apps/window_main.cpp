@@ -10,12 +10,13 @@
 
 namespace kovarn {
 
-int run_in_window(std::string_view name, int argc, const std::function<void(Console&)>& program) {
+int run_in_window(std::string_view name, const WindowIcon& icon, int argc,
+                  const std::function<void(Console&)>& program) {
   if (argc > 1) return usage_error(std::string(name) + " (it takes no arguments)");
   std::optional<SdlHost> host;
   std::optional<Console> console;
   int status = run_program(name, [&] {
-    host.emplace(name);
+    host.emplace(name, icon);
     console.emplace(*host);
     program(*console);
   });

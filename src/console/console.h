@@ -55,6 +55,8 @@ class Console {
   // Shows the frame to the user (the editor calls it once per pass).
   void show() { host_.show(screen_); }
   void beep();
+  // The caption beside the screen, such as the window's title (see Host::set_caption).
+  void set_caption(std::string_view caption) { host_.set_caption(caption); }
 
   // Writes the prompt, lets the player edit one line (at most 255 characters) and returns it
   // raw after Enter, the cursor at column 1 of the next row. Ctrl-C or Ctrl-Break prints

@@ -1,7 +1,7 @@
 // The small interface every front end (window, stream, scripted test host) implements. The
-// console owns layout, pixels and line editing; a host only shows frames, reports keys and
-// beeps. Keys are text: one character for an ordinary key, or two (character code 0, then the
-// PC scan code) for keys such as arrows.
+// console owns layout, pixels and line editing; a host only shows frames, reports keys, beeps
+// and may show a caption. Keys are text: one character for an ordinary key, or two (character
+// code 0, then the PC scan code) for keys such as arrows.
 #pragma once
 
 #include <string>
@@ -51,6 +51,11 @@ class Host {
   // bytes, line breaks as "\n", a line typed at a prompt as it stands when Enter is pressed
   // followed by "\n", a beep as "\a". The stream front end copies it to standard output.
   virtual void transcript(std::string_view bytes) { (void)bytes; }
+
+  // Names the program and what it shows, in the screen's characters (code page 437 bytes), for
+  // a title bar beside the 640 x 480 screen: the window shows it as its title. Nothing else
+  // depends on it; front ends without a title bar ignore it.
+  virtual void set_caption(std::string_view caption) { (void)caption; }
 };
 
 // Every host method that waits may end the program by throwing ProgramEnd: input_ended when the

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "editor/caption.h"
 #include "editor/editor_state.h"
 #include "text/text.h"
 
@@ -150,8 +151,10 @@ KeyOutcome act_on_key(Editor& editor, std::string_view key) {
 }
 
 void key_loop(Editor& editor) {
+  std::string caption;
   for (;;) {
     clamp_cursor(editor.state);
+    show_editor_caption(editor, caption);
     paint_cursor(editor, false);
     // The host shows the frame while the cursor and the preview are drawn; a window host waits
     // for the display's refresh here, which paces the loop.

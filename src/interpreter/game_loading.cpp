@@ -58,6 +58,7 @@ std::optional<std::string> read_game_header(Game& game) {
       round_to_int16(number_from_text(read_header_line(game, *header)));
   if (!max_score) game_not_found(game);
   state.max_score = *max_score;
+  console.set_caption(title + " - kovarn");
   console.print_text("`" + title + "` loaded successfully. Press any key...", true);
   header.reset();
 

@@ -43,7 +43,8 @@ void run_kovarn(Console& console, const std::filesystem::path& root) {
     game.state.game_name = ask_game_name(console);
     if (upper_case(game.state.game_name) == "QUIT") return;
     load_game(game);
-    // load_game returns only when the game was not recognized.
+    // load_game returns only when the game was not recognized; the window names no game then.
+    console.set_caption("kovarn");
     if (upper_case(read_answer(console, try_again_prompt)) != "Y") return;
   }
 }

@@ -1,6 +1,7 @@
 # Shell helpers for the real-window tests (source this file): the scratch folder and clean-up
-# of a test script, a private Xvfb display, finding a program's window, counting white pixels in
-# a screenshot, and closing a window as a window manager's close button does.
+# of a test script, a private Xvfb display with or without a window manager, finding a program's
+# window and where it is, counting white pixels in a screenshot, and closing a window as a window
+# manager's close button does.
 
 # Begins a test script: a scratch folder `work`, `fail MESSAGE` (printed after PREFIX) and a
 # clean-up on exit that ends the program in `program_pid` and Xvfb and removes `work`.
@@ -8,12 +9,14 @@ x11_begin() {
   x11_prefix=$1
   work=$(mktemp -d)
   xvfb_pid=""
+  wm_pid=""
   program_pid=""
   trap x11_cleanup EXIT
 }
 
 x11_cleanup() {
   if [ -n "$program_pid" ]; then kill "$program_pid" 2>/dev/null || true; fi
+  if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
   if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
   wait 2>/dev/null || true
   rm -rf "$work"
@@ -32,10 +35,11 @@ x11_require_tools() {
   done
 }
 
-# Starts Xvfb on a free display (it picks the number and writes it to fd 3) with a 1280 x 1024
-# screen, so a whole factor of 2 fits, and exports DISPLAY; sets xvfb_pid.
+# Starts Xvfb on a free display (it picks the number and writes it to fd 3) with a screen of
+# SIZE (1280x1024 unless given, so a whole factor of 2 fits), and exports DISPLAY; sets xvfb_pid.
 x11_start_display() {
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  Xvfb -displayfd 3 -screen 0 "${1:-1280x1024}x24" -nolisten tcp 3>"$work/display" \
+    2>"$work/xvfb.log" &
   xvfb_pid=$!
   for _ in $(seq 100); do
     [ -s "$work/display" ] && break
@@ -45,14 +49,38 @@ x11_start_display() {
   export DISPLAY=":$(head -n1 "$work/display")"
 }
 
-# Prints the window titled TITLE of process PID. SDL may replace its first window while it sets
-# up the renderer, so a window counts as found once the same one is seen twice, 0.5 s apart.
+# Starts the window manager openbox on the display and waits until it manages the screen; sets
+# wm_pid.
+x11_start_window_manager() {
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+# Sets X, Y (the top left of the window's inside on the screen), WIDTH and HEIGHT of WINDOW.
+x11_window_geometry() {
+  local info
+  info=$(xwininfo -id "$1") || fail "no window $1"
+  X=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$info")
+  Y=$(awk '/Absolute upper-left Y:/ {print $4}' <<<"$info")
+  WIDTH=$(awk '/Width:/ {print $2}' <<<"$info")
+  HEIGHT=$(awk '/Height:/ {print $2}' <<<"$info")
+}
+
+# Prints the window of process PID titled TITLE, or TITLE followed by " - " and more (as
+# kovarn-gfx's title goes on with the cursor's place). SDL may replace its first window while it
+# sets up the renderer, so a window counts as found once the same one is seen twice, 0.5 s apart.
 x11_find_window() {
   local pid=$1 title=$2 seen="" window=""
   for _ in $(seq 40); do
     sleep 0.5
     kill -0 "$pid" 2>/dev/null || fail "$title ended at once"
-    seen=$(xdotool search --onlyvisible --pid "$pid" --name "^$title\$" 2>/dev/null |
+    seen=$(xdotool search --onlyvisible --pid "$pid" --name "^$title( - .*)?\$" 2>/dev/null |
       tail -n1 || true)
     if [ -n "$seen" ] && [ "$seen" = "$window" ]; then
       echo "$window"

@@ -32,10 +32,19 @@ Figures:
   arc(cx, cy, rx, ry, start, end, c)   part of an ellipse, angles in degrees, 0 to the right,
                                        counter-clockwise as seen on screen (90 is up)
   fill_circle(cx, cy, r, c), fill_ellipse(cx, cy, rx, ry, c)
-  text(x, y, string, c, height=12, spacing=None, bold=0)
+  text(x, y, string, c, height=12, spacing=None, bold=0, shadow=None)
                                        capital letters, digits and . , ! ? - ' : / in strokes,
                                        (x, y) the top left; lower-case letters are drawn as
-                                       capitals; text_width tells how wide a string comes out
+                                       capitals; shadow=(dx, dy, c) draws the text offset in
+                                       colour c first, as part of it; text_width tells how wide
+                                       a string comes out, text_box the box it covers
+Keeping text readable:
+  reserve(box)                         later figures leave out their parts inside the box (and
+                                       a margin round it); text drawn later is not held back
+  reserve_text(x, y, string, ...)      reserves the box of a text that is to be drawn there
+  crossings()                          the (text, segment) pairs where a segment that is not part
+                                       of the text crosses the box the text covers, or comes
+                                       within a pixel of it: none in a readable picture
 Output:
   records()                            the record lines, without line ends
   save(path)                           writes the drawing file (replacing it whole)
@@ -113,12 +122,17 @@ _GLYPHS = {
 _GLYPH_WIDTH, _GLYPH_HEIGHT = 4, 6
 
 
-def _clip(x1, y1, x2, y2):
-    """The part of a segment inside the canvas (Liang-Barsky), or None."""
+TEXT_MARGIN = 1  # pixels round a text's box that no other segment may come into
+RESERVE_MARGIN = 2  # pixels round a reserved box that later figures leave out
+
+
+def _span_inside(x1, y1, x2, y2, box):
+    """The part of the segment inside the box (left, top, right, bottom), as the range (t0, t1)
+    of its parameter from 0 at (x1, y1) to 1 at (x2, y2) (Liang-Barsky), or None."""
+    left, top, right, bottom = box
     dx, dy = x2 - x1, y2 - y1
     t0, t1 = 0.0, 1.0
-    for p, q in ((-dx, x1 - CANVAS_LEFT), (dx, CANVAS_RIGHT - x1),
-                 (-dy, y1 - CANVAS_TOP), (dy, CANVAS_BOTTOM - y1)):
+    for p, q in ((-dx, x1 - left), (dx, right - x1), (-dy, y1 - top), (dy, bottom - y1)):
         if p == 0:
             if q < 0:
                 return None
@@ -130,7 +144,42 @@ def _clip(x1, y1, x2, y2):
             t1 = min(t1, t)
         if t0 > t1:
             return None
+    return (t0, t1)
+
+
+def _clip(x1, y1, x2, y2):
+    """The part of a segment inside the canvas, or None."""
+    span = _span_inside(x1, y1, x2, y2, (CANVAS_LEFT, CANVAS_TOP, CANVAS_RIGHT, CANVAS_BOTTOM))
+    if span is None:
+        return None
+    (t0, t1), dx, dy = span, x2 - x1, y2 - y1
     return (x1 + t0 * dx, y1 + t0 * dy, x1 + t1 * dx, y1 + t1 * dy)
+
+
+def _grown(box, margin):
+    left, top, right, bottom = box
+    return (left - margin, top - margin, right + margin, bottom + margin)
+
+
+def _outside_boxes(x1, y1, x2, y2, boxes):
+    """The pieces of a segment that lie outside every box, as (x1, y1, x2, y2) tuples."""
+    pieces = [(0.0, 1.0)]
+    for box in boxes:
+        span = _span_inside(x1, y1, x2, y2, box)
+        if span is None:
+            continue
+        cut = []
+        for a, b in pieces:
+            if span[1] < a or span[0] > b:
+                cut.append((a, b))
+                continue
+            if a < span[0]:
+                cut.append((a, span[0]))
+            if span[1] < b:
+                cut.append((span[1], b))
+        pieces = cut
+    dx, dy = x2 - x1, y2 - y1
+    return [(x1 + a * dx, y1 + a * dy, x1 + b * dx, y1 + b * dy) for a, b in pieces]
 
 
 def _whole(value):
@@ -138,10 +187,14 @@ def _whole(value):
 
 
 class Picture:
-    """A list of segments (x1, y1, x2, y2, colour), whole numbers inside the canvas."""
+    """A list of segments (x1, y1, x2, y2, colour), whole numbers inside the canvas, and the
+    texts drawn among them: (string, box, first segment, end of its segments)."""
 
     def __init__(self):
         self.segments = []
+        self.texts = []
+        self.reserved = []
+        self._drawing_text = False
 
     def __len__(self):
         return len(self.segments)
@@ -151,7 +204,15 @@ class Picture:
     def line(self, x1, y1, x2, y2, c):
         if not 0 <= c <= 15 or c != int(c):
             raise ValueError(f"colour {c} is not a whole number from 0 to 15")
-        clipped = _clip(float(x1), float(y1), float(x2), float(y2))
+        if self.reserved and not self._drawing_text:
+            boxes = [_grown(box, RESERVE_MARGIN) for box in self.reserved]
+            for piece in _outside_boxes(float(x1), float(y1), float(x2), float(y2), boxes):
+                self._segment(*piece, c)
+            return
+        self._segment(float(x1), float(y1), float(x2), float(y2), c)
+
+    def _segment(self, x1, y1, x2, y2, c):
+        clipped = _clip(x1, y1, x2, y2)
         if clipped is None:
             return
         ends = tuple(_whole(v) for v in clipped)
@@ -232,9 +293,38 @@ class Picture:
             spacing = 2 * scale
         return len(string) * (_GLYPH_WIDTH * scale + spacing) - spacing if string else 0
 
-    def text(self, x, y, string, c, height=12, spacing=None, bold=0):
+    @staticmethod
+    def text_box(x, y, string, height=12, spacing=None, bold=0, shadow=None):
+        """The box (left, top, right, bottom) that text() with these arguments covers: from its
+        top left to the bottom right of its strokes, shadow and bold included (a comma reaches
+        a seventh of the height below the line)."""
+        depth = 7 if "," in string else 6
+        right = x + Picture.text_width(string, height, spacing) + bold
+        bottom = y + height * depth / _GLYPH_HEIGHT
+        box = (x, y, right, bottom)
+        if shadow is not None:
+            dx, dy = shadow[0], shadow[1]
+            box = (min(x, x + dx), min(y, y + dy), max(right, right + dx), max(bottom, bottom + dy))
+        return box
+
+    def text(self, x, y, string, c, height=12, spacing=None, bold=0, shadow=None):
         """Draws string with its top left at (x, y); bold > 0 thickens each stroke by that many
-        pixels to the right. Returns the x after the last character."""
+        pixels to the right; shadow=(dx, dy, colour) first draws the string offset by (dx, dy)
+        in that colour. Returns the x after the last character."""
+        first = len(self.segments)
+        self._drawing_text = True
+        try:
+            if shadow is not None:
+                dx, dy, shade = shadow
+                self._strokes(x + dx, y + dy, string, shade, height, spacing, bold)
+            end = self._strokes(x, y, string, c, height, spacing, bold)
+        finally:
+            self._drawing_text = False
+        self.texts.append((string, self.text_box(x, y, string, height, spacing, bold, shadow),
+                           first, len(self.segments)))
+        return end
+
+    def _strokes(self, x, y, string, c, height, spacing, bold):
         scale = height / _GLYPH_HEIGHT
         if spacing is None:
             spacing = 2 * scale
@@ -247,6 +337,30 @@ class Picture:
                                    for gx, gy in stroke], c)
             x += _GLYPH_WIDTH * scale + spacing
         return x - spacing
+
+    # Keeping text readable ---------------------------------------------------------------
+
+    def reserve(self, box):
+        """Figures drawn from now on leave out their parts inside box, grown by a margin."""
+        self.reserved.append(box)
+        return box
+
+    def reserve_text(self, x, y, string, height=12, spacing=None, bold=0, shadow=None):
+        """Reserves the box of the text that text() with the same arguments will draw."""
+        return self.reserve(self.text_box(x, y, string, height, spacing, bold, shadow))
+
+    def crossings(self):
+        """(text, segment) for every segment that crosses the box of a text, or comes within
+        TEXT_MARGIN pixels of it, and is not one of that text's own strokes."""
+        found = []
+        for string, box, first, end in self.texts:
+            near = _grown(box, TEXT_MARGIN)
+            for index, segment in enumerate(self.segments):
+                if first <= index < end:
+                    continue
+                if _span_inside(*(float(v) for v in segment[:4]), near) is not None:
+                    found.append((string, segment))
+        return found
 
     # Output ------------------------------------------------------------------------------
 

@@ -49,8 +49,7 @@ def title(pic):
     name, height = "KOVARN", 42
     width = Picture.text_width(name, height)
     left = TITLE_CENTRE - width / 2
-    pic.text(left + 3, 15, name, BLUE, height, bold=3)
-    pic.text(left, 12, name, LIGHT_CYAN, height, bold=3)
+    pic.text(left, 12, name, LIGHT_CYAN, height, bold=3, shadow=(3, 3, BLUE))
     sub = "ILLUSTRATED TEXT ADVENTURES"
     sub_width = Picture.text_width(sub, 9)
     pic.text(TITLE_CENTRE - sub_width / 2, 66, sub, LIGHT_GREY, 9)
@@ -58,10 +57,10 @@ def title(pic):
 
 def beams(pic):
     x, y = LANTERN
-    # Two fans of rays, their outer rays dimmer.
+    # Two fans of rays, their outer rays dimmer; the fan to the sea passes below the subtitle.
     for i in range(9):
         colour = BROWN if i in (0, 8) else YELLOW
-        pic.line(x + 8, y, 600, 112 + i * 7, colour)
+        pic.line(x + 8, y, 600, 136 + i * 6, colour)
     for i in range(5):
         colour = BROWN if i in (0, 4) else YELLOW
         pic.line(x - 8, y, 41, y + 14 + i * 6, colour)

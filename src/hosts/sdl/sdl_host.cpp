@@ -1,8 +1,10 @@
 // The window front end: one SDL window with a streaming texture of the screen, the keyboard
-// turned into key texts, and a beep through SDL's audio queue.
+// turned into key texts, a beep through SDL's audio queue, and full screen with or without a
+// window manager.
 #include "hosts/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -13,9 +15,11 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/cp437.h"
 #include "console/program_end.h"
 #include "console/screen.h"
 #include "hosts/sdl/sdl_keys.h"
+#include "hosts/sdl/window_system.h"
 
 namespace kovarn {
 
@@ -26,6 +30,7 @@ constexpr std::size_t key_buffer_limit = 256;  // further keys are dropped until
 constexpr int beep_rate = 22050;
 constexpr int beep_pitch = 880;
 constexpr int beep_milliseconds = 100;
+constexpr std::size_t caption_limit = 255;  // characters of a caption shown in the title bar
 
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -50,13 +55,42 @@ struct CaretLook {
   }
 };
 
-// The largest whole factor by which 640 x 480 fits the desktop, leaving room for a title bar.
-int window_scale() {
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-  constexpr int decoration = 40;
-  int scale = std::min(usable.w / Screen::width, (usable.h - decoration) / Screen::height);
+// The largest whole factor by which 640 x 480, with the window's frame round it, fits the usable
+// area; at least 1.
+int window_scale(const SDL_Rect& usable, const WindowFrame& frame) {
+  int scale = std::min((usable.w - frame.left - frame.right) / Screen::width,
+                       (usable.h - frame.top - frame.bottom) / Screen::height);
   return std::max(scale, 1);
+}
+
+// The display the window is on, or the first.
+int display_of(SDL_Window* window) {
+  return std::max(SDL_GetWindowDisplayIndex(window), 0);
+}
+
+// Gives the hidden window its size, 640 x 480 by the largest whole factor that fits, and centres
+// it, frame and all, in the display's usable area.
+void size_and_place(SDL_Window* window) {
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(display_of(window), &usable) != 0) return;
+  const WindowFrame frame = frame_of_hidden_window(window);
+  const int scale = window_scale(usable, frame);
+  const int width = Screen::width * scale, height = Screen::height * scale;
+  SDL_SetWindowSize(window, width, height);
+  // The window manager puts the frame's top left corner where the window is asked to go.
+  SDL_SetWindowPosition(window,
+                        usable.x + std::max(0, usable.w - width - frame.left - frame.right) / 2,
+                        usable.y + std::max(0, usable.h - height - frame.top - frame.bottom) / 2);
+}
+
+void set_icon(SDL_Window* window, const WindowIcon& icon) {
+  if (icon.pixels == nullptr) return;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.pixels), icon.width,
+                                         icon.height, 32, icon.width * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (surface == nullptr) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
 }
 
 // Where the 640 x 480 frame goes in an output of w x h: centred, kept in proportion, by a
@@ -108,6 +142,57 @@ std::vector<std::int16_t> beep_samples() {
   return samples;
 }
 
+// Each byte of a caption as the Unicode character code page 437 shows for it, in UTF-8.
+std::string utf8_of_cp437(std::string_view bytes) {
+  std::string text;
+  for (unsigned char byte : bytes) {
+    const unsigned c = cp437_characters[byte == 0 ? ' ' : byte];
+    if (c < 0x80) {
+      text += static_cast<char>(c);
+    } else if (c < 0x800) {
+      text += static_cast<char>(0xC0 | (c >> 6));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      text += static_cast<char>(0xE0 | (c >> 12));
+      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return text;
+}
+
+// Shift, Ctrl and Alt (AltGr included): keys that type nothing alone but change other keys.
+bool is_modifier(SDL_Scancode code) {
+  switch (code) {
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT:
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_MODE:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void ignore_sound_library_error(const char*, int, const char*, int, const char*, ...) {}
+
+// The ALSA library writes every failure (no sound card, no configuration for one) to standard
+// error unless it is given an error handler. SDL loads it when audio is opened; loading it first
+// and giving it a silent handler keeps those attempts quiet. Returns the library's handle, to be
+// closed after SDL's audio, or nullptr where the library is not installed.
+void* quiet_sound_library() {
+  void* library = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) return nullptr;
+  using ErrorHandler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetErrorHandler = int (*)(ErrorHandler);
+  auto set_handler = reinterpret_cast<SetErrorHandler>(dlsym(library, "snd_lib_error_set_handler"));
+  if (set_handler != nullptr) set_handler(ignore_sound_library_error);
+  return library;
+}
+
 }  // namespace
 
 struct SdlHost::Window {
@@ -116,6 +201,19 @@ struct SdlHost::Window {
   SdlPtr<SDL_Texture> texture;
   std::deque<std::string> keys;
   std::uint64_t presses = 0;  // key presses seen so far, for wait_key
+
+  // Shift, Ctrl and Alt at a wait (wait_key): a modifier pressed during the wait, with no other
+  // key since; and the modifier of the press that ended a wait, while it is still held, with
+  // whether the last key pressed was discarded (its text input goes with it).
+  bool waiting = false;
+  SDL_Scancode modifier_down = SDL_SCANCODE_UNKNOWN;
+  SDL_Scancode discard_while_held = SDL_SCANCODE_UNKNOWN;
+  bool discarding_text = false;
+
+  // Full screen without a window manager: the window made to cover the display by hand, and
+  // where it was before.
+  bool covering_display = false;
+  SDL_Rect windowed{};
 
   // The frame on view: the screen it came from and its colours.
   bool has_frame = false;
@@ -129,6 +227,7 @@ struct SdlHost::Window {
 
   bool audio_tried = false;
   SDL_AudioDeviceID audio = 0;
+  void* sound_library = nullptr;
 
   ~Window() {
     if (audio != 0) SDL_CloseAudioDevice(audio);
@@ -136,12 +235,15 @@ struct SdlHost::Window {
     renderer.reset();
     window.reset();
     SDL_Quit();
+    if (sound_library != nullptr) dlclose(sound_library);
   }
 
   void present();
   void make_texture();
   void handle(const SDL_Event& event);
   void handle_press(const SDL_KeyboardEvent& press);
+  void handle_release(const SDL_KeyboardEvent& release);
+  void toggle_full_screen();
   void add_keys(std::string_view text);
   void wait_for_event();
   void wait_until(Uint64 deadline);
@@ -168,21 +270,80 @@ void SdlHost::Window::present() {
 }
 
 void SdlHost::Window::add_keys(std::string_view text) {
+  if (discarding_text) return;
   for (char c : text) {
     if (keys.size() < key_buffer_limit) keys.emplace_back(1, c);
   }
 }
 
+// Under a window manager, full screen is its business. Without one, SDL's full screen leaves the
+// window where it was while drawing as if it covered the display; the window is then moved and
+// sized to cover the display by hand, and put back afterwards.
+void SdlHost::Window::toggle_full_screen() {
+  SDL_Window* w = window.get();
+  if (covering_display) {
+    covering_display = false;
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    SDL_SetWindowSize(w, windowed.w, windowed.h);
+    SDL_SetWindowPosition(w, windowed.x, windowed.y);
+    return;
+  }
+  const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  if (full || window_manager_running(w)) {
+    SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return;
+  }
+  SDL_Rect display;
+  if (SDL_GetDisplayBounds(display_of(w), &display) != 0) return;
+  SDL_GetWindowPosition(w, &windowed.x, &windowed.y);
+  SDL_GetWindowSize(w, &windowed.w, &windowed.h);
+  covering_display = true;
+  SDL_SetWindowBordered(w, SDL_FALSE);
+  SDL_SetWindowPosition(w, display.x, display.y);
+  SDL_SetWindowSize(w, display.w, display.h);
+  SDL_RaiseWindow(w);
+}
+
 void SdlHost::Window::handle_press(const SDL_KeyboardEvent& press) {
+  const SDL_Scancode scancode = press.keysym.scancode;
+  if (discard_while_held != SDL_SCANCODE_UNKNOWN) {
+    if (SDL_GetKeyboardState(nullptr)[discard_while_held] != 0) {
+      discarding_text = true;
+      return;
+    }
+    discard_while_held = SDL_SCANCODE_UNKNOWN;
+  }
+  discarding_text = false;
   const SDL_Keycode code = press.keysym.sym;
   if ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && (press.keysym.mod & KMOD_ALT) != 0) {
-    bool full = (SDL_GetWindowFlags(window.get()) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    SDL_SetWindowFullscreen(window.get(), full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    modifier_down = SDL_SCANCODE_UNKNOWN;  // the Alt belongs to Alt+Enter, not to a press
+    toggle_full_screen();
+    return;
+  }
+  if (is_modifier(scancode)) {
+    if (waiting && press.repeat == 0) modifier_down = scancode;
     return;
   }
   ++presses;
+  if (modifier_down != SDL_SCANCODE_UNKNOWN) {
+    // The modifier and this key make one press, which ends the wait and is discarded whole.
+    discard_while_held = modifier_down;
+    modifier_down = SDL_SCANCODE_UNKNOWN;
+    discarding_text = true;
+    return;
+  }
   std::string key = key_of_press(press.keysym);
   if (!key.empty() && keys.size() < key_buffer_limit) keys.push_back(std::move(key));
+}
+
+void SdlHost::Window::handle_release(const SDL_KeyboardEvent& release) {
+  const SDL_Scancode scancode = release.keysym.scancode;
+  if (scancode == discard_while_held) discard_while_held = SDL_SCANCODE_UNKNOWN;
+  if (scancode != modifier_down) return;
+  modifier_down = SDL_SCANCODE_UNKNOWN;
+  // Released alone: a press of its own. Keys let go because the window lost the keyboard (to
+  // Alt+Tab, say) are no press.
+  if (waiting && SDL_GetKeyboardFocus() == window.get()) ++presses;
 }
 
 void SdlHost::Window::handle(const SDL_Event& event) {
@@ -192,6 +353,9 @@ void SdlHost::Window::handle(const SDL_Event& event) {
     case SDL_KEYDOWN:
       handle_press(event.key);
       break;
+    case SDL_KEYUP:
+      handle_release(event.key);
+      break;
     case SDL_TEXTINPUT:
       add_keys(cp437_of_text(event.text.text));
       break;
@@ -199,6 +363,8 @@ void SdlHost::Window::handle(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         present();
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+        modifier_down = SDL_SCANCODE_UNKNOWN;
       }
       break;
     case SDL_RENDER_DEVICE_RESET:
@@ -255,6 +421,7 @@ bool SdlHost::Window::take_frame(const Screen& screen) {
 
 void SdlHost::Window::open_audio() {
   audio_tried = true;
+  sound_library = quiet_sound_library();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
   SDL_AudioSpec wanted{};
   wanted.freq = beep_rate;
@@ -266,7 +433,8 @@ void SdlHost::Window::open_audio() {
   if (audio != 0) SDL_PauseAudioDevice(audio, 0);
 }
 
-SdlHost::SdlHost(std::string_view title) : window_(std::make_unique<Window>()) {
+SdlHost::SdlHost(std::string_view title, const WindowIcon& icon)
+    : window_(std::make_unique<Window>()) {
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_Init(SDL_INIT_VIDEO) != 0) fail("cannot open a window");
@@ -280,24 +448,28 @@ SdlHost::SdlHost(std::string_view title) : window_(std::make_unique<Window>()) {
   }
   SDL_EnableScreenSaver();
   Window& w = *window_;
-  const int scale = window_scale();
+  // Made hidden, so that its size and place allow for the frame the window manager will give it.
   w.window.reset(SDL_CreateWindow(std::string(title).c_str(), SDL_WINDOWPOS_CENTERED,
-                                  SDL_WINDOWPOS_CENTERED, Screen::width * scale,
-                                  Screen::height * scale, SDL_WINDOW_RESIZABLE));
+                                  SDL_WINDOWPOS_CENTERED, Screen::width, Screen::height,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN));
   if (!w.window) fail("cannot open a window");
-  SDL_SetWindowMinimumSize(w.window.get(), Screen::width / 2, Screen::height / 2);
-  w.renderer.reset(SDL_CreateRenderer(w.window.get(), -1, 0));
+  SDL_Window* sdl_window = w.window.get();
+  SDL_SetWindowMinimumSize(sdl_window, Screen::width / 2, Screen::height / 2);
+  w.renderer.reset(SDL_CreateRenderer(sdl_window, -1, 0));
   if (!w.renderer) fail("cannot draw in the window");
   std::fill(w.frame.begin(), w.frame.end(), argb(0));
   w.make_texture();
   SDL_DisplayMode mode{};
   int rate = 0;
-  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(w.window.get()), 0), &mode) ==
-      0) {
+  if (SDL_GetCurrentDisplayMode(display_of(sdl_window), &mode) == 0) {
     rate = mode.refresh_rate;
   }
   w.frame_period = SDL_GetPerformanceFrequency() / (rate > 0 ? rate : default_refresh_rate);
   SDL_StartTextInput();
+  // Sized, placed and given its icon once the renderer is made, which may make the window anew.
+  size_and_place(sdl_window);
+  set_icon(sdl_window, icon);
+  SDL_ShowWindow(sdl_window);
   w.present();
 }
 
@@ -323,6 +495,15 @@ std::string SdlHost::poll_key() {
 void SdlHost::wait_key() {
   Window& w = *window_;
   const std::uint64_t before = w.presses;
+  w.waiting = true;
+  w.modifier_down = SDL_SCANCODE_UNKNOWN;
+  struct EndOfWait {
+    Window& w;
+    ~EndOfWait() {
+      w.waiting = false;
+      w.modifier_down = SDL_SCANCODE_UNKNOWN;
+    }
+  } end_of_wait{w};
   while (w.presses == before) w.wait_for_event();
 }
 
@@ -343,6 +524,11 @@ void SdlHost::beep() {
   // Beeps in quick succession queue up to a few; beyond that they are dropped.
   if (SDL_GetQueuedAudioSize(w.audio) > 3 * bytes) return;
   SDL_QueueAudio(w.audio, samples.data(), bytes);
+}
+
+void SdlHost::set_caption(std::string_view caption) {
+  const std::string title = utf8_of_cp437(caption.substr(0, caption_limit));
+  SDL_SetWindowTitle(window_->window.get(), title.c_str());
 }
 
 void SdlHost::hold(const Screen& screen) {

@@ -1,8 +1,10 @@
 // The window front end of kovarn and kovarn-gfx: the 640 x 480 screen in a window scaled by a
-// whole factor, keys from the keyboard (with the user's layout), and a beep. SDL stays inside
-// this folder: the interface below names no SDL type.
+// whole factor (Alt+Enter switches to full screen and back), keys from the keyboard (with the
+// user's layout), a beep, and the caption as the window's title. SDL stays inside this folder:
+// the interface below names no SDL type.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,10 +13,19 @@
 
 namespace kovarn {
 
+// A window icon: width x height pixels from the top left, each 0xAARRGGBB.
+struct WindowIcon {
+  int width = 0;
+  int height = 0;
+  const std::uint32_t* pixels = nullptr;
+};
+
 class SdlHost : public Host {
  public:
-  // Opens the window; std::runtime_error when there is no display to open it on.
-  explicit SdlHost(std::string_view title);
+  // Opens the window with its title and icon, at the largest whole multiple of 640 x 480 that
+  // fits, with the window manager's frame, into the display's usable area (at least 1x);
+  // std::runtime_error when there is no display to open it on.
+  SdlHost(std::string_view title, const WindowIcon& icon);
   ~SdlHost() override;
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
@@ -23,11 +34,17 @@ class SdlHost : public Host {
   // the event queue) for the rest of the frame period.
   void show(const Screen& screen) override;
   std::string poll_key() override;
-  // Waits for a new key press; keys pressed earlier and still waiting do not count.
+  // Waits for a new key press; keys pressed earlier and still waiting do not count. Shift,
+  // Ctrl or Alt pressed during the wait is a press of its own: a key pressed while it is held
+  // belongs to that press and is discarded, as is every further key until it is released; with
+  // nothing else pressed, it ends the wait when released. Alt+Enter (full screen) ends no wait.
   void wait_key() override;
   std::string read_key() override;
-  // About 100 ms of square wave; silent when no sound device opens.
+  // About 100 ms of square wave; silent, and quiet on standard error, when no sound device
+  // opens.
   void beep() override;
+  // The window's title (at most 255 characters of it), from code page 437 to Unicode.
+  void set_caption(std::string_view caption) override;
 
   // Keeps the final frame on view until a key is pressed or the window is closed, so a closing
   // message can be read before the window goes.

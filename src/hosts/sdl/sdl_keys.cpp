@@ -96,6 +96,31 @@ ScanCodes scan_codes(SDL_Keycode key) {
   return {0, 0};
 }
 
+// Keys that mean nothing at a prompt but are keys all the same, so a prompt beeps at them as at
+// F1: their PC keyboard make codes (F13 to F24 after the keypad's). 0 for other keys.
+char control_key_scan_code(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_PRINTSCREEN:
+    case SDLK_SYSREQ:
+      return 0x37;
+    case SDLK_PAUSE:
+      return 0x45;
+    case SDLK_SCROLLLOCK:
+      return 0x46;
+    case SDLK_LGUI:
+      return 0x5B;
+    case SDLK_RGUI:
+      return 0x5C;
+    case SDLK_APPLICATION:
+    case SDLK_MENU:
+      return 0x5D;
+    default:
+      break;
+  }
+  if (key >= SDLK_F13 && key <= SDLK_F24) return static_cast<char>(0x64 + (key - SDLK_F13));
+  return 0;
+}
+
 }  // namespace
 
 std::string key_of_press(const SDL_Keysym& key) {
@@ -119,10 +144,11 @@ std::string key_of_press(const SDL_Keysym& key) {
       return "\x1b";
     case SDLK_PAUSE:
     case SDLK_CANCEL:
-      return ctrl ? "\x03" : "";
+      return ctrl ? "\x03" : extended_key(control_key_scan_code(SDLK_PAUSE));
     default:
       break;
   }
+  if (char scan_code = control_key_scan_code(code); scan_code != 0) return extended_key(scan_code);
   ScanCodes codes = scan_codes(code);
   if (codes.plain != 0) return extended_key(ctrl ? codes.with_ctrl : codes.plain);
   // Ctrl with a letter of the user's layout; AltGr (Ctrl+Alt on some systems) types text.

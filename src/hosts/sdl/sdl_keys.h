@@ -9,8 +9,10 @@
 
 namespace kovarn {
 
-// The key text of a key press that types no character (Enter, arrows, Ctrl+letter...); "" for
-// keys that type text (they come as text input) or mean nothing to the console.
+// The key text of a key press that types no character (Enter, arrows, Ctrl+letter, and keys
+// such as F1, F13 to F24, Print Screen, Pause, Scroll Lock, Menu and Super, which a prompt beeps
+// at); "" for keys that type text (they come as text input) and for Shift, Ctrl, Alt and the lock
+// keys.
 std::string key_of_press(const SDL_Keysym& key);
 
 // Each character of UTF-8 text as its code page 437 byte, one key per byte; characters that code

@@ -4,8 +4,8 @@
 
 Each picture is one function below, named after its drawing file: the room pictures (shown by
 the rooms' "%D" lines) and the pictures that actions show with LOADDRAW (yard_open,
-lantern_lit, beams, wreck). Random details (rain, stars, foam) come from fixed seeds, so every
-run writes the same files. To look at one: tools/pictures/preview.sh FILE.gfx KOVARN-RUN OUT.png
+cottage_bare, lantern_lit, beams, wreck). Random details (rain, stars, foam) come from fixed
+seeds, so every run writes the same files. To look at one: tools/pictures/preview.sh FILE.gfx KOVARN-RUN OUT.png
 """
 
 import math
@@ -200,9 +200,14 @@ def skerry_head(pic, rng, lit):
 
 @picture
 def intro(pic):
-    """Title picture: Skerry Light dark on its headland, the coaster running for the reef."""
+    """Title picture: Skerry Light dark on its headland, the coaster running for the reef. The
+    clouds and the rain leave the title and the subtitle on clear night sky."""
     rng = random.Random(1)
     horizon = 160
+    title = (60, 16, "THE LIGHTHOUSE", 24)
+    subtitle = (62, 50, "A NIGHT AT SKERRY LIGHT", 9)
+    pic.reserve_text(*title, bold=2, shadow=(2, 2, BLACK))
+    pic.reserve_text(*subtitle)
     storm_clouds(pic, rng, 5, 110, count=18)
     sea(pic, rng, horizon, crests=90)
     skerry_head(pic, rng, lit=False)
@@ -210,9 +215,10 @@ def intro(pic):
     coaster(pic, 120, 171, scale=1.0, tilt=-0.08)
     rain(pic, rng, 260, (LEFT, TOP, RIGHT + 40, BOTTOM), DARK_GREY, slant=0.5)
     rain(pic, rng, 80, (LEFT, TOP, RIGHT + 40, BOTTOM), LIGHT_BLUE, slant=0.5)
-    pic.text(62, 18, "THE LIGHTHOUSE", BLACK, 24, bold=3)
-    pic.text(60, 16, "THE LIGHTHOUSE", WHITE, 24, bold=2)
-    pic.text(62, 50, "A NIGHT AT SKERRY LIGHT", LIGHT_GREY, 9)
+    x, y, text, height = title
+    pic.text(x, y, text, WHITE, height, bold=2, shadow=(2, 2, BLACK))
+    x, y, text, height = subtitle
+    pic.text(x, y, text, LIGHT_GREY, height)
 
 
 def yard_scene(pic, door_open):
@@ -294,9 +300,7 @@ def yard_open(pic):
     yard_scene(pic, door_open=True)
 
 
-@picture
-def cottage(pic):
-    """The keeper's kitchen: the fire, the mantelpiece with the matches, the coat on its peg."""
+def cottage_scene(pic, matches):
     rng = random.Random(3)
     # warm walls and a boarded floor
     pic.fill_rect(LEFT, TOP, RIGHT, 190, BLACK)
@@ -324,15 +328,16 @@ def cottage(pic):
     pic.line(304, 108, 314, 100, DARK_GREY)
     pic.arc(292, 104, 8, 8, 0, 180, LIGHT_GREY)
     pic.arc(318, 92, 6, 4, 0, 180, LIGHT_GREY)
-    # the mantelpiece: a clock, a candlestick and the tin of matches
+    # the mantelpiece: a clock, a candlestick and the tin of matches until they are taken
     pic.fill_rect(170, 42, 186, 62, BROWN)
     pic.circle(178, 50, 5, WHITE)
     pic.line(178, 50, 178, 47, BLACK)
     pic.fill_rect(300, 44, 304, 62, YELLOW)
     pic.line(302, 44, 302, 38, WHITE)
-    pic.fill_rect(226, 50, 248, 62, RED)
-    pic.rect(226, 50, 248, 62, YELLOW)
-    pic.line(229, 56, 245, 56, YELLOW)
+    if matches:
+        pic.fill_rect(226, 50, 248, 62, RED)
+        pic.rect(226, 50, 248, 62, YELLOW)
+        pic.line(229, 56, 245, 56, YELLOW)
     # the shuttered window
     pic.fill_rect(380, 55, 450, 135, BLACK)
     planks(pic, 384, 59, 414, 131, 6, BROWN, BLACK)
@@ -362,6 +367,18 @@ def cottage(pic):
     # a rag rug before the fire
     hatch_ellipse(pic, 240, 215, 90, 14, RED, step=2)
     pic.ellipse(240, 215, 90, 14, LIGHT_RED)
+
+
+@picture
+def cottage(pic):
+    """The keeper's kitchen: the fire, the mantelpiece with the matches, the coat on its peg."""
+    cottage_scene(pic, matches=True)
+
+
+@picture
+def cottage_bare(pic):
+    """The kitchen once the matches are taken: the mantelpiece without their tin."""
+    cottage_scene(pic, matches=False)
 
 
 @picture
