@@ -9,6 +9,7 @@
 #include "files/script_file.h"
 #include "interpreter/actions.h"
 #include "interpreter/game_files.h"
+#include "interpreter/script_format.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -33,7 +34,7 @@ bool find_timer_section(ScriptFile& source) {
   std::string line;
   while (!source.at_end()) {
     if (!read_script_line(source, line)) return false;
-    if (line == "[TIMER]") return true;
+    if (line == timer_section) return true;
   }
   return false;
 }
