@@ -9,7 +9,11 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
+<<<<<<< HEAD
           x11-apps x11-utils xauth openbox)
+=======
+          x11-apps xauth libcli11-dev libgraphviz-dev)
+>>>>>>> h13
 
 install_missing() {
   local missing=()
@@ -36,7 +40,7 @@ build() {  # build PRESET [TARGET...]
 case "${1:-}" in
   play)
     install_missing
-    build release kovarn kovarn-gfx kovarn-run
+    build release kovarn kovarn-gfx kovarn-run kovarn-author
     play_dir=build/play
     mkdir -p "$play_dir"
     cp -r games/. "$play_dir"/

@@ -11,6 +11,7 @@
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
 #include "interpreter/play_screen.h"
+#include "interpreter/script_format.h"
 #include "interpreter/timers.h"
 #include "interpreter/working_files.h"
 #include "text/text.h"
@@ -18,62 +19,6 @@
 namespace kovarn {
 
 namespace {
-
-enum class Statement {
-  none,
-  go_to,
-  score,
-  say,
-  item,
-  silent_item,
-  remove_item,
-  wait,
-  check_item,
-  lose,
-  win,
-  timer,
-  cancel_timer,
-  load_drawing,
-};
-
-struct Keyword {
-  std::string_view word;
-  Statement statement;
-};
-
-// In the order they are tested; the first whose letters begin the line (in any case) wins.
-constexpr Keyword keywords[] = {
-    {"GOTO", Statement::go_to},
-    {"SCORE", Statement::score},
-    {"SAY", Statement::say},
-    {"ITEM", Statement::item},
-    {"SITEM", Statement::silent_item},
-    {"RMITEM", Statement::remove_item},
-    {"WAIT", Statement::wait},
-    {"CHKITEM", Statement::check_item},
-    {"LOSE", Statement::lose},
-    {"WIN", Statement::win},
-    {"TIMER", Statement::timer},
-    {"DISTIMER", Statement::cancel_timer},
-    {"LOADDRAW", Statement::load_drawing},
-};
-
-bool begins_with_keyword(std::string_view line, std::string_view word) {
-  if (line.size() < word.size()) return false;
-  for (std::size_t i = 0; i < word.size(); ++i) {
-    char c = line[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != word[i]) return false;
-  }
-  return true;
-}
-
-Statement statement_of(std::string_view line) {
-  for (const Keyword& keyword : keywords) {
-    if (begins_with_keyword(line, keyword.word)) return keyword.statement;
-  }
-  return Statement::none;
-}
 
 // The CHKITEM condition of one run_block call.
 enum class Condition { skip_if_not_held, skip_if_held };
@@ -141,6 +86,7 @@ Outcome run_statement(Block& block, const std::string& line) {
       game.console.print_text(text_from_column(line, 5), true);
       break;
     case Statement::item:
+      if (game.observer != nullptr) game.observer->item_statement(text_from_column(line, 6));
       give_item_with_message(block, text_from_column(line, 6));
       break;
     case Statement::silent_item: {
@@ -198,10 +144,11 @@ bool find_label(ScriptFile& file, const std::string& label) {
 
 BlockResult run_block(Game& game, const std::string& label, ScriptFile& file) {
   if (!find_label(file, label)) return {};
+  if (game.observer != nullptr) game.observer->block_run(label, &file == &*game.room_file);
   Block block{game, file};
   // A block that runs into the end of its file without END ends there as END would.
   while (std::optional<std::string> line = read_script_line(file)) {
-    if (*line == "END") break;
+    if (*line == end_line) break;
     Outcome outcome = run_statement(block, *line);
     if (outcome.leaves_room()) return {true, std::move(outcome)};
   }

@@ -13,6 +13,7 @@
 #include "interpreter/play_screen.h"
 #include "interpreter/rooms.h"
 #include "interpreter/savegame.h"
+#include "interpreter/script_format.h"
 #include "interpreter/timers.h"
 #include "text/text.h"
 
@@ -92,7 +93,7 @@ Outcome find_action(Game& game, const std::string& command) {
   std::string line;
   do {
     if (room_file.at_end() || !read_script_line(room_file, line)) return Outcome::carry_on();
-  } while (line != "[ACTION]");
+  } while (line != action_section);
   const std::string label = "@" + command;
   BlockResult result = run_block(game, label, room_file);
   if (!result.found) {

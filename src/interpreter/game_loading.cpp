@@ -14,14 +14,16 @@
 #include "interpreter/outcome.h"
 #include "interpreter/play_screen.h"
 #include "interpreter/rooms.h"
+<<<<<<< HEAD
 #include "interpreter/working_files.h"
+=======
+#include "interpreter/script_format.h"
+>>>>>>> h13
 #include "text/text.h"
 
 namespace kovarn {
 
 namespace {
-
-constexpr std::string_view game_marker = "[KOVARN]";
 
 [[noreturn]] void game_not_found(Game& game) {
   game.console.print_text("Game " + game.state.game_name + " not found.", true);
@@ -54,8 +56,7 @@ std::optional<std::string> read_game_header(Game& game) {
   const std::string title = read_header_line(game, *header);
   std::string starting_room = read_header_line(game, *header);
   state.prompt_prefix = read_header_line(game, *header);
-  std::optional<std::int16_t> max_score =
-      round_to_int16(number_from_text(read_header_line(game, *header)));
+  std::optional<std::int16_t> max_score = max_score_of(read_header_line(game, *header));
   if (!max_score) game_not_found(game);
   state.max_score = *max_score;
   console.set_caption(title + " - kovarn");

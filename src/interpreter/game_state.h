@@ -15,6 +15,7 @@
 #include "files/kept_file.h"
 #include "files/line_file.h"
 #include "files/script_file.h"
+#include "interpreter/play_observer.h"
 
 namespace kovarn {
 
@@ -53,6 +54,7 @@ struct Game {
   PictureCache pictures;
   KeptScriptFile action_file;           // act.vor, kept open between commands
   std::optional<ScriptFile> room_file;  // the current room file, open while the player is there
+  PlayObserver* observer = nullptr;     // told what play does, when someone follows it
 };
 
 }  // namespace kovarn

@@ -36,10 +36,11 @@ std::string ask_game_name(Console& console) {
 
 }  // namespace
 
-void run_kovarn(Console& console, const std::filesystem::path& root) {
+void run_kovarn(Console& console, const std::filesystem::path& root, PlayObserver* observer) {
   show_start_screen(console, root);
   for (;;) {
     Game game(console, root);
+    game.observer = observer;
     game.state.game_name = ask_game_name(console);
     if (upper_case(game.state.game_name) == "QUIT") return;
     load_game(game);

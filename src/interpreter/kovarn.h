@@ -5,11 +5,14 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "interpreter/play_observer.h"
 
 namespace kovarn {
 
 // root is the folder the player plays in: the game folders, the welcome picture and the working
-// files are found there (the programs pass the current directory).
-void run_kovarn(Console& console, const std::filesystem::path& root);
+// files are found there (the programs pass the current directory). An observer, when given, is
+// told what every game played does.
+void run_kovarn(Console& console, const std::filesystem::path& root,
+                PlayObserver* observer = nullptr);
 
 }  // namespace kovarn

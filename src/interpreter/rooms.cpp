@@ -11,6 +11,7 @@
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
 #include "interpreter/play_screen.h"
+#include "interpreter/script_format.h"
 #include "interpreter/timers.h"
 #include "interpreter/working_files.h"
 #include "text/text.h"
@@ -18,8 +19,6 @@
 namespace kovarn {
 
 namespace {
-
-constexpr std::string_view room_marker = "[KOVARN ROOM]";
 
 // The entry display obeys every directive; the LOOK display only the conditions and pauses.
 enum class Display { entry, look };
@@ -116,6 +115,7 @@ Outcome enter_room(Game& game, const std::string& name) {
   std::optional<std::string> title = read_script_line(file);
   if (!title) room_not_found(game);
   state.room_title = *std::move(title);
+  if (game.observer != nullptr) game.observer->room_entered(name);
 
   clear_text_window(game.console);
   show_status_line(game.console, state, state.room_title);

@@ -9,7 +9,11 @@
 #include "files/script_file.h"
 #include "interpreter/actions.h"
 #include "interpreter/game_files.h"
+<<<<<<< HEAD
 #include "interpreter/working_files.h"
+=======
+#include "interpreter/script_format.h"
+>>>>>>> h13
 #include "text/text.h"
 
 namespace kovarn {
@@ -34,7 +38,7 @@ bool find_timer_section(ScriptFile& source) {
   std::string line;
   while (!source.at_end()) {
     if (!read_script_line(source, line)) return false;
-    if (line == "[TIMER]") return true;
+    if (line == timer_section) return true;
   }
   return false;
 }

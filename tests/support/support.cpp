@@ -134,6 +134,16 @@ void pump(int in_fd, std::string_view input, int out_fd, int err_fd, RunResult& 
 
 RunResult run_kovarn(const fs::path& dir, std::string_view input,
                      const std::vector<std::string>& args, int timeout_seconds) {
+  return run_program(KOVARN_RUN_PATH, dir, input, args, timeout_seconds);
+}
+
+RunResult run_author(const fs::path& dir, const std::vector<std::string>& args,
+                     std::string_view input, int timeout_seconds) {
+  return run_program(KOVARN_AUTHOR_PATH, dir, input, args, timeout_seconds);
+}
+
+RunResult run_program(const fs::path& program_path, const fs::path& dir, std::string_view input,
+                      const std::vector<std::string>& args, int timeout_seconds) {
   int in_pipe[2], out_pipe[2], err_pipe[2];
   if (pipe(in_pipe) || pipe(out_pipe) || pipe(err_pipe)) throw std::runtime_error("pipe");
   signal(SIGPIPE, SIG_IGN);
@@ -147,7 +157,7 @@ RunResult run_kovarn(const fs::path& dir, std::string_view input,
       close(fd);
     if (chdir(dir.c_str()) != 0) _exit(126);
     std::vector<char*> argv;
-    std::string program = KOVARN_RUN_PATH;
+    std::string program = program_path.string();
     argv.push_back(program.data());
     std::vector<std::string> copies = args;
     for (auto& arg : copies) argv.push_back(arg.data());

@@ -42,4 +42,13 @@ struct RunResult {
 RunResult run_kovarn(const std::filesystem::path& dir, std::string_view input,
                      const std::vector<std::string>& args = {}, int timeout_seconds = 60);
 
+// The same for kovarn-author with its arguments.
+RunResult run_author(const std::filesystem::path& dir, const std::vector<std::string>& args,
+                     std::string_view input = {}, int timeout_seconds = 120);
+
+// The same for any program.
+RunResult run_program(const std::filesystem::path& program, const std::filesystem::path& dir,
+                      std::string_view input, const std::vector<std::string>& args,
+                      int timeout_seconds);
+
 }  // namespace kovarn::testing

@@ -330,6 +330,8 @@ void SdlHost::Window::handle_press(const SDL_KeyboardEvent& press) {
     discard_while_held = modifier_down;
     modifier_down = SDL_SCANCODE_UNKNOWN;
     discarding_text = true;
+    // All but Break: Ctrl-C or Ctrl-Break still ends the program at a wait, as at a prompt.
+    if (std::string key = key_of_press(press.keysym); key == "\x03") keys.push_back(key);
     return;
   }
   std::string key = key_of_press(press.keysym);

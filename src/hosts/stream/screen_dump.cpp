@@ -6,6 +6,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdint>
+#include <vector>
 
 #include "console/screen.h"
 #include "files/file_writes.h"
@@ -19,9 +20,9 @@ void png_append(png_structp png, png_bytep data, png_size_t length) {
   out->append(reinterpret_cast<const char*>(data), length);
 }
 
-// Encodes the raster into out. libpng reports an error by jumping back to the setjmp below, so
-// nothing here owns anything beyond libpng's own state.
-bool encode_png(const Screen& screen, std::string& out) {
+// Encodes a raster of colour indices into out. libpng reports an error by jumping back to the
+// setjmp below, so nothing here owns anything beyond libpng's own state.
+bool encode_png(int width, int height, const std::uint8_t* pixels, std::string& out) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info || setjmp(png_jmpbuf(png))) {
@@ -29,8 +30,9 @@ bool encode_png(const Screen& screen, std::string& out) {
     return false;
   }
   png_set_write_fn(png, &out, png_append, nullptr);
-  png_set_IHDR(png, info, Screen::width, Screen::height, 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 4,
+               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
   std::array<png_color, Screen::palette.size()> colours{};
   for (std::size_t i = 0; i < colours.size(); ++i) {
     std::uint32_t rgb = Screen::palette[i];
@@ -40,11 +42,12 @@ bool encode_png(const Screen& screen, std::string& out) {
   png_set_PLTE(png, info, colours.data(), static_cast<int>(colours.size()));
   png_write_info(png, info);
   // Two pixels to a byte, the left one in the high four bits.
-  std::array<png_byte, Screen::width / 2> row{};
-  for (int y = 0; y < Screen::height; ++y) {
-    for (int x = 0; x < Screen::width; x += 2) {
-      row[x / 2] =
-          static_cast<png_byte>((screen.pixel(x, y) & 0x0F) << 4 | (screen.pixel(x + 1, y) & 0x0F));
+  std::vector<png_byte> row(static_cast<std::size_t>(width + 1) / 2);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* line = pixels + static_cast<std::ptrdiff_t>(y) * width;
+    for (int x = 0; x < width; x += 2) {
+      const int right = x + 1 < width ? line[x + 1] & 0x0F : 0;
+      row[static_cast<std::size_t>(x / 2)] = static_cast<png_byte>((line[x] & 0x0F) << 4 | right);
     }
     png_write_row(png, row.data());
   }
@@ -79,8 +82,12 @@ std::string screen_dump_text(const Screen& screen) {
 }
 
 std::string png_bytes(const Screen& screen) {
+  return png_bytes(Screen::width, Screen::height, screen.pixels().data());
+}
+
+std::string png_bytes(int width, int height, const std::uint8_t* pixels) {
   std::string out;
-  if (!encode_png(screen, out)) out.clear();
+  if (!encode_png(width, height, pixels, out)) out.clear();
   return out;
 }
 

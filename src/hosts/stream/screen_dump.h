@@ -3,6 +3,7 @@
 // not at all.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -16,6 +17,8 @@ std::string screen_dump_text(const Screen& screen);
 // The raster as a PNG file of 640 x 480 pixels, 4 bits each, in the standard palette; empty
 // if libpng fails.
 std::string png_bytes(const Screen& screen);
+// Any raster of width x height colour indices, row by row, as such a PNG.
+std::string png_bytes(int width, int height, const std::uint8_t* pixels);
 
 // Write those to path; false when the file cannot be written.
 bool write_screen_dump(const Screen& screen, const std::filesystem::path& path);

@@ -1,0 +1,29 @@
+// check: reads a game folder as play would and finds what would make it misbehave: line ends,
+// the header, each room's parts, blocks that can never run or never end, statements off their
+// columns or misspelled, references to rooms, pictures, items and timers that do not exist,
+// drawing records that are not what the renderer reads, and the game as a whole.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "author/findings.h"
+#include "author/game_model.h"
+
+namespace kovarn::author {
+
+std::vector<Finding> check_game(const GameModel& game);
+
+// Reads and checks the folder; the findings sorted.
+std::vector<Finding> check_folder(const std::filesystem::path& folder);
+
+}  // namespace kovarn::author
+
+namespace kovarn::author {
+
+// A drawing record written as five whole numbers with blanks between them but without the
+// zeros that pad each to three characters, such as "300 120 41 1 15".
+bool record_can_be_padded(const std::string& record);
+
+}  // namespace kovarn::author

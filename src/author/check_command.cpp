@@ -1,0 +1,74 @@
+// kovarn-author check GAME...: the findings of each game folder, one line each.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "author/check.h"
+#include "author/commands.h"
+#include "author/fix.h"
+
+namespace kovarn::author {
+
+namespace {
+
+struct CheckOptions {
+  std::vector<std::string> games;
+  bool fix = false;
+  bool verbose = false;
+};
+
+int run_check(const CheckOptions& options) {
+  bool errors = false;
+  for (const std::string& folder : options.games) {
+    if (!std::filesystem::is_directory(folder)) {
+      std::cerr << "kovarn-author check: " << folder << ": no such game folder\n";
+      errors = true;
+      continue;
+    }
+    GameModel game = read_game(folder);
+    if (options.fix) {
+      FixResult fixed = fix_game(game);
+      for (const std::string& change : fixed.changes) std::cout << change << "\n";
+      for (const std::string& failure : fixed.failures) {
+        std::cerr << "kovarn-author check: " << failure << ": cannot be replaced\n";
+        errors = true;
+      }
+      if (!fixed.changes.empty()) game = read_game(folder);
+    }
+    const std::vector<Finding> findings = check_game(game);
+    int counts[3] = {};
+    for (const Finding& finding : findings) {
+      std::cout << format_finding(finding) << "\n";
+      ++counts[static_cast<int>(finding.severity)];
+    }
+    if (options.verbose) {
+      std::cout << folder << ": " << counts[0] << " errors, " << counts[1] << " warnings, "
+                << counts[2] << " notes (" << game.rooms.size() << " rooms, "
+                << game.pictures.size() << " pictures)\n";
+    }
+    errors = errors || counts[0] > 0;
+  }
+  return errors ? 1 : 0;
+}
+
+}  // namespace
+
+void add_check_command(CLI::App& app) {
+  auto options = std::make_shared<CheckOptions>();
+  CLI::App* check = app.add_subcommand(
+      "check",
+      "Reads game folders as kovarn does and prints one line per mistake found, as "
+      "PATH:LINE: error|warning|note: ...; exits 1 when an error was found");
+  check->add_option("GAME", options->games, "a game folder (int.vor, rooms/, gfx/, ...)")
+      ->required();
+  check->add_flag("--fix", options->fix,
+                  "mend what is mechanical (CR LF line ends, blanks after END and %H, drawing "
+                  "records padded), each file replaced whole, and list the changes");
+  check->add_flag("-v,--verbose", options->verbose, "end with a summary line for each game");
+  check->callback([options] { finish(run_check(*options)); });
+}
+
+}  // namespace kovarn::author

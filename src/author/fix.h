@@ -1,0 +1,19 @@
+// check --fix: mends what is mechanical in a game's files (line ends to CR LF, blanks after END
+// and %H, drawing records padded to their three-character fields), each file replaced whole.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "author/game_model.h"
+
+namespace kovarn::author {
+
+struct FixResult {
+  std::vector<std::string> changes;   // "PATH:LINE: fixed: ..." lines
+  std::vector<std::string> failures;  // files that could not be replaced
+};
+
+FixResult fix_game(const GameModel& game);
+
+}  // namespace kovarn::author

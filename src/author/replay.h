@@ -1,0 +1,49 @@
+// Replaying a walkthrough: each run plays the game in-process through the same code as
+// kovarn-run (run_kovarn on a console whose keys are the walkthrough's), in a folder of its own
+// holding a copy of the game and the welcome picture; then every check is held against the
+// answer of its typed line and against the screen and inventory as that answer left them.
+#pragma once
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "author/walkthrough.h"
+#include "interpreter/play_observer.h"
+
+namespace kovarn::author {
+
+struct WalkFailure {
+  int line = 0;
+  std::string message;  // what was expected and what the game printed; may hold line breaks
+};
+
+// What a walkthrough's play ran, for the coverage report.
+class CoverageRecorder : public PlayObserver {
+ public:
+  void room_entered(const std::string& room) override;
+  void block_run(const std::string& label, bool from_room_file) override;
+  void item_statement(const std::string& item) override;
+
+  std::set<std::string> rooms;
+  std::set<std::pair<std::string, std::string>> blocks;  // (room, or "" for act.vor; label)
+  std::set<std::pair<std::pair<std::string, std::string>, std::string>> items;  // block, item
+  void merge(const CoverageRecorder& other);
+
+ private:
+  std::string room_;
+  std::pair<std::string, std::string> block_;
+};
+
+struct ReplaySetup {
+  std::filesystem::path game;     // the game folder; its copy gets the same name
+  std::filesystem::path welcome;  // the welcome picture welcome2.gfx
+  PlayObserver* observer = nullptr;
+};
+
+// The failures of the walkthrough, sorted by line; none when it passed.
+std::vector<WalkFailure> replay_walkthrough(const Walkthrough& walk, const ReplaySetup& setup);
+
+}  // namespace kovarn::author

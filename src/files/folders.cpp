@@ -1,0 +1,40 @@
+// Scratch folders, copied game folders and their removal.
+#include "files/folders.h"
+
+#include <random>
+#include <system_error>
+
+namespace kovarn {
+
+namespace fs = std::filesystem;
+
+std::optional<fs::path> make_scratch_folder(const std::string& prefix) {
+  std::error_code error;
+  const fs::path base = fs::temp_directory_path(error);
+  if (error) return std::nullopt;
+  std::random_device random;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = base / (prefix + std::to_string(random()));
+    if (fs::create_directory(candidate, error)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool copy_folder(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::copy(from, to, fs::copy_options::recursive, error);
+  return !error;
+}
+
+bool copy_one_file(const fs::path& from, const fs::path& to) {
+  std::error_code error;
+  fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+  return !error;
+}
+
+void remove_folder(const fs::path& folder) {
+  std::error_code error;
+  fs::remove_all(folder, error);
+}
+
+}  // namespace kovarn

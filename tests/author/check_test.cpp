@@ -1,0 +1,370 @@
+// check on the fixture game tests/games/author_cove: the game as shipped is clean, and each
+// planted mistake (one small change to one file) gives its finding at its file and line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "author/check.h"
+#include "author/fix.h"
+#include "support/support.h"
+
+namespace kovarn::author {
+namespace {
+
+namespace fs = std::filesystem;
+using kovarn::testing::read_file;
+using kovarn::testing::source_dir;
+using kovarn::testing::TempDir;
+using kovarn::testing::write_file;
+
+std::string crlf(std::string text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+// Replaces the first occurrence of from (written with LF, compared as CR LF) in the file.
+void replace_in(const fs::path& file, const std::string& from, const std::string& to) {
+  std::string content = read_file(file);
+  const std::size_t at = content.find(crlf(from));
+  ASSERT_NE(at, std::string::npos) << file << " has no " << from;
+  content.replace(at, crlf(from).size(), crlf(to));
+  write_file(file, content);
+}
+
+// Ends the line that begins with start with a LF alone.
+void insert_lf(const fs::path& file, const std::string& start) {
+  std::string content = read_file(file);
+  const std::size_t at = content.find(start);
+  ASSERT_NE(at, std::string::npos);
+  content.insert(at + start.size(), "\n");
+  write_file(file, content);
+}
+
+std::string findings_text(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& finding : findings) text += format_finding(finding) + "\n";
+  return text;
+}
+
+struct Planted {
+  const char* name;
+  std::function<void(const fs::path& game)> plant;
+  const char* file;  // below the game folder
+  int line;
+  Severity severity;
+  const char* says;  // a part of the message
+};
+
+const Planted planted[] = {
+    // Line ends.
+    {"lf_only_header",
+     [](const fs::path& g) {
+       std::string text = read_file(g / "int.vor");
+       std::erase(text, '\r');
+       write_file(g / "int.vor", text);
+     },
+     "int.vor", 1, Severity::error, "LF-only line ends"},
+    {"one_lf_line",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "%I lamp\n", "%I lamp");
+       insert_lf(g / "rooms/beach.rm", "%I lamp");
+     },
+     "rooms/beach.rm", 6, Severity::error, "ends with a LF alone"},
+    {"ctrl_z", [](const fs::path& g) { replace_in(g / "act.vor", "@NORTH\n", "\x1a@NORTH\n"); },
+     "act.vor", 5, Severity::error, "Ctrl-Z"},
+    // The header.
+    {"header_marker_case",
+     [](const fs::path& g) { replace_in(g / "int.vor", "[KOVARN]", "[kovarn]"); }, "int.vor", 2,
+     Severity::error, "exactly [KOVARN]"},
+    {"four_line_header",
+     [](const fs::path& g) { replace_in(g / "int.vor", "Cove\n30\n", "Cove\n"); }, "int.vor", 5,
+     Severity::error, "4 of its five lines"},
+    {"max_score_not_a_number",
+     [](const fs::path& g) { replace_in(g / "int.vor", "\n30\n", "\nthirty\n"); }, "int.vor", 6,
+     Severity::error, "shows 0/0"},
+    {"max_score_out_of_range",
+     [](const fs::path& g) { replace_in(g / "int.vor", "\n30\n", "\n40000\n"); }, "int.vor", 6,
+     Severity::error, "outside -32768 to 32767"},
+    {"starting_room_missing",
+     [](const fs::path& g) { replace_in(g / "int.vor", "dock\n", "docks\n"); }, "int.vor", 4,
+     Severity::error, "no file rooms/docks.rm"},
+    // Rooms.
+    {"room_marker",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "[KOVARN ROOM]", "[Kovarn Room]"); },
+     "rooms/cave.rm", 1, Severity::error, "exactly [KOVARN ROOM]"},
+    {"no_desc", [](const fs::path& g) { replace_in(g / "rooms/grotto.rm", "&DESC\n", "&desc\n"); },
+     "rooms/grotto.rm", 3, Severity::error, "no line &DESC"},
+    {"h_with_blank", [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%H\n", "%H \n"); },
+     "rooms/beach.rm", 9, Severity::error, "not exactly %H"},
+    {"no_action_line",
+     [](const fs::path& g) { replace_in(g / "rooms/grotto.rm", "[ACTION]\n", ""); },
+     "rooms/grotto.rm", 7, Severity::error, "no [ACTION] line"},
+    {"action_line_case",
+     [](const fs::path& g) { replace_in(g / "rooms/grotto.rm", "[ACTION]\n", "[Action]\n"); },
+     "rooms/grotto.rm", 7, Severity::error, "not the section line [ACTION]"},
+    {"one_digit_room_timer",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%T 03 TIDE", "%T 3 TIDE"); },
+     "rooms/beach.rm", 8, Severity::error, "count of %T"},
+    {"missing_picture",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%D beach", "%D beech"); },
+     "rooms/beach.rm", 4, Severity::error, "no file gfx/beech.gfx"},
+    {"p_to_missing_room",
+     [](const fs::path& g) { replace_in(g / "rooms/dock.rm", "%P beach", "%P Beach"); },
+     "rooms/dock.rm", 7, Severity::error, "differs in letter case"},
+    // Blocks.
+    {"lower_case_label",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@take lamp"); },
+     "rooms/beach.rm", 11, Severity::error, "upper case"},
+    {"comma_label",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE LAMP, SPADE"); },
+     "rooms/beach.rm", 11, Severity::error, "comma"},
+    {"long_label",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE " + std::string(260, 'X'));
+     },
+     "rooms/beach.rm", 11, Severity::error, "255 characters"},
+    {"duplicate_label",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@NORTH\nSAY No.\nEND\n[TIMER]\n");
+     },
+     "rooms/beach.rm", 21, Severity::warning, "comes first"},
+    {"built_in_label", [](const fs::path& g) { replace_in(g / "act.vor", "@HELP", "@LOOK"); },
+     "act.vor", 2, Severity::warning, "built-in command"},
+    {"lower_case_end",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "GOTO cave\nEND", "GOTO cave\nend");
+     },
+     "rooms/beach.rm", 20, Severity::error, "not an end line"},
+    {"end_with_blank",
+     [](const fs::path& g) {
+       replace_in(g / "act.vor", "NORTH, SOUTH, TAKE LAMP, OPEN CHEST.\nEND",
+                  "NORTH, SOUTH, TAKE LAMP, OPEN CHEST.\nEND ");
+     },
+     "act.vor", 4, Severity::error, "not an end line"},
+    {"no_end_before_next_block",
+     [](const fs::path& g) { replace_in(g / "act.vor", "OPEN CHEST.\nEND\n", "OPEN CHEST.\n"); },
+     "act.vor", 2, Severity::error, "no END before the next block @NORTH"},
+    {"block_runs_to_file_end",
+     [](const fs::path& g) { replace_in(g / "act.vor", "overhead.\nEND\n", "overhead.\n"); },
+     "act.vor", 9, Severity::error, "runs to the end of its file"},
+    {"command_block_before_action",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "%H\n[ACTION]\n@UP\nGOTO cave\nEND\n",
+                  "%H\n@UP\nGOTO cave\nEND\n[ACTION]\n");
+     },
+     "rooms/grotto.rm", 7, Severity::error, "before the room's [ACTION] line"},
+    {"timer_block_without_timer_line",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "[TIMER]\n", ""); }, "rooms/cave.rm",
+     33, Severity::error, "no [TIMER] line"},
+    {"global_timer_block_in_room",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "&DRIP", "&$DRIP"); }, "rooms/cave.rm",
+     34, Severity::error, "never in a room file"},
+    {"timer_block_never_set",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP\n", ""); },
+     "rooms/cave.rm", 33, Severity::warning, "no TIMER or %T sets the timer DRIP"},
+    // Statements.
+    {"sya",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", "SYA You tie"); },
+     "rooms/cave.rm", 26, Severity::error, "(SAY?)"},
+    {"got0",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOT0 grotto"); },
+     "rooms/cave.rm", 31, Severity::error, "(GOTO?)"},
+    {"free_text_in_block",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", "You tie"); },
+     "rooms/cave.rm", 26, Severity::warning, "no statement"},
+    {"score_not_a_number",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SCORE 20", "SCORE 2O"); },
+     "rooms/cave.rm", 19, Severity::error, "kovarn adds 2"},
+    {"saying",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", "SAYING You tie"); },
+     "rooms/cave.rm", 26, Severity::error, "column 4 of SAY"},
+    {"goto_two_blanks",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO  grotto"); },
+     "rooms/cave.rm", 31, Severity::error, "begins with a blank"},
+    {"one_digit_timer",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP", "TIMER 2 DRIP"); },
+     "rooms/cave.rm", 27, Severity::error, "label from column 10 is \"RIP\""},
+    {"timer_1_fall",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP", "TIMER 1 FALL"); },
+     "rooms/cave.rm", 27, Severity::error, "label from column 10 is \"ALL\""},
+    {"timer_block_missing",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP", "TIMER 02 DROP"); },
+     "rooms/cave.rm", 27, Severity::error, "no block &DROP"},
+    {"global_timer_block_missing",
+     [](const fs::path& g) { replace_in(g / "rooms/dock.rm", "$GULLS", "$GULL"); }, "rooms/dock.rm",
+     6, Severity::error, "no block &$GULL after act.vor's [TIMER] line"},
+    {"chkitem_without_digit",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "CHKITEM 1 $rope_tied", "CHKITEM $rope_tied");
+     },
+     "rooms/cave.rm", 30, Severity::error, "0 or 1 in column 9"},
+    {"comment_after_chkitem",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "CHKITEM 1 $rope_tied\n", "CHKITEM 1 $rope_tied\n# down\n");
+     },
+     "rooms/cave.rm", 31, Severity::error, "comment line right after CHKITEM"},
+    {"item_one_message",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "You have the lamp already.\n", "");
+     },
+     "rooms/beach.rm", 14, Severity::error, "two message lines"},
+    {"item_second_message_statement",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "You have the lamp already.", "Winds howl: you have it.");
+     },
+     "rooms/beach.rm", 16, Severity::error, "statement WIN"},
+    {"win_prefixed_line",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "WIN\n", "WINNER!\n"); },
+     "rooms/cave.rm", 22, Severity::warning, "is a WIN statement"},
+    {"goto_missing_room",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO grott"); },
+     "rooms/cave.rm", 31, Severity::error, "Room grott not found."},
+    {"goto_not_a_room",
+     [](const fs::path& g) {
+       write_file(g / "rooms/notes.rm", crlf("Ideas for more rooms.\n"));
+       replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO notes");
+     },
+     "rooms/cave.rm", 31, Severity::error, "not a room file"},
+    {"loaddraw_missing",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "LOADDRAW gold", "LOADDRAW golden"); },
+     "rooms/cave.rm", 20, Severity::error, "Graphic ./cove/gfx/golden not found."},
+    {"statement_after_goto",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "GOTO beach\n", "GOTO beach\nSCORE 5\n");
+     },
+     "rooms/cave.rm", 12, Severity::warning, "never runs"},
+    {"statement_outside_block",
+     [](const fs::path& g) { replace_in(g / "act.vor", "[TIMER]\n", "SAY Lost.\n[TIMER]\n"); },
+     "act.vor", 8, Severity::warning, "outside any block"},
+    // Items.
+    {"item_never_given",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "CHKITEM 1 $rope_tied", "CHKITEM 1 $rope");
+     },
+     "rooms/cave.rm", 30, Severity::error, "no ITEM, SITEM or %G ever gives the item \"$rope\""},
+    {"item_other_case",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "%N lamp", "%N Lamp"); },
+     "rooms/cave.rm", 5, Severity::error, "given as \"lamp\""},
+    // Pictures.
+    {"record_unpadded",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "41 243 600 1 8");
+     },
+     "gfx/cave.gfx", 2, Severity::error, "check --fix pads it"},
+    {"record_short",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600");
+     },
+     "gfx/cave.gfx", 2, Severity::error, "five three-character fields"},
+    {"record_off_screen",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 700 001 008");
+     },
+     "gfx/cave.gfx", 2, Severity::error, "leaves the 640 x 480 screen"},
+    {"record_off_canvas",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 300 600 001 008");
+     },
+     "gfx/cave.gfx", 2, Severity::warning, "leaves the canvas"},
+    {"record_colour",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600 001 016");
+     },
+     "gfx/cave.gfx", 2, Severity::error, "colour 16"},
+    // The game as a whole.
+    {"unreachable_room",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO beach"); },
+     "rooms/grotto.rm", 1, Severity::warning, "no GOTO or %P leads here"},
+    {"score_below_maximum",
+     [](const fs::path& g) { replace_in(g / "int.vor", "\n30\n", "\n40\n"); }, "int.vor", 6,
+     Severity::warning, "add up to 30"},
+    {"no_saves", [](const fs::path& g) { fs::remove_all(g / "saves"); }, "saves", 0,
+     Severity::warning, "no saves folder"},
+};
+
+class PlantedMistake : public ::testing::TestWithParam<Planted> {};
+
+TEST_P(PlantedMistake, GivesItsFinding) {
+  const Planted& mistake = GetParam();
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  mistake.plant(game);
+  const std::vector<Finding> findings = check_folder(game);
+  const std::string file = (game / mistake.file).lexically_normal().string();
+  const bool found = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
+    return f.file == file && f.line == mistake.line && f.severity == mistake.severity &&
+           f.message.find(mistake.says) != std::string::npos;
+  });
+  EXPECT_TRUE(found) << "wanted " << file << ":" << mistake.line << " \"" << mistake.says
+                     << "\"; got:\n"
+                     << findings_text(findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cove, PlantedMistake, ::testing::ValuesIn(planted),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Check, ShippedGamesAreClean) {
+  for (const fs::path& game :
+       {source_dir() / "games/lighthouse", source_dir() / "tests/games/author_cove/cove"}) {
+    EXPECT_EQ(findings_text(check_folder(game)), "") << game;
+  }
+}
+
+TEST(Check, FindingsAreSortedByFileAndLine) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  replace_in(dir / "cove/rooms/cave.rm", "SCORE 20", "SCORE 2O");
+  replace_in(dir / "cove/rooms/cave.rm", "%N lamp", "%N Lamp");
+  replace_in(dir / "cove/act.vor", "@HELP", "@help");
+  const std::vector<Finding> findings = check_folder(dir / "cove");
+  ASSERT_GE(findings.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(findings.begin(), findings.end(),
+                             [](const Finding& a, const Finding& b) {
+                               return a.file != b.file ? a.file < b.file : a.line < b.line;
+                             }))
+      << findings_text(findings);
+}
+
+// --fix mends line ends, blanks after END and %H and unpadded records, and nothing else; the
+// mended game is clean again.
+TEST(Check, FixMendsWhatIsMechanical) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  std::string header = read_file(game / "int.vor");
+  std::erase(header, '\r');
+  write_file(game / "int.vor", header);
+  replace_in(game / "rooms/beach.rm", "%H\n", "%H  \n");
+  replace_in(game / "act.vor", "overhead.\nEND\n", "overhead.\nEND \n");
+  replace_in(game / "gfx/cave.gfx", "041 243 600 001 008", "41 243 600 1 8");
+  const std::string grotto = read_file(game / "rooms/grotto.rm");
+
+  const FixResult fixed = fix_game(read_game(game));
+  EXPECT_TRUE(fixed.failures.empty());
+  std::string changes;
+  for (const std::string& change : fixed.changes) changes += change + "\n";
+  const std::string g = game.string();
+  EXPECT_EQ(changes,
+            g + "/int.vor: fixed: 6 line ends made CR LF\n" + g +
+                "/act.vor:11: fixed: blanks after END removed\n" + g +
+                "/rooms/beach.rm:9: fixed: blanks after %H removed\n" + g +
+                "/gfx/cave.gfx:2: fixed: record 41 243 600 1 8 padded to 041 243 600 001 008\n");
+  EXPECT_EQ(read_file(game / "int.vor"),
+            read_file(source_dir() / "tests/games/author_cove/cove/int.vor"));
+  EXPECT_EQ(read_file(game / "rooms/grotto.rm"), grotto);
+  EXPECT_EQ(findings_text(check_folder(game)), "");
+  for (const auto& entry : fs::recursive_directory_iterator(game)) {
+    EXPECT_EQ(entry.path().string().find(".fixing"), std::string::npos) << entry.path();
+  }
+}
+
+}  // namespace
+}  // namespace kovarn::author
