@@ -9,11 +9,7 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
-<<<<<<< HEAD
-          x11-apps x11-utils xauth openbox)
-=======
-          x11-apps xauth libcli11-dev libgraphviz-dev)
->>>>>>> h13
+          x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev)
 
 install_missing() {
   local missing=()

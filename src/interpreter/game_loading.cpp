@@ -14,11 +14,8 @@
 #include "interpreter/outcome.h"
 #include "interpreter/play_screen.h"
 #include "interpreter/rooms.h"
-<<<<<<< HEAD
-#include "interpreter/working_files.h"
-=======
 #include "interpreter/script_format.h"
->>>>>>> h13
+#include "interpreter/working_files.h"
 #include "text/text.h"
 
 namespace kovarn {

@@ -9,11 +9,8 @@
 #include "files/script_file.h"
 #include "interpreter/actions.h"
 #include "interpreter/game_files.h"
-<<<<<<< HEAD
-#include "interpreter/working_files.h"
-=======
 #include "interpreter/script_format.h"
->>>>>>> h13
+#include "interpreter/working_files.h"
 #include "text/text.h"
 
 namespace kovarn {
