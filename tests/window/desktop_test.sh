@@ -7,7 +7,7 @@
 #   kovarn-gfx the cursor's place, step and colour; the icon is the build's icon, pixel for pixel;
 # - Alt+Enter at "Press any key..." switches to full screen and back without ending the wait, and
 #   the frame is whole and centred in both states, also after the window was resized by hand;
-# - Ctrl+C and Shift+A at "Press any key..." (the modifier first) end the wait and leave nothing
+# - Ctrl+X and Shift+A at "Press any key..." (the modifier first) end the wait and leave nothing
 #   for the next prompt, and Shift alone ends a wait: the window shows what kovarn-run shows for
 #   one key at each wait;
 # - a beep with no sound device prints nothing on standard error.
@@ -127,12 +127,13 @@ xdotool type --window "$window" --delay 30 lighthouse
 xdotool key --window "$window" Return
 expect_title "$window" "The Lighthouse - kovarn"
 
-# --- "Press any key...": Ctrl+C, then Alt+Enter twice, Shift alone, Shift+A -----------------
+# --- "Press any key...": Ctrl+X, then Alt+Enter twice, Shift alone, Shift+A -----------------
+# (Ctrl+C there is Break, which ends the program as at a prompt.)
 sleep 0.3
-xdotool keydown --window "$window" Control_L key --window "$window" c \
+xdotool keydown --window "$window" Control_L key --window "$window" x \
   keyup --window "$window" Control_L
 sleep 0.3
-raster_of 'lighthouse\r\003' 1
+raster_of 'lighthouse\rx' 1
 
 # Resized by hand, the window shows the frame whole and centred at 1x.
 xdotool windowsize "$window" 800 600
@@ -146,7 +147,7 @@ sleep 1
 x11_window_geometry "$window"
 [ "$X" -eq 0 ] && [ "$Y" -eq 0 ] && [ "$WIDTH" -eq "$screen_w" ] && [ "$HEIGHT" -eq "$screen_h" ] ||
   fail "full screen: the window is ${WIDTH}x${HEIGHT} at ($X, $Y), not the whole screen"
-raster_of 'lighthouse\r\003' 2
+raster_of 'lighthouse\rx' 2
 expect_frame "full screen" 0 0 0
 
 xdotool key --window "$window" alt+Return
@@ -154,7 +155,7 @@ sleep 1
 x11_window_geometry "$window"
 [ "$WIDTH" -eq 800 ] && [ "$HEIGHT" -eq 600 ] ||
   fail "back from full screen the window is ${WIDTH}x${HEIGHT}, not 800 x 600"
-raster_of 'lighthouse\r\003' 1
+raster_of 'lighthouse\rx' 1
 expect_frame "back from full screen, still at the first page" 80 60 0
 
 xdotool keydown --window "$window" Shift_L keyup --window "$window" Shift_L
@@ -164,7 +165,7 @@ sleep 0.3
 # A beep at the prompt (Up): no sound device, and nothing on standard error.
 xdotool key --window "$window" Up
 sleep 0.5
-raster_of 'lighthouse\r\003xA' 1
+raster_of 'lighthouse\rxxA' 1
 expect_frame "at the first prompt" 80 60 $((8 * 2))
 [ ! -s "$work/kovarn.err" ] || fail "kovarn wrote on standard error: $(head -c 600 "$work/kovarn.err")"
 
