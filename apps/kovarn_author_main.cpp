@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   kovarn::author::add_check_command(app);
   kovarn::author::add_test_command(app);
+  kovarn::author::add_record_command(app);
   kovarn::author::add_map_command(app);
   kovarn::author::add_pictures_command(app);
   kovarn::author::add_render_command(app);

@@ -523,6 +523,9 @@ class Checker {
         }
       }
       if (label.front() == '@') check_command_label(place, label.substr(1));
+      if (label.front() == '@' && room != nullptr && block.findable) {
+        check_label_spelling(place, label, blocks);
+      }
       check_body(file, block, room);
     }
   }
@@ -558,6 +561,32 @@ class Checker {
                                            "found";
     }
     add(file, block.label, Severity::error, why);
+  }
+
+  // A room's label one slip away from a label of act.vor: the command the author meant gets
+  // act.vor's reply (a default such as "You cannot go that way."), which hides the typo.
+  void check_label_spelling(const Place& place, const std::string& label,
+                            const std::vector<Block>& room_blocks) {
+    if (!game_.actions || label.size() < 5) return;
+    const SourceFile& actions = game_.actions->source;
+    auto room_has = [&](const std::string& other) {
+      return std::any_of(room_blocks.begin(), room_blocks.end(), [&](const Block& block) {
+        return place.file->lines[block.label].text == other;
+      });
+    };
+    for (const Block& block : game_.actions->blocks) {
+      const std::string& other = actions.lines[block.label].text;
+      if (other == label) return;
+    }
+    for (const Block& block : game_.actions->blocks) {
+      const std::string& other = actions.lines[block.label].text;
+      if (other.front() == '@' && block.first && distance(other, label) == 1 && !room_has(other)) {
+        add(place, Severity::warning,
+            label + " is one letter away from act.vor's " + other +
+                ": if it is meant to be that command, act.vor's block answers it instead");
+        return;
+      }
+    }
   }
 
   void check_command_label(const Place& place, const std::string& command) {

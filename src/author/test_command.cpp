@@ -1,7 +1,5 @@
 // kovarn-author test [PATH...] [--game DIR] [--coverage]: walkthroughs replayed in parallel,
 // one game context each, then the failures, "N passed, M failed" and what no walkthrough ran.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
@@ -20,11 +18,8 @@
 #include "author/game_model.h"
 #include "author/replay.h"
 #include "author/walkthrough.h"
+#include "author/welcome.h"
 #include "files/whole_file.h"
-
-#ifndef KOVARN_DATA_DIR
-#define KOVARN_DATA_DIR ""
-#endif
 
 namespace kovarn::author {
 
@@ -72,20 +67,6 @@ std::vector<fs::path> walkthrough_files(const std::vector<std::string>& paths, b
   return files;
 }
 
-// The installed welcome picture: beside the program's share folder, or where it was installed.
-fs::path installed_welcome() {
-  std::error_code error;
-  const fs::path program = fs::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const fs::path beside =
-        program.parent_path().parent_path() / "share" / "kovarn" / "welcome2.gfx";
-    if (fs::is_regular_file(beside, error)) return beside;
-  }
-  const fs::path data = fs::path(KOVARN_DATA_DIR) / "welcome2.gfx";
-  if (!std::string(KOVARN_DATA_DIR).empty() && fs::is_regular_file(data, error)) return data;
-  return {};
-}
-
 void find_game(Job& job, const std::string& game_option) {
   std::error_code error;
   if (!game_option.empty()) {
@@ -108,9 +89,7 @@ void find_game(Job& job, const std::string& game_option) {
     job.problem = "the game folder " + job.game.string() + " does not exist";
     return;
   }
-  const fs::path beside =
-      fs::absolute(job.game, error).lexically_normal().parent_path() / "welcome2.gfx";
-  job.welcome = fs::is_regular_file(beside, error) ? beside : installed_welcome();
+  job.welcome = welcome_picture_for(job.game);
   if (job.welcome.empty()) {
     job.problem =
         "no welcome picture welcome2.gfx beside " + job.game.string() + " and none installed";

@@ -135,6 +135,8 @@ const Planted planted[] = {
        replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@NORTH\nSAY No.\nEND\n[TIMER]\n");
      },
      "rooms/beach.rm", 21, Severity::warning, "comes first"},
+    {"label_typo", [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "@NORTH", "@NROTH"); },
+     "rooms/beach.rm", 18, Severity::warning, "one letter away from act.vor's @NORTH"},
     {"built_in_label", [](const fs::path& g) { replace_in(g / "act.vor", "@HELP", "@LOOK"); },
      "act.vor", 2, Severity::warning, "built-in command"},
     {"lower_case_end",

@@ -17,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using kovarn::testing::read_file;
 using kovarn::testing::run_author;
+using kovarn::testing::RunResult;
 using kovarn::testing::source_dir;
 using kovarn::testing::TempDir;
 using kovarn::testing::write_file;
@@ -140,6 +141,28 @@ TEST(TestCommand, AWalkthroughElsewhereNeedsTheGameNamed) {
   result = run_author(dir.path(), {"test", "--game", "cove", "walk.txt"});
   EXPECT_EQ(result.transcript, "1 passed, 0 failed\n") << result.errors;
   EXPECT_EQ(result.status, 0);
+}
+
+// record writes what was played, with the first line of each answer and the status line, and
+// test replays it; the game played was a copy, so the savegame is not in the author's folder.
+TEST(RecordCommand, WritesAWalkthroughThatTestReplays) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const RunResult record = run_author(dir.path(), {"record", "cove", "cove/tests/rec.txt"},
+                                      "  take lamp\rnorth\rsave one\rquit\r");
+  ASSERT_EQ(record.status, 0) << record.errors;
+  EXPECT_NE(record.transcript.find("Cove> north\n"), std::string::npos);
+  EXPECT_EQ(read_file(dir / "cove/tests/rec.txt"),
+            "# Recorded by kovarn-author record cove; replay it with kovarn-author test.\n"
+            "> cove\n+\n+\n= Game recognized, loading...\nstatus The Beach 0/30\n"
+            "> take lamp\n= You dig out the lamp.\nstatus The Beach 10/30\n"
+            "> north\n= A chest stands in the dark.\nstatus Sea Cave 10/30\n"
+            "> save one\nstatus Sea Cave 10/30\n"
+            "> quit\nstatus Sea Cave 10/30\n"
+            "exit 0\n");
+  EXPECT_FALSE(fs::exists(dir / "cove/saves/ONE.sav"));
+  const RunResult test = run_author(dir.path(), {"test", "cove/tests/rec.txt"});
+  EXPECT_EQ(test.transcript, "1 passed, 0 failed\n");
 }
 
 }  // namespace
