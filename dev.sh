@@ -4,12 +4,13 @@
 #   ./dev.sh test   installs what is missing, builds with warnings as errors, runs every test
 #   ./dev.sh asan   the same tests in a build with AddressSanitizer and UBSan
 #   ./dev.sh bench  builds and runs the benchmarks
+#   ./dev.sh package  builds the Debian package build/package/kovarn_VERSION_amd64.deb
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
-          x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev)
+          x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev file)
 
 install_missing() {
   local missing=()
@@ -66,8 +67,14 @@ case "${1:-}" in
     build bench
     benchmarks/run.sh build/bench
     ;;
+  package)
+    install_missing
+    build package
+    cpack --preset package
+    ls build/package/kovarn_*.deb
+    ;;
   *)
-    echo "usage: ./dev.sh play|test|asan|bench" >&2
+    echo "usage: ./dev.sh play|test|asan|bench|package" >&2
     exit 2
     ;;
 esac
