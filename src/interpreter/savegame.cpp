@@ -155,9 +155,13 @@ struct SavegameFiles {
 // A save that stopped after its commit marker was in place: its scratch files are complete, so
 // the renames still to do are done. False when one cannot be.
 bool finish_pending_save(const SavegameFiles& save) {
-  if (!entry_exists(save.marker)) return true;
+  // Only what a save of ours leaves counts: regular files, never a link planted in their place.
+  auto is_file = [](const std::filesystem::path& path) {
+    return entry_exists(path) && is_regular_or_missing(path);
+  };
+  if (!is_file(save.marker)) return true;
   for (std::size_t i = 0; i < save.files.size(); ++i) {
-    if (entry_exists(save.scratches[i]) && !rename_file(save.scratches[i], save.files[i])) {
+    if (is_file(save.scratches[i]) && !rename_file(save.scratches[i], save.files[i])) {
       return false;
     }
   }

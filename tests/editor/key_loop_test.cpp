@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "editor_session.h"
 #include "support/file_checks.h"
@@ -213,6 +214,32 @@ TEST_F(KeyLoop, AShortScratchWriteLeavesNoHalfRecord) {
   EXPECT_NE(
       session.transcript().find("The scratch file tmpgfx could not be written: File too large.\n"),
       std::string::npos);
+}
+
+// A host whose file size limit is lifted after a number of keys, so the disk fills and frees up
+// while the editor runs.
+class FillingDiskHost : public FrameKeepingHost {
+ public:
+  explicit FillingDiskHost(int keys_while_full) : keys_left_(keys_while_full) { limit_.emplace(0); }
+  std::string poll_key() override {
+    if (keys_left_-- == 0) limit_.reset();
+    return FrameKeepingHost::poll_key();
+  }
+
+ private:
+  int keys_left_;
+  std::optional<FileSizeLimit> limit_;
+};
+
+// U never saves a scratch file known to be incomplete: it writes the segments the editor holds.
+TEST_F(KeyLoop, SavingAfterAFailedScratchWriteWritesEverySegmentPlaced) {
+  FillingDiskHost host(4);  // the first segment is placed on a full disk
+  Console console(host);
+  host.type("TdTTdTUpic\r");
+  EXPECT_THROW(run_editor(console, dir_.path()), ProgramEnd);
+  EXPECT_EQ(file("pic.gfx"), "300 120 301 120 015\r\n301 120 302 120 015\r\n");
+  EXPECT_NE(host.transcript_text().find("The scratch file tmpgfx could not be written"),
+            std::string::npos);
 }
 
 TEST_F(KeyLoop, AFailingScratchWriteKeepsTheSegmentOnScreenAndGoesOn) {
