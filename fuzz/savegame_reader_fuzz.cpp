@@ -1,6 +1,6 @@
 // libFuzzer target: LOAD of a savegame of arbitrary files. The input is the savegame's .inv,
-// .tim and .sav, separated by the byte 0xFF. A LOAD either restores the savegame whole and
-// enters its room, or changes nothing at all.
+// .tim and .sav, separated by the byte 0xFF. A LOAD either restores the savegame and enters its
+// room without a word, or changes nothing at all and says the savegame is not found.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -50,8 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            game.state.room_name == before.room_name;
     if (outcome.next == Outcome::Next::carry_on) {
       if (!unchanged || host.transcript_text() != "Savegame F not found.\n") std::abort();
-    } else if (outcome.room != game.state.room_name || game.state.room_name != "hall") {
-      std::abort();  // only the one room file of the game can have been entered
+    } else if (outcome.room != game.state.room_name || !host.transcript_text().empty()) {
+      std::abort();  // a restored savegame goes to its own room, without a word
     }
   } catch (const ProgramEnd&) {
     // A working file that cannot be written ends the program: not expected here.
