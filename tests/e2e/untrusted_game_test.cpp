@@ -169,21 +169,38 @@ TEST_F(UntrustedGame, AFullDiskIsSaidAndLeavesEveryFileWhole) {
   }
 }
 
-TEST_F(UntrustedGame, FifosInGameFilesPlacesAreFilesThatAreNotThere) {
-  ASSERT_EQ(mkfifo((dir / "cave" / "rooms" / "hall.rm").c_str(), 0600) == 0 ||
-                (fs::remove(dir / "cave" / "rooms" / "hall.rm") &&
-                 mkfifo((dir / "cave" / "rooms" / "hall.rm").c_str(), 0600) == 0),
-            true);
-  RunResult room = run_kovarn(dir.path(), keys({"east"}), {}, 20);
-  EXPECT_EQ(room.status, 1);
-  EXPECT_TRUE(room.transcript.ends_with("Room hall not found.\n")) << room.transcript;
-
-  fs::remove(dir / "cave" / "gfx" / "cave.gfx");
-  ASSERT_EQ(mkfifo((dir / "cave" / "gfx" / "cave.gfx").c_str(), 0600), 0);
-  RunResult picture = run_kovarn(dir.path(), keys({}), {}, 20);
-  EXPECT_EQ(picture.status, 1);
-  EXPECT_TRUE(picture.transcript.ends_with("Graphic ./cave/gfx/cave not found.\n"))
-      << picture.transcript;
+// A FIFO (which would block the open) or a link to a device (which would never end) in a game
+// file's place counts as a file that is not there; every run ends within its time limit.
+TEST(UntrustedGameFiles, FifosAndDevicesInGameFilesPlacesAreFilesThatAreNotThere) {
+  struct Case {
+    const char* file;
+    bool fifo;  // else a link to /dev/zero
+    std::string keys;
+    int status;
+    std::string end;
+  };
+  const Case cases[] = {
+      {"cave/rooms/hall.rm", true, keys({"east"}), 1, "Room hall not found.\n"},
+      {"cave/rooms/hall.rm", false, keys({"east"}), 1, "Room hall not found.\n"},
+      {"cave/gfx/cave.gfx", true, keys({}), 1, "Graphic ./cave/gfx/cave not found.\n"},
+      {"cave/int.vor", true, "cave\r", 1, "Game cave not found.\n"},
+      {"welcome2.gfx", false, "", 1, "Graphic welcome2 not found.\n"},
+      {"cave/act.vor", true, keys({"dance"}), 0, "I don`t know what `DANCE` means.\n\n> quit\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TempDir dir;
+    dir.copy_fixture("save_cave");
+    fs::remove(dir / c.file);
+    if (c.fifo) {
+      ASSERT_EQ(mkfifo((dir / c.file).c_str(), 0600), 0);
+    } else {
+      fs::create_symlink("/dev/zero", dir / c.file);
+    }
+    RunResult run = run_kovarn(dir.path(), c.keys, {}, 20);
+    EXPECT_EQ(run.status, c.status) << run.errors;
+    EXPECT_TRUE(run.transcript.ends_with(c.end)) << run.transcript;
+  }
 }
 
 TEST_F(UntrustedGame, BreakEndsEveryWaitForAKey) {
