@@ -205,9 +205,12 @@ class Checker {
         }
       }
     }
+    const std::string room =
+        starting ? "the starting room " + in_quotes(name)
+                 : std::string(what) + " leads to the room " + in_quotes(name) + ", which";
     add(place, Severity::error,
-        std::string(what) + " leads to the room " + in_quotes(name) + ", which has no file rooms/" +
-            name + ".rm" + hint + ": kovarn ends with \"" + "Room " + name + " not found.\"");
+        room + " has no file rooms/" + name + ".rm" + hint + ": kovarn ends with \"Room " + name +
+            " not found.\"");
   }
 
   void check_picture_reference(const Place& place, const std::string& name, std::string_view what) {
