@@ -205,9 +205,11 @@ class Checker {
         }
       }
     }
+    const std::string room =
+        starting ? "the starting room " + in_quotes(name)
+                 : std::string(what) + " leads to the room " + in_quotes(name) + ", which";
     add(place, Severity::error,
-        std::string(what) + " leads to the room " + in_quotes(name) + ", which has no file rooms/" +
-            name + ".rm" + hint + ": kovarn ends with \"" + (starting ? "Room " : "Room ") + name +
+        room + " has no file rooms/" + name + ".rm" + hint + ": kovarn ends with \"Room " + name +
             " not found.\"");
   }
 
@@ -402,7 +404,7 @@ class Checker {
       } else if (directive == "%G") {
         if (!argument.empty()) given_[argument].push_back(place);
       } else if (directive == "%T") {
-        check_description_timer(room, place, moves);
+        check_description_timer(room, place);
       } else if (directive == "%P") {
         check_room_reference(place, argument, "%P");
         moves_[room.name].insert(argument);
@@ -435,8 +437,7 @@ class Checker {
     return none;
   }
 
-  void check_description_timer(const Room& room, const Place& place,
-                               const std::vector<std::string>&) {
+  void check_description_timer(const Room& room, const Place& place) {
     const std::string& line = text(place);
     const std::string count = text_at(line, directive_count_column, count_width);
     const std::string label = text_from_column(line, directive_label_column);

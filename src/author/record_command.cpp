@@ -156,20 +156,21 @@ int run_record(const RecordOptions& options) {
   StreamHost stream;
   RecordingHost host(stream, name + "\r");
   int status = 0;
-  {
-    Console console(host);
-    try {
-      run_kovarn(console, *root);
-    } catch (const ProgramEnd& end) {
-      status = static_cast<int>(end.status);
-    }
+  auto console = std::make_unique<Console>(host);
+  try {
+    run_kovarn(*console, *root);
+  } catch (const ProgramEnd& end) {
+    status = static_cast<int>(end.status);
   }
+  // The last answer is read from the screen, so the walkthrough is made while it is there.
+  const std::string walkthrough = host.walkthrough(name, status);
+  console.reset();
   stream.flush();
   remove_folder(*root);
   const fs::path out = options.out;
   fs::path scratch = out;
   scratch += ".part";
-  if (!replace_file(out, scratch, host.walkthrough(name, status))) {
+  if (!replace_file(out, scratch, walkthrough)) {
     std::cerr << "kovarn-author record: cannot write " << options.out << "\n";
     return 1;
   }

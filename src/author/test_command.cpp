@@ -20,6 +20,7 @@
 #include "author/walkthrough.h"
 #include "author/welcome.h"
 #include "files/whole_file.h"
+#include "interpreter/game_files.h"
 
 namespace kovarn::author {
 
@@ -142,8 +143,7 @@ std::vector<Finding> not_reached(const fs::path& folder, const CoverageRecorder&
       }
       for (const BodyLine& line : block.body) {
         if (line.role != BodyLine::Role::statement || line.statement != Statement::item) continue;
-        const std::string item = file.lines[line.index].text.substr(
-            std::min<std::size_t>(5, file.lines[line.index].text.size()));
+        const std::string item = text_from_column(file.lines[line.index].text, 6);
         if (ran.items.count({key, item}) == 0)
           add(file, line.index, "ITEM " + item + " in " + label);
       }

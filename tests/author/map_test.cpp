@@ -2,6 +2,7 @@
 // walkthrough.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -54,7 +55,12 @@ TEST(Map, SvgIsDrawnWithLinksToTheRoomFiles) {
   TempDir dir;
   dir.copy_fixture("author_cove");
   fs::create_directory(dir / "maps");
+  // Graphviz and fontconfig keep allocations to the end of the process: no leak reports.
+  const std::string leaks =
+      "suppressions=" + (source_dir() / "tests/author/graphviz.supp").string();
+  setenv("LSAN_OPTIONS", leaks.c_str(), 1);
   const RunResult map = run_author(dir.path(), {"map", "cove", "--svg", "maps/cove.svg"});
+  unsetenv("LSAN_OPTIONS");
   ASSERT_EQ(map.status, 0) << map.errors;
   EXPECT_EQ(map.transcript, "");
   const std::string svg = read_file(dir / "maps/cove.svg");

@@ -131,6 +131,27 @@ TEST(TestCommand, ReplaysAFolderInParallelAndListsWhatNoWalkthroughRan) {
             "cove/rooms/grotto.rm:8: not reached: the block @UP\n");
 }
 
+// An ITEM that a block stops before is listed on its own, in the block that did run.
+TEST(TestCommand, CoverageListsAnItemTheBlockStoppedBefore) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  std::string cave = read_file(dir / "cove/rooms/cave.rm");
+  const std::string tie = "@TIE ROPE\r\n";
+  cave.replace(cave.find(tie), tie.size(),
+               tie +
+                   "CHKITEM 0 lamp\r\nEND\r\nITEM rope\r\nYou coil the rope.\r\nYou have "
+                   "the rope.\r\n");
+  write_file(dir / "cove/rooms/cave.rm", cave);
+  write_file(dir / "cove/tests/tie.txt",
+             "> cove\n+\n+\n> north\n> tie rope\n! You coil\n> quit\nexit 0\n");
+  const RunResult result = run_author(dir.path(), {"test", "--coverage", "cove/tests/tie.txt"});
+  EXPECT_EQ(result.status, 0) << result.transcript;
+  EXPECT_NE(result.transcript.find("cove/rooms/cave.rm:27: not reached: ITEM rope in @TIE ROPE\n"),
+            std::string::npos)
+      << result.transcript;
+  EXPECT_EQ(result.transcript.find("not reached: the block @TIE ROPE"), std::string::npos);
+}
+
 TEST(TestCommand, AWalkthroughElsewhereNeedsTheGameNamed) {
   TempDir dir;
   dir.copy_fixture("author_cove");
