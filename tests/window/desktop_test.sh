@@ -55,7 +55,8 @@ expect_title() {
 expect_icon() {
   xprop -id "$1" -notype 32c _NET_WM_ICON >"$work/icon.txt" || fail "no icon property"
   convert "$icons/$2-64.png" rgba:"$work/icon.rgba"
-  python3 - "$work/icon.txt" "$work/icon.rgba" <<'EOF' || fail "the $2 window's icon is not $2-64.png"
+  python3 - "$work/icon.txt" "$work/icon.rgba" <<'EOF' ||
+    fail "the $2 window's icon is not $2-64.png"
 import sys
 text = open(sys.argv[1]).read()
 if "=" not in text:
@@ -181,7 +182,8 @@ xdotool key --window "$window" Up
 sleep 0.5
 raster_of 'lighthouse\rxAx' 1
 expect_frame "at the first prompt" 80 60 $((8 * 2))
-[ ! -s "$work/kovarn.err" ] || fail "kovarn wrote on standard error: $(head -c 600 "$work/kovarn.err")"
+[ ! -s "$work/kovarn.err" ] ||
+  fail "kovarn wrote on standard error: $(head -c 600 "$work/kovarn.err")"
 
 xdotool type --window "$window" --delay 30 quit
 x11_press_last_key "$window" Return
