@@ -62,6 +62,23 @@ x11_start_window_manager() {
   fail "openbox did not start: $(cat "$work/openbox.log")"
 }
 
+# Gives WINDOW the keyboard: through the window manager when one runs (it may keep the focus
+# from a window that opens after another), directly otherwise.
+x11_focus_window() {
+  if [ -n "$wm_pid" ]; then
+    xdotool windowactivate --sync "$1" || fail "cannot activate window $1"
+  else
+    xdotool windowfocus --sync "$1" || fail "cannot focus window $1"
+  fi
+}
+
+# Presses KEY in WINDOW when the program may end on it: the release goes to the X server itself,
+# so that the key is not left held down (and repeating) once the window is gone.
+x11_press_last_key() {
+  xdotool keydown --window "$1" "$2" 2>/dev/null || true
+  xdotool keyup "$2" 2>/dev/null || true
+}
+
 # Sets X, Y (the top left of the window's inside on the screen), WIDTH and HEIGHT of WINDOW.
 x11_window_geometry() {
   local info

@@ -7,9 +7,9 @@
 #   kovarn-gfx the cursor's place, step and colour; the icon is the build's icon, pixel for pixel;
 # - Alt+Enter at "Press any key..." switches to full screen and back without ending the wait, and
 #   the frame is whole and centred in both states, also after the window was resized by hand;
-# - Ctrl+X and Shift+A at "Press any key..." (the modifier first) end the wait and leave nothing
-#   for the next prompt, and Shift alone ends a wait: the window shows what kovarn-run shows for
-#   one key at each wait;
+# - at "Press any key...", Shift alone ends the wait, Shift+A and Alt+X (the modifier first, and
+#   a further key while it is held) end it and leave nothing for the next prompt: the window
+#   shows what kovarn-run shows for one key at each wait; Ctrl+C there is Break (status 130);
 # - a beep with no sound device prints nothing on standard error.
 # Usage: desktop_test.sh KOVARN KOVARN_GFX REPO_DIR [openbox]
 set -euo pipefail
@@ -55,7 +55,8 @@ expect_title() {
 expect_icon() {
   xprop -id "$1" -notype 32c _NET_WM_ICON >"$work/icon.txt" || fail "no icon property"
   convert "$icons/$2-64.png" rgba:"$work/icon.rgba"
-  python3 - "$work/icon.txt" "$work/icon.rgba" <<'EOF' || fail "the $2 window's icon is not $2-64.png"
+  python3 - "$work/icon.txt" "$work/icon.rgba" <<'EOF' ||
+    fail "the $2 window's icon is not $2-64.png"
 import sys
 text = open(sys.argv[1]).read()
 if "=" not in text:
@@ -103,10 +104,24 @@ expect_frame() {
     "($fx, $fy) in $differing pixels"
 }
 
+# Waits for the program to end and checks its exit status: WHAT EXPECTED.
+expect_end() {
+  local status=0
+  for _ in $(seq 100); do
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -0 "$program_pid" 2>/dev/null && fail "$1: the program did not end"
+  wait "$program_pid" || status=$?
+  program_pid=""
+  [ "$status" -eq "$2" ] || fail "$1: exit status $status, expected $2"
+}
+
 # --- kovarn: scale, title and icon --------------------------------------------------------------
 (cd "$play" && exec "$kovarn") >"$work/kovarn.out" 2>"$work/kovarn.err" &
 program_pid=$!
 window=$(x11_find_window "$program_pid" kovarn)
+x11_focus_window "$window"
 x11_window_geometry "$window"
 window_frame "$window"
 scale_w=$(((screen_w - frame_l - frame_r) / 640)) scale_h=$(((screen_h - frame_t - frame_b) / 480))
@@ -127,11 +142,9 @@ xdotool type --window "$window" --delay 30 lighthouse
 xdotool key --window "$window" Return
 expect_title "$window" "The Lighthouse - kovarn"
 
-# --- "Press any key...": Ctrl+X, then Alt+Enter twice, Shift alone, Shift+A -----------------
-# (Ctrl+C there is Break, which ends the program as at a prompt.)
+# --- "Press any key...": Shift alone, Alt+Enter twice, Alt+X, Shift+A+B ---------------------
 sleep 0.3
-xdotool keydown --window "$window" Control_L key --window "$window" x \
-  keyup --window "$window" Control_L
+xdotool keydown --window "$window" Shift_L keyup --window "$window" Shift_L
 sleep 0.3
 raster_of 'lighthouse\rx' 1
 
@@ -158,41 +171,48 @@ x11_window_geometry "$window"
 raster_of 'lighthouse\rx' 1
 expect_frame "back from full screen, still at the first page" 80 60 0
 
-xdotool keydown --window "$window" Shift_L keyup --window "$window" Shift_L
+# Alt+X ends the first page; Shift+A+B, the last page before the prompt, leaves nothing there.
+xdotool keydown --window "$window" Alt_L key --window "$window" x keyup --window "$window" Alt_L
 sleep 0.3
-xdotool keydown --window "$window" Shift_L key --window "$window" a keyup --window "$window" Shift_L
+xdotool keydown --window "$window" Shift_L key --window "$window" a b \
+  keyup --window "$window" Shift_L
 sleep 0.3
 # A beep at the prompt (Up): no sound device, and nothing on standard error.
 xdotool key --window "$window" Up
 sleep 0.5
-raster_of 'lighthouse\rxxA' 1
+raster_of 'lighthouse\rxAx' 1
 expect_frame "at the first prompt" 80 60 $((8 * 2))
-[ ! -s "$work/kovarn.err" ] || fail "kovarn wrote on standard error: $(head -c 600 "$work/kovarn.err")"
+[ ! -s "$work/kovarn.err" ] ||
+  fail "kovarn wrote on standard error: $(head -c 600 "$work/kovarn.err")"
 
 xdotool type --window "$window" --delay 30 quit
-xdotool key --window "$window" Return 2>/dev/null || true
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-status=0
-wait "$program_pid" || status=$?
-program_pid=""
-[ "$status" -eq 0 ] || fail "kovarn ended with $status after quit, not 0"
+x11_press_last_key "$window" Return
+expect_end "kovarn after quit" 0
+
+# --- Ctrl+C at "Press any key..." (Ctrl first) is Break --------------------------------------
+(cd "$play" && exec "$kovarn") >"$work/kovarn.out" 2>"$work/kovarn.err" &
+program_pid=$!
+window=$(x11_find_window "$program_pid" kovarn)
+x11_focus_window "$window"
+xdotool type --window "$window" --delay 30 lighthouse
+xdotool key --window "$window" Return
+expect_title "$window" "The Lighthouse - kovarn"
+sleep 0.3
+xdotool keydown --window "$window" Control_L
+x11_press_last_key "$window" c
+xdotool keyup Control_L
+expect_end "kovarn after Ctrl+C at the announcement" 130
 
 # --- kovarn-gfx: title and icon ---------------------------------------------------------------
 (cd "$play" && exec "$kovarn_gfx") >"$work/gfx.out" 2>&1 &
 program_pid=$!
 window=$(x11_find_window "$program_pid" kovarn-gfx)
+x11_focus_window "$window"
 expect_title "$window" "kovarn-gfx - x 300, y 120, step 1, colour 15"
 expect_icon "$window" kovarn-gfx
 xdotool type --window "$window" --delay 30 ddp
 expect_title "$window" "kovarn-gfx - x 302, y 120, step 10, colour 15"
 x11_close_window "$window"
-for _ in $(seq 100); do
-  kill -0 "$program_pid" 2>/dev/null || break
-  sleep 0.1
-done
-program_pid=""
+expect_end "kovarn-gfx's window closed" 130
 
 echo "desktop_test ($manager): passed"

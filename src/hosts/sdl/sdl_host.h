@@ -36,8 +36,9 @@ class SdlHost : public Host {
   std::string poll_key() override;
   // Waits for a new key press; keys pressed earlier and still waiting do not count. Shift,
   // Ctrl or Alt pressed during the wait is a press of its own: a key pressed while it is held
-  // belongs to that press and is discarded, as is every further key until it is released; with
-  // nothing else pressed, it ends the wait when released. Alt+Enter (full screen) ends no wait.
+  // belongs to that press and is discarded (but for Ctrl+C and Ctrl+Break, which wait for the
+  // caller to take them as Break), as is every further key until it is released; with nothing
+  // else pressed, it ends the wait when released. Alt+Enter (full screen) ends no wait.
   void wait_key() override;
   std::string read_key() override;
   // About 100 ms of square wave; silent, and quiet on standard error, when no sound device

@@ -5,7 +5,8 @@
 Each picture is one function below, named after its drawing file: the room pictures (shown by
 the rooms' "%D" lines) and the pictures that actions show with LOADDRAW (yard_open,
 cottage_bare, lantern_lit, beams, wreck). Random details (rain, stars, foam) come from fixed
-seeds, so every run writes the same files. To look at one: tools/pictures/preview.sh FILE.gfx KOVARN-RUN OUT.png
+seeds, so every run writes the same files. To look at one:
+tools/pictures/preview.sh FILE.gfx KOVARN-RUN OUT.png
 """
 
 import math
