@@ -55,8 +55,7 @@ expect_title() {
 expect_icon() {
   xprop -id "$1" -notype 32c _NET_WM_ICON >"$work/icon.txt" || fail "no icon property"
   convert "$icons/$2-64.png" rgba:"$work/icon.rgba"
-  python3 - "$work/icon.txt" "$work/icon.rgba" <<'EOF' ||
-    fail "the $2 window's icon is not $2-64.png"
+  python3 - "$work/icon.txt" "$work/icon.rgba" <<'EOF' || fail "the $2 window's icon differs"
 import sys
 text = open(sys.argv[1]).read()
 if "=" not in text:
