@@ -2,11 +2,11 @@
 // text and number answers, and upper-casing.
 #include "text/text.h"
 
+#include "text/decimal.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
-#include <system_error>
 
 namespace kovarn {
 
@@ -24,26 +24,7 @@ bool is_type_character(char c) {
   return c == '#' || c == '!' || c == '%' || c == '&';
 }
 
-// The decimal digits of a positive finite value and the power of ten of its first digit: the
-// shortest digits that read back as the same double, so 0.1 + 0.2 gives "30000000000000004"
-// and -1, and 1234567.5 gives "12345675" and 6.
-struct Decimal {
-  std::string digits;
-  int exponent = 0;
-};
-
-Decimal shortest_decimal(double magnitude) {
-  char text[64];
-  auto [end, ec] =
-      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific);
-  Decimal result;
-  const char* p = text;
-  for (; p < end && *p != 'e'; ++p) {
-    if (is_digit(*p)) result.digits += *p;
-  }
-  if (p < end) std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, result.exponent);
-  return result;
-}
+using Decimal = decimal::Digits;
 
 // Keeps at most 7 significant digits, a digit 5 or more in the eighth place rounding up, and
 // drops trailing zeros. A carry out of the first digit (9999999.5) moves the exponent up.
@@ -120,14 +101,12 @@ Scanned scan_based(std::string_view text) {
   return {value, i};
 }
 
-// The value of mantissa digits (with their point) times ten to the power exponent. from_chars
-// reads any number of digits exactly and refuses results out of range; those are then
-// infinite when large and zero when tiny.
+// The value of mantissa digits (with their point) times ten to the power exponent. Any number of
+// digits is read exactly; results out of range are infinite when large and zero when tiny.
 double decimal_value(const std::string& mantissa, long exponent, bool negative) {
-  const std::string text = mantissa + "e" + std::to_string(exponent);
-  double value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec == std::errc::result_out_of_range) {
+  const decimal::Read read = decimal::read_decimal(mantissa + "e" + std::to_string(exponent));
+  double value = read.value;
+  if (read.out_of_range) {
     // The power of ten of the first non-zero digit decides which way it went out of range.
     const std::size_t point = mantissa.find('.');
     const std::size_t first = mantissa.find_first_not_of("0.");
@@ -205,7 +184,7 @@ std::string number_text(double value) {
   if (std::isinf(value)) return value < 0 ? "-INF" : " INF";
   const std::string sign = value < 0 ? "-" : " ";
   if (value == 0) return " 0";
-  Decimal decimal = shortest_decimal(std::fabs(value));
+  Decimal decimal = decimal::shortest_digits(std::fabs(value));
   round_to_significant(decimal);
   const bool exponent = decimal.exponent >= significant_digits || decimal.exponent < -7;
   return sign + (exponent ? exponent_form(decimal) : fixed_form(decimal));
