@@ -1,0 +1,138 @@
+// Packing files into one and back, and writing them out under a folder.
+#include "pack/game_pack.h"
+
+#include <algorithm>
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "files/script_file.h"
+
+namespace kovarn {
+
+namespace {
+
+constexpr std::string_view pack_marker = "KOVARN PACK 1\n";
+
+// The text of path's file, or nullopt when it cannot be read.
+std::optional<std::string> file_content(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  return content;
+}
+
+}  // namespace
+
+bool safe_pack_path(std::string_view path) {
+  if (path.empty() || path.front() == '/' || path.back() == '/') return false;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t slash = std::min(path.find('/', start), path.size());
+    const std::string_view part = path.substr(start, slash - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    for (char c : part) {
+      const auto byte = static_cast<unsigned char>(c);
+      if (byte < 32 || byte == 127 || c == '\\' || c == ':') return false;
+    }
+    if (slash == path.size()) return true;
+    start = slash + 1;
+  }
+}
+
+std::string pack_files(const std::vector<PackedFile>& files) {
+  std::string pack(pack_marker);
+  for (const PackedFile& file : files) {
+    pack += std::to_string(file.content.size());
+    pack += ' ';
+    pack += file.path;
+    if (file.folder) pack += '/';
+    pack += '\n';
+    pack += file.content;
+  }
+  return pack;
+}
+
+std::optional<std::vector<PackedFile>> unpack_files(std::string_view pack) {
+  if (pack.substr(0, pack_marker.size()) != pack_marker) return std::nullopt;
+  std::vector<PackedFile> files;
+  std::size_t pos = pack_marker.size();
+  while (pos < pack.size()) {
+    const std::size_t newline = pack.find('\n', pos);
+    if (newline == std::string_view::npos) return std::nullopt;
+    const std::string_view line = pack.substr(pos, newline - pos);
+    const std::size_t blank = line.find(' ');
+    if (blank == std::string_view::npos) return std::nullopt;
+    std::size_t size = 0;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + blank, size);
+    if (ec != std::errc() || end != line.data() + blank) return std::nullopt;
+    std::string_view path = line.substr(blank + 1);
+    const bool folder = !path.empty() && path.back() == '/';
+    if (folder) path.remove_suffix(1);
+    if (!safe_pack_path(path) || (folder && size != 0)) return std::nullopt;
+    pos = newline + 1;
+    if (size > pack.size() - pos) return std::nullopt;
+    files.push_back({std::string(path), std::string(pack.substr(pos, size)), folder});
+    pos += size;
+  }
+  return files;
+}
+
+std::vector<PackedFile> files_of_folder(const std::filesystem::path& folder,
+                                        const std::string& prefix) {
+  namespace fs = std::filesystem;
+  std::vector<PackedFile> files;
+  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
+       ++it) {
+    const std::string name = it->path().filename().string();
+    if (!name.empty() && name.front() == '.') {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    const bool is_folder = it->is_directory();
+    if (!it->is_regular_file() && !is_folder) continue;
+    std::string path = prefix;
+    for (const fs::path& part : fs::relative(it->path(), folder)) {
+      if (!path.empty()) path += '/';
+      path += part.string();
+    }
+    if (is_folder) {
+      files.push_back({std::move(path), {}, true});
+      continue;
+    }
+    std::optional<std::string> content = file_content(it->path());
+    if (!content) {
+      throw fs::filesystem_error("cannot read", it->path(),
+                                 std::make_error_code(std::errc::io_error));
+    }
+    files.push_back({std::move(path), *std::move(content)});
+  }
+  std::sort(files.begin(), files.end(),
+            [](const PackedFile& a, const PackedFile& b) { return a.path < b.path; });
+  return files;
+}
+
+std::vector<std::string> write_files(const std::vector<PackedFile>& files,
+                                     const std::filesystem::path& root) {
+  namespace fs = std::filesystem;
+  std::vector<std::string> failed;
+  for (const PackedFile& file : files) {
+    const fs::path path = root / fs::path(file.path);
+    std::error_code error;
+    if (file.folder) {
+      fs::create_directories(path, error);
+      if (!fs::is_directory(path, error)) failed.push_back(file.path);
+      continue;
+    }
+    fs::create_directories(path.parent_path(), error);
+    if (file_content(path) == file.content) continue;
+    if (!replace_file(path.string(), path.string() + ".new", file.content)) {
+      failed.push_back(file.path);
+    }
+  }
+  return failed;
+}
+
+}  // namespace kovarn
