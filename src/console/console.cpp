@@ -134,8 +134,7 @@ std::string Console::prompt_line(std::string_view prompt) {
     screen_.locate(std::min(last_row, screen_.window_bottom()), 1);
     screen_.line_break();
   }
-  host_.transcript(line);
-  host_.transcript("\n");
+  host_.typed_line(line);
   return line;
 }
 

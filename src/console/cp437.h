@@ -1,10 +1,12 @@
 // Code page 437: the Unicode character each byte stands for. The console shows byte b with the
-// glyph of cp437_characters[b] (byte 0 as a blank), and the window types characters outside
-// ASCII as their code page 437 bytes.
+// glyph of cp437_characters[b] (byte 0 as a blank), and the window and the web page type characters
+// outside ASCII as their code page 437 bytes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace kovarn {
 
@@ -51,6 +53,32 @@ constexpr int cp437_byte(char32_t c) {
     if (cp437_characters[i] == c) return static_cast<int>(i);
   }
   return -1;
+}
+
+// Decodes one UTF-8 character at text[pos], advancing pos; U+FFFD for a malformed sequence.
+constexpr char32_t next_utf8_character(std::string_view text, std::size_t& pos) {
+  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(pos++);
+  if (lead < 0x80) return lead;
+  const int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (more < 0) return 0xFFFD;
+  char32_t c = lead & (0x3F >> more);
+  for (int i = 0; i < more; ++i) {
+    if (pos >= text.size() || (byte(pos) & 0xC0) != 0x80) return 0xFFFD;
+    c = (c << 6) | (byte(pos++) & 0x3F);
+  }
+  return c;
+}
+
+// Each character of UTF-8 text as its code page 437 byte, one key per byte; characters that code
+// page 437 does not hold are dropped.
+inline std::string cp437_of_text(std::string_view utf8) {
+  std::string keys;
+  for (std::size_t pos = 0; pos < utf8.size();) {
+    const int byte = cp437_byte(next_utf8_character(utf8, pos));
+    if (byte >= 0) keys += static_cast<char>(byte);
+  }
+  return keys;
 }
 
 }  // namespace kovarn

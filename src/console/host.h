@@ -56,6 +56,14 @@ class Host {
   // a title bar beside the 640 x 480 screen: the window shows it as its title. Nothing else
   // depends on it; front ends without a title bar ignore it.
   virtual void set_caption(std::string_view caption) { (void)caption; }
+
+  // A line accepted at a prompt, as it stands when Enter is pressed: by default the line and
+  // "\n" go to the transcript. A front end that tells typed text from printed text (the web
+  // page's transcript pane) takes them here.
+  virtual void typed_line(std::string_view line) {
+    transcript(line);
+    transcript("\n");
+  }
 };
 
 // Every host method that waits may end the program by throwing ProgramEnd: input_ended when the

@@ -185,7 +185,8 @@ void Screen::apply_patch(const PixelPatch& patch) {
 }
 
 void Screen::plot(std::int64_t x, std::int64_t y, std::uint8_t colour) {
-  if (x >= 0 && x < width && y >= 0 && y < height) pixels_[y * width + x] = colour;
+  if (x >= 0 && x < width && y >= 0 && y < height)
+    pixels_[static_cast<std::size_t>(y * width + x)] = colour;
 }
 
 // The pixels of a line are those of its major axis, one per step; the minor coordinate at step i
@@ -234,9 +235,9 @@ void Screen::draw_line(double x1, double y1, double x2, double y2, std::int64_t 
   for (std::int64_t i = first; i <= last; ++i) {
     if (minor >= 0 && minor <= minor_limit) {
       if (x_major) {
-        pixels_[minor * width + major] = ink;
+        pixels_[static_cast<std::size_t>(minor * width + major)] = ink;
       } else {
-        pixels_[major * width + minor] = ink;
+        pixels_[static_cast<std::size_t>(major * width + minor)] = ink;
       }
     }
     major += major_step;
@@ -301,7 +302,8 @@ void Screen::fill_box(double x1, double y1, double x2, double y2, std::int64_t c
   std::int64_t bottom = std::min<std::int64_t>(std::max(*ay, *by), height - 1);
   if (left > right || top > bottom) return;
   for (std::int64_t y = top; y <= bottom; ++y) {
-    std::memset(&pixels_[y * width + left], ink, static_cast<std::size_t>(right - left + 1));
+    std::memset(&pixels_[static_cast<std::size_t>(y * width + left)], ink,
+                static_cast<std::size_t>(right - left + 1));
   }
   ++generation_;
 }

@@ -11,21 +11,6 @@ namespace kovarn {
 
 namespace {
 
-// Decodes one UTF-8 character at text[pos], advancing pos; U+FFFD for a malformed sequence.
-char32_t next_character(std::string_view text, std::size_t& pos) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(pos++);
-  if (lead < 0x80) return lead;
-  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (more < 0) return 0xFFFD;
-  char32_t c = lead & (0x3F >> more);
-  for (int i = 0; i < more; ++i) {
-    if (pos >= text.size() || (byte(pos) & 0xC0) != 0x80) return 0xFFFD;
-    c = (c << 6) | (byte(pos++) & 0x3F);
-  }
-  return c;
-}
-
 // The keypad's keys with Num Lock off, as the keys printed on them.
 SDL_Keycode keypad_as_cursor_key(SDL_Scancode code) {
   switch (code) {
@@ -156,15 +141,6 @@ std::string key_of_press(const SDL_Keysym& key) {
     return std::string(1, static_cast<char>(code - SDLK_a + 1));
   }
   return {};
-}
-
-std::string cp437_of_text(std::string_view utf8) {
-  std::string keys;
-  for (std::size_t pos = 0; pos < utf8.size();) {
-    int byte = cp437_byte(next_character(utf8, pos));
-    if (byte >= 0) keys += static_cast<char>(byte);
-  }
-  return keys;
 }
 
 }  // namespace kovarn

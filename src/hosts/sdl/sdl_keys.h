@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/cp437.h"  // cp437_of_text for text input
+
 namespace kovarn {
 
 // The key text of a key press that types no character (Enter, arrows, Ctrl+letter, and keys
@@ -14,9 +16,5 @@ namespace kovarn {
 // at); "" for keys that type text (they come as text input) and for Shift, Ctrl, Alt and the lock
 // keys.
 std::string key_of_press(const SDL_Keysym& key);
-
-// Each character of UTF-8 text as its code page 437 byte, one key per byte; characters that code
-// page 437 does not hold are dropped.
-std::string cp437_of_text(std::string_view utf8);
 
 }  // namespace kovarn

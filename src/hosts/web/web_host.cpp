@@ -1,0 +1,123 @@
+// The web front end's C++ half: the key queue, the frame hand-over and the waits.
+#include "hosts/web/web_host.h"
+
+#include <emscripten.h>
+
+#include "console/cp437.h"
+#include "console/screen.h"
+#include "hosts/web/web_keys.h"
+
+// The page's side, in web_host.js. The two waits suspend the program until the page resumes it.
+extern "C" {
+void kovarn_web_attach(kovarn::WebHost* host, const std::uint32_t* palette,
+                       const std::uint16_t* cp437);
+void kovarn_web_paint(const std::uint8_t* pixels, int caret_row, int caret_column, int insert,
+                      int visible, int colour);
+void kovarn_web_wait_event();
+void kovarn_web_next_frame();
+void kovarn_web_beep();
+void kovarn_web_transcript(const char* bytes, std::size_t length, int typed);
+}
+
+// Called by the page with the address it got from kovarn_web_attach.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void kovarn_web_key_pressed(kovarn::WebHost* host, const char* key, int ctrl,
+                                                 int alt, int shift) {
+  host->key_pressed(key, ctrl != 0, alt != 0, shift != 0);
+}
+
+EMSCRIPTEN_KEEPALIVE void kovarn_web_type(kovarn::WebHost* host, const char* utf8) {
+  host->type(utf8);
+}
+}
+
+namespace kovarn {
+
+namespace {
+
+constexpr std::size_t key_buffer_limit = 256;  // pressed keys beyond this are dropped
+
+}  // namespace
+
+// The page also gets the colours of the palette and the characters of code page 437, so that
+// it draws and shows text exactly as the console does.
+WebHost::WebHost() {
+  kovarn_web_attach(this, Screen::palette.data(), cp437_characters.data());
+}
+
+WebHost::~WebHost() {
+  kovarn_web_attach(nullptr, nullptr, nullptr);
+}
+
+void WebHost::paint() {
+  if (frame_ == nullptr || frame_painted_) return;
+  const Screen::Caret& caret = frame_->caret();
+  kovarn_web_paint(frame_->pixels().data(), caret.row, caret.column, caret.insert ? 1 : 0,
+                   caret.visible ? 1 : 0, frame_->colour());
+  frame_painted_ = true;
+}
+
+void WebHost::flush() {
+  paint();
+}
+
+void WebHost::wait_for_event() {
+  paint();
+  waited_since_show_ = true;
+  kovarn_web_wait_event();
+}
+
+void WebHost::show(const Screen& screen) {
+  frame_ = &screen;
+  frame_painted_ = false;
+  if (!keys_.empty()) return;
+  paint();
+  if (!waited_since_show_) kovarn_web_next_frame();
+  waited_since_show_ = false;
+}
+
+std::string WebHost::poll_key() {
+  if (keys_.empty()) return {};
+  std::string key = std::move(keys_.front().text);
+  keys_.pop_front();
+  return key;
+}
+
+void WebHost::wait_key() {
+  if (!keys_.empty() && keys_.front().typed) return;
+  const std::uint64_t before = presses_;
+  while (presses_ == before) wait_for_event();
+}
+
+std::string WebHost::read_key() {
+  while (keys_.empty()) wait_for_event();
+  return poll_key();
+}
+
+void WebHost::beep() {
+  kovarn_web_beep();
+}
+
+void WebHost::transcript(std::string_view bytes) {
+  kovarn_web_transcript(bytes.data(), bytes.size(), 0);
+}
+
+void WebHost::typed_line(std::string_view line) {
+  const std::string with_end = std::string(line) + "\n";
+  kovarn_web_transcript(with_end.data(), with_end.size(), 1);
+}
+
+void WebHost::key_pressed(std::string_view key, bool ctrl, bool alt, bool shift) {
+  ++presses_;
+  std::string text = key_of_browser_press(key, ctrl, alt, shift);
+  if (!text.empty() && keys_.size() < key_buffer_limit) keys_.push_back({std::move(text), false});
+}
+
+void WebHost::type(std::string_view utf8) {
+  for (std::string& key : keys_of_typed_text(utf8)) {
+    ++presses_;
+    keys_.push_back({std::move(key), true});
+  }
+}
+
+}  // namespace kovarn

@@ -1,0 +1,62 @@
+// The web page's front end: the screen drawn into the page's canvas, keys from the page's key
+// events and from its type(), the beep through Web Audio, the transcript handed to the page's
+// pane. Its JavaScript half is web_host.js. A wait for a key suspends the program (ASYNCIFY)
+// and gives the browser back its event loop until the page hands over a key.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "console/host.h"
+
+namespace kovarn {
+
+class WebHost : public Host {
+ public:
+  // Tells the page this host's address, which it passes back with every key.
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  // Takes the frame to show. It reaches the canvas when the program next waits for a key, or at
+  // once when no key waits; a loop that shows frames without waiting for keys (the editor's)
+  // is paced to the display's refresh.
+  void show(const Screen& screen) override;
+  std::string poll_key() override;
+  // Waits for a new key press (Shift alone included) or a key given to type(); keys pressed
+  // earlier and still waiting do not end the wait, keys given to type() do.
+  void wait_key() override;
+  std::string read_key() override;
+  // A short square-wave tone through Web Audio.
+  void beep() override;
+  void transcript(std::string_view bytes) override;
+  // The accepted line goes to the page marked as typed, so the pane does not read it out again.
+  void typed_line(std::string_view line) override;
+
+  // Hands the frame last shown to the canvas if it has not reached it yet; for the program's end.
+  void flush();
+
+  // From the page: a key pressed on the keyboard (the browser's key name and modifiers).
+  void key_pressed(std::string_view key, bool ctrl, bool alt, bool shift);
+  // From the page's type(): keys as kovarn-run reads them from standard input.
+  void type(std::string_view utf8);
+
+ private:
+  struct Key {
+    std::string text;
+    bool typed = false;  // given to type(), not pressed
+  };
+  void paint();
+  void wait_for_event();
+
+  std::deque<Key> keys_;
+  std::uint64_t presses_ = 0;  // key presses (and typed keys) seen so far, for wait_key
+  const Screen* frame_ = nullptr;
+  bool frame_painted_ = true;
+  bool waited_since_show_ = true;  // false while show() is called again without a key wait
+};
+
+}  // namespace kovarn

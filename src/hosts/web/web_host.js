@@ -1,0 +1,35 @@
+// The page's half of the web host (web_host.cpp), as an emscripten JavaScript library. Each
+// function hands over to the page object given to the module as Module.kovarnPage
+// (apps/web/kovarn-page.js), which owns the canvas, the keyboard, the sound and the transcript.
+// The two waits suspend the program until the page calls wakeUp.
+mergeInto(LibraryManager.library, {
+  kovarn_web_attach: function (host, palette, cp437) {
+    Module['kovarnPage'].attach(host, host ? HEAPU32.slice(palette >> 2, (palette >> 2) + 16) : null,
+                                host ? HEAPU16.slice(cp437 >> 1, (cp437 >> 1) + 256) : null);
+  },
+  kovarn_web_paint: function (pixels, caretRow, caretColumn, insert, visible, colour) {
+    Module['kovarnPage'].paint(HEAPU8.subarray(pixels, pixels + 640 * 480), {
+      row: caretRow,
+      column: caretColumn,
+      insert: insert !== 0,
+      visible: visible !== 0,
+      colour: colour
+    });
+  },
+  kovarn_web_wait_event: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['kovarnPage'].waitForKey(wakeUp);
+    });
+  },
+  kovarn_web_next_frame: function () {
+    return Asyncify.handleSleep(function (wakeUp) {
+      Module['kovarnPage'].nextFrame(wakeUp);
+    });
+  },
+  kovarn_web_beep: function () {
+    Module['kovarnPage'].beep();
+  },
+  kovarn_web_transcript: function (bytes, length, typed) {
+    Module['kovarnPage'].transcript(HEAPU8.slice(bytes, bytes + length), typed !== 0);
+  }
+});
