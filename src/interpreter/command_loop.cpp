@@ -74,6 +74,7 @@ Outcome run_command_loop(Game& game) {
   Console& console = game.console;
   GameState& state = game.state;
   for (;;) {
+    if (game.observer) game.observer->awaiting_command(game);
     console.print_text("", true);
     console.print_text(state.prompt_prefix);
     const std::string answer = read_answer(console, "> ");

@@ -74,13 +74,9 @@ Outcome play_room(Game& game, const std::string& name) {
   return run_command_loop(game);
 }
 
-}  // namespace
-
-void load_game(Game& game) {
-  // Every room change and restart comes back here as a value, with the files of the room left
-  // behind already closed, so a game can change rooms without limit on a flat stack.
-  bool restarting = false;
-  Outcome next = Outcome::restart_game();
+// Every room change and restart comes back here as a value, with the files of the room left
+// behind already closed, so a game can change rooms without limit on a flat stack.
+void drive(Game& game, Outcome next, bool restarting) {
   for (;;) {
     game.room_file.reset();
     switch (next.next) {
@@ -106,6 +102,16 @@ void load_game(Game& game) {
         return;
     }
   }
+}
+
+}  // namespace
+
+void load_game(Game& game) {
+  drive(game, Outcome::restart_game(), false);
+}
+
+void continue_game(Game& game, Outcome next) {
+  drive(game, std::move(next), true);
 }
 
 }  // namespace kovarn

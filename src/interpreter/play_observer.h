@@ -1,11 +1,14 @@
 // What play lets an onlooker see, for tools that follow a game as it is played (the coverage of
-// kovarn-author test): each room entered, each block run and each ITEM statement carried out.
+// kovarn-author test): each room entered, each block run and each ITEM statement carried out,
+// and each time the game asks for a command (where the web page keeps its automatic savegame).
 // It only looks: nothing it does changes the game.
 #pragma once
 
 #include <string>
 
 namespace kovarn {
+
+struct Game;
 
 class PlayObserver {
  public:
@@ -17,6 +20,9 @@ class PlayObserver {
   virtual void block_run(const std::string& label, bool from_room_file) = 0;
   // An ITEM statement of the running block, with its item.
   virtual void item_statement(const std::string& item) = 0;
+  // The game is about to ask for the next command: once a room is shown and after every command
+  // that leaves the player in it.
+  virtual void awaiting_command(const Game& game) { (void)game; }
 };
 
 }  // namespace kovarn

@@ -216,36 +216,46 @@ bool is_room_file(const Game& game, const std::string& room) {
 
 }  // namespace
 
-void save_game(Game& game, const std::string& name) {
-  if (!host_allows_name(name)) {
-    say_not_saved(game, name, std::string(refused_name_reason));
-    return;
-  }
-  const SavegameFiles save(savegame_base(game, name));
-  if (!write_savegame(save, {script_lines_text(game.inventory), script_lines_text(game.timers),
-                             savegame_record(game.state)})) {
-    say_not_saved(game, name, failure_reason());
-  }
+bool write_savegame_at(const Game& game, const std::filesystem::path& base) {
+  const SavegameFiles save(base);
+  return write_savegame(save, {script_lines_text(game.inventory), script_lines_text(game.timers),
+                               savegame_record(game.state)});
 }
 
-Outcome load_savegame(Game& game, const std::string& name) {
-  if (!host_allows_name(name)) return savegame_not_found(game, name);
+bool restore_savegame_at(Game& game, const std::filesystem::path& base) {
   // Everything is read and checked before anything changes: a savegame that cannot be restored
   // whole leaves the game exactly as it was.
-  const SavegameFiles save(savegame_base(game, name));
-  if (!finish_pending_save(save)) return savegame_not_found(game, name);
+  const SavegameFiles save(base);
+  if (!finish_pending_save(save)) return false;
   std::optional<std::string> inventory = file_script_lines(save.files[0]);
   std::optional<std::string> timers = file_script_lines(save.files[1]);
   std::optional<ScriptFile> record = ScriptFile::open(save.files[2], ScriptFile::Links::refused);
   GameState restored = game.state;
   if (!inventory || !timers || !record || !read_savegame_record(*record, restored) ||
       !is_room_file(game, restored.room_name)) {
-    return savegame_not_found(game, name);
+    return false;
   }
   record.reset();
   ensure_written(game, game.inventory.replace(*std::move(inventory)), game.inventory);
   ensure_written(game, game.timers.replace(*std::move(timers)), game.timers);
   game.state = restored;
+  return true;
+}
+
+void save_game(Game& game, const std::string& name) {
+  if (!host_allows_name(name)) {
+    say_not_saved(game, name, std::string(refused_name_reason));
+    return;
+  }
+  if (!write_savegame_at(game, savegame_base(game, name))) {
+    say_not_saved(game, name, failure_reason());
+  }
+}
+
+Outcome load_savegame(Game& game, const std::string& name) {
+  if (!host_allows_name(name) || !restore_savegame_at(game, savegame_base(game, name))) {
+    return savegame_not_found(game, name);
+  }
   return Outcome::go_to(game.state.room_name);
 }
 

@@ -15,6 +15,7 @@
 // exists but is not a regular file is never written through or read.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "interpreter/game_state.h"
@@ -30,5 +31,12 @@ void save_game(Game& game, const std::string& name);
 // room's file are all read and checked first: when anything is missing, damaged or out of
 // range, nothing changes, "Savegame " + name + " not found." is printed and carry_on returned.
 Outcome load_savegame(Game& game, const std::string& name);
+
+// The same under any base path (base + ".inv", ".tim", ".sav"), for a savegame the front end
+// keeps apart from the player's own (the web page's automatic savegame), printing nothing:
+// writing returns false when the savegame could not be written (the old one then whole),
+// restoring when it cannot be restored whole (nothing then changes).
+bool write_savegame_at(const Game& game, const std::filesystem::path& base);
+bool restore_savegame_at(Game& game, const std::filesystem::path& base);
 
 }  // namespace kovarn

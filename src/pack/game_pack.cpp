@@ -3,26 +3,16 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <iterator>
 #include <system_error>
 
-#include "files/script_file.h"
+#include "files/file_bytes.h"
+#include "files/file_writes.h"
 
 namespace kovarn {
 
 namespace {
 
 constexpr std::string_view pack_marker = "KOVARN PACK 1\n";
-
-// The text of path's file, or nullopt when it cannot be read.
-std::optional<std::string> file_content(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
-  return content;
-}
 
 }  // namespace
 
@@ -102,7 +92,7 @@ std::vector<PackedFile> files_of_folder(const std::filesystem::path& folder,
       files.push_back({std::move(path), {}, true});
       continue;
     }
-    std::optional<std::string> content = file_content(it->path());
+    std::optional<std::string> content = read_file_bytes(it->path());
     if (!content) {
       throw fs::filesystem_error("cannot read", it->path(),
                                  std::make_error_code(std::errc::io_error));
@@ -127,8 +117,10 @@ std::vector<std::string> write_files(const std::vector<PackedFile>& files,
       continue;
     }
     fs::create_directories(path.parent_path(), error);
-    if (file_content(path) == file.content) continue;
-    if (!replace_file(path.string(), path.string() + ".new", file.content)) {
+    if (read_file_bytes(path) == file.content) continue;
+    std::filesystem::path scratch = path;
+    scratch += ".new";
+    if (!replace_file(path, scratch, file.content)) {
       failed.push_back(file.path);
     }
   }
