@@ -416,7 +416,6 @@
     const autosave = root + '/' + config.game + '/' + AUTOSAVE;
     let mode = 'new';
     if (fresh !== true && FS.analyzePath(autosave).exists) mode = await askResume();
-    if (mode === 'new') api.type(config.game + '\r');
     module.callMain([root, '/game.pack', config.game, mode]);
   }
 

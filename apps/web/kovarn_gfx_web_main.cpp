@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: kovarn-gfx FOLDER\n";
     return kovarn::end_in_page(2);
   }
-  return kovarn::run_in_page("kovarn-gfx", argv[1],
-                             [](kovarn::Console& console) { kovarn::run_editor(console); });
+  const std::string folder = argv[1];
+  return kovarn::run_in_page("kovarn-gfx", [&](kovarn::Console& console, kovarn::WebHost&) {
+    kovarn::run_editor(console, folder);
+  });
 }

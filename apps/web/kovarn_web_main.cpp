@@ -1,20 +1,64 @@
 // kovarn in a web page. The page mounts the browser's storage on the play folder, puts the
-// game's pack into the file system and starts this with the play folder, the pack's path and
-// the game's name. The game is unpacked into the play folder and kovarn runs there; the page
-// types the game's name at the prompt.
+// game's pack into the file system and starts this with the play folder, the pack's path, the
+// game's name and "new" or "resume". The game is unpacked into the play folder. A new game
+// starts at the welcome picture with the game's name typed at the prompt; "resume" goes back to
+// the game kept in the automatic savegame. Before every command the game in progress is kept in
+// that savegame, GAME/autosave/game.*, apart from the player's own in GAME/saves; a game that
+// ends normally (QUIT, a declined "Try again") leaves none behind.
+#include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "files/file_writes.h"
+#include "interpreter/game_state.h"
 #include "interpreter/kovarn.h"
+#include "interpreter/resume.h"
+#include "interpreter/savegame.h"
 #include "web_program.h"
 
+namespace {
+
+namespace fs = std::filesystem;
+
+void remove_autosave(const fs::path& base) {
+  for (const char* suffix : {".sav", ".inv", ".tim"}) {
+    fs::path file = base;
+    file += suffix;
+    kovarn::remove_file(file);
+  }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 5) {
+  if (argc != 5 || (std::string(argv[4]) != "new" && std::string(argv[4]) != "resume")) {
     std::cerr << "usage: kovarn FOLDER PACK GAME new|resume\n";
     return kovarn::end_in_page(2);
   }
-  const std::string root = argv[1];
+  const fs::path root = argv[1];
+  const std::string game_name = argv[3];
+  const bool resume = std::string(argv[4]) == "resume";
   if (!kovarn::unpack_into(argv[2], root)) return kovarn::end_in_page(1);
-  return kovarn::run_in_page("kovarn", root,
-                             [](kovarn::Console& console) { kovarn::run_kovarn(console); });
+  const fs::path autosave_folder = root / game_name / "autosave";
+  const fs::path autosave = autosave_folder / "game";
+  std::error_code error;
+  fs::create_directories(autosave_folder, error);
+  if (!resume) remove_autosave(autosave);
+
+  const auto keep_game = [&](kovarn::Game& game) {
+    if (game.state.game_name == game_name) kovarn::write_savegame(game, autosave);
+  };
+  const auto play = [&](kovarn::Console& console, kovarn::WebHost& host) {
+    if (resume) {
+      kovarn::Game game(console, root);
+      game.state.game_name = game_name;
+      game.after_command = keep_game;
+      if (kovarn::resume_game(game, autosave)) return;
+    }
+    host.type(game_name + "\r");
+    kovarn::run_kovarn(console, root, keep_game);
+  };
+  return kovarn::run_in_page("kovarn", play, [&](int status) {
+    if (status == 0) remove_autosave(autosave);
+  });
 }

@@ -1,16 +1,11 @@
 // The shared part of the web programs.
 #include "web_program.h"
 
-#include <unistd.h>
-
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 
-#include "console/program_end.h"
-#include "hosts/web/web_host.h"
+#include "files/file_bytes.h"
 #include "pack/game_pack.h"
 #include "program_run.h"
 
@@ -20,10 +15,10 @@ extern "C" void kovarn_web_ended(int status);
 namespace kovarn {
 
 bool unpack_into(const std::filesystem::path& pack_path, const std::filesystem::path& root) {
-  std::ifstream in(pack_path, std::ios::binary);
-  const std::string pack((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::optional<std::vector<PackedFile>> files = unpack_files(pack);
-  if (!in || !files) {
+  const std::optional<std::string> pack = read_file_bytes(pack_path);
+  std::optional<std::vector<PackedFile>> files;
+  if (pack) files = unpack_files(*pack);
+  if (!files) {
     std::cerr << "The game's pack " << pack_path << " is damaged.\n";
     return false;
   }
@@ -37,17 +32,13 @@ int end_in_page(int status) {
   return status;
 }
 
-int run_in_page(std::string_view name, const std::filesystem::path& root,
-                const std::function<void(Console&)>& program) {
+int run_in_page(std::string_view name, const std::function<void(Console&, WebHost&)>& program,
+                const std::function<void(int)>& finish) {
   WebHost host;
   Console console(host);
-  const int status = run_program(name, [&] {
-    if (chdir(root.c_str()) != 0) {
-      throw std::runtime_error("cannot open the play folder " + root.string());
-    }
-    program(console);
-  });
+  const int status = run_program(name, [&] { program(console, host); });
   host.flush();
+  if (finish) finish(status);
   kovarn_web_ended(status);
   return status;
 }

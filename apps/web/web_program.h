@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "hosts/web/web_host.h"
 
 namespace kovarn {
 
@@ -19,9 +20,9 @@ bool unpack_into(const std::filesystem::path& pack_path, const std::filesystem::
 // returns status.
 int end_in_page(int status);
 
-// Runs program on a console over the web host in the folder root, then tells the page the exit
-// status; returns it.
-int run_in_page(std::string_view name, const std::filesystem::path& root,
-                const std::function<void(Console&)>& program);
+// Runs program on a console over the web host, then calls finish with the exit status and tells
+// the page that status; returns it.
+int run_in_page(std::string_view name, const std::function<void(Console&, WebHost&)>& program,
+                const std::function<void(int)>& finish = {});
 
 }  // namespace kovarn
