@@ -16,6 +16,8 @@ void add_map_command(CLI::App& app);
 void add_pictures_command(CLI::App& app);
 void add_render_command(CLI::App& app);
 void add_new_command(CLI::App& app);
+// publish [--single-file] [--frontend DIR] GAME OUT: the game as a web page (publish.h).
+void add_publish_command(CLI::App& app);
 
 // Ends the subcommand with its exit status (0 success, 1 what it checks failed, 2 usage).
 [[noreturn]] void finish(int status);
