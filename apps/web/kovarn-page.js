@@ -8,7 +8,8 @@
 //                      byte from 128 up as its code page 437 character
 //   kovarn.type(text)  sends keys as kovarn-run reads its standard input (CR or LF is Enter,
 //                      "\x03" Ctrl+C, "\b" Backspace, "\t" Tab, "\x1b" Esc)
-// and a "kovarnstate" event on window at every change of state.
+// and a "kovarnstate" event on window at every change of state. While the play folder is being
+// written to IndexedDB, document.body.dataset.storing is "yes".
 (function () {
   'use strict';
 
@@ -46,6 +47,7 @@
   let typedAhead = '';     // text typed before the program could take it
   let storing = null;      // the IndexedDB write under way
   let storeAgain = false;
+  let unstored = false;    // keys were given since the play folder was last stored
   let storageWorks = true;
   let lastFrame = null;
   let lastCaret = null;
@@ -94,13 +96,15 @@
     }
   }
 
+  // Lets the program go on after it was given keys. It goes on once this script returns, and
+  // what it did is stored when it next waits.
   function resume() {
+    unstored = true;
     if (!wakeForKey) return;
     const wake = wakeForKey;
     wakeForKey = null;
     setState('running');
     wake();
-    store();
   }
 
   // ---- The screen: the canvas holds exactly the console's 640 x 480 pixels; the caret is drawn
@@ -264,15 +268,22 @@
   function waitForKey(wakeUp) {
     wakeForKey = wakeUp;
     showTranscript();
+    refreshSavegames();
+    if (unstored) store();
     if (api.state === 'loading') showControls();
     setState('waiting');
   }
 
+  // The editor's key loop looks at the keyboard once a frame: between looks it waits for keys.
   function nextFrame(wakeUp) {
+    if (unstored) store();
+    showTranscript();
+    setState('waiting');
     let woken = false;
     const wake = () => {
       if (woken) return;
       woken = true;
+      setState('running');
       wakeUp();
     };
     requestAnimationFrame(wake);
@@ -288,12 +299,14 @@
   }
 
   function store() {
+    unstored = false;
     if (!module || !storageWorks) return;
     if (storing) {
       storeAgain = true;
       return;
     }
     const current = module;
+    document.body.dataset.storing = 'yes';
     storing = syncFolder(false).then(() => {
       if (notice.dataset.storage) say('');
       delete notice.dataset.storage;
@@ -306,6 +319,8 @@
       if (storeAgain && current === module) {
         storeAgain = false;
         store();
+      } else {
+        document.body.dataset.storing = 'no';
       }
     });
   }
@@ -458,7 +473,126 @@
     setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
+  function savesFolder() {
+    return root + '/' + config.game + '/saves';
+  }
+
+  function listFolder(folder, suffix) {
+    try {
+      return module.FS.readdir(folder).filter((name) => name.endsWith(suffix) &&
+                                                        name.length > suffix.length);
+    } catch (e) {
+      return [];
+    }
+  }
+
+  // The savegames in the list, newest first.
+  function refreshSavegames() {
+    const list = byId('kovarn-savegames');
+    if (!list || !module) return;
+    const names = listFolder(savesFolder(), '.sav').map((file) => file.slice(0, -4));
+    const chosen = list.value;
+    list.textContent = '';
+    for (const name of names.sort()) {
+      const option = document.createElement('option');
+      option.value = option.textContent = name;
+      list.appendChild(option);
+    }
+    if (names.includes(chosen)) list.value = chosen;
+    byId('kovarn-download-save').disabled = names.length === 0;
+  }
+
+  function downloadSavegame() {
+    const name = byId('kovarn-savegames').value;
+    const out = '/savegame.pack';
+    let written = 0;
+    withString(savesFolder(), (saves) => withString(name, (named) => withString(out,
+        (path) => { written = module._kovarn_web_pack_savegame(saves, named, path); })));
+    if (!written) {
+      say('The savegame ' + name + ' could not be read.', true);
+      return;
+    }
+    download(config.game + '-' + name + '.kovarn-save', [module.FS.readFile(out)]);
+    module.FS.unlink(out);
+  }
+
+  async function uploadSavegame(file) {
+    const bytes = new Uint8Array(await file.arrayBuffer());
+    const packPath = '/upload.pack';
+    module.FS.writeFile(packPath, bytes);
+    const nameBuffer = module._malloc(256);
+    let name = null;
+    withString(savesFolder(), (saves) => withString(packPath, (path) => {
+      if (module._kovarn_web_unpack_savegame(saves, path, nameBuffer, 256)) {
+        name = module.UTF8ToString(nameBuffer);
+      }
+    }));
+    module._free(nameBuffer);
+    module.FS.unlink(packPath);
+    if (name === null) {
+      say(file.name + ' is no kovarn savegame.', true);
+      return;
+    }
+    refreshSavegames();
+    store();
+    say('The savegame ' + name + ' is here: type LOAD ' + name + ' to play it.');
+  }
+
+  // The drawing saved last: the newest drawing file in the editor's folder.
+  function lastDrawing() {
+    let newest = null;
+    for (const name of listFolder(root, '.gfx')) {
+      const time = module.FS.stat(root + '/' + name).mtime.getTime();
+      if (!newest || time >= newest.time) newest = {name, time};
+    }
+    return newest && newest.name;
+  }
+
+  async function uploadDrawing(file) {
+    const name = file.name.replace(/^.*[\\/]/, '');
+    if (!/\.gfx$/i.test(name) || /[\x00-\x1f\x7f]/.test(name) || name.startsWith('.')) {
+      say(file.name + ' is no drawing file (NAME.gfx).', true);
+      return;
+    }
+    const stem = name.slice(0, -4);
+    module.FS.writeFile(root + '/' + stem + '.gfx', new Uint8Array(await file.arrayBuffer()));
+    store();
+    say('The drawing ' + stem + ' is here: restore it with I and the name ' + stem + '.');
+  }
+
+  // A button that opens its file input; the chosen file goes to upload.
+  function wireUpload(buttonId, inputId, upload) {
+    const button = byId(buttonId);
+    const input = byId(inputId);
+    if (!button || !input) return;
+    button.onclick = () => input.click();
+    input.onchange = () => {
+      const file = input.files[0];
+      input.value = '';
+      if (file && module) {
+        upload(file).catch((error) => say('The upload failed: ' + describe(error), true))
+            .finally(focusScreen);
+      }
+    };
+  }
+
   function wire() {
+    if (byId('kovarn-download-save')) {
+      byId('kovarn-download-save').onclick = () => {
+        downloadSavegame();
+        focusScreen();
+      };
+    }
+    wireUpload('kovarn-upload-save', 'kovarn-upload-save-file', uploadSavegame);
+    wireUpload('kovarn-upload-drawing', 'kovarn-upload-drawing-file', uploadDrawing);
+    if (byId('kovarn-download-drawing')) {
+      byId('kovarn-download-drawing').onclick = () => {
+        const name = module && lastDrawing();
+        if (name) download(name, [module.FS.readFile(root + '/' + name)]);
+        else say('No drawing has been saved yet (U saves one).', true);
+        focusScreen();
+      };
+    }
     byId('kovarn-download-transcript').onclick = () => {
       download((config.game || config.program) + '-transcript.txt', transcriptBytes);
       focusScreen();

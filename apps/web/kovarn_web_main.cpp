@@ -5,15 +5,20 @@
 // the game kept in the automatic savegame. Before every command the game in progress is kept in
 // that savegame, GAME/autosave/game.*, apart from the player's own in GAME/saves; a game that
 // ends normally (QUIT, a declined "Try again") leaves none behind.
+#include <emscripten.h>
+
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "files/file_bytes.h"
 #include "files/file_writes.h"
 #include "interpreter/game_state.h"
 #include "interpreter/kovarn.h"
 #include "interpreter/resume.h"
 #include "interpreter/savegame.h"
+#include "pack/savegame_pack.h"
 #include "web_program.h"
 
 namespace {
@@ -29,6 +34,32 @@ void remove_autosave(const fs::path& base) {
 }
 
 }  // namespace
+
+// Called by the page, also while the program waits for a key, to move savegames between
+// browsers: the pack of the savegame `name` in the folder saves written to out (1 when
+// written), and a savegame pack unpacked into saves (its name copied into name_out, 1 when the
+// file held a savegame).
+extern "C" {
+EMSCRIPTEN_KEEPALIVE int kovarn_web_pack_savegame(const char* saves, const char* name,
+                                                  const char* out) {
+  const std::optional<std::string> pack = kovarn::pack_savegame(saves, name);
+  fs::path scratch = out;
+  scratch += ".new";
+  return pack && kovarn::replace_file(out, scratch, *pack) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int kovarn_web_unpack_savegame(const char* saves, const char* pack_path,
+                                                    char* name_out, int capacity) {
+  const std::optional<std::string> pack = kovarn::read_file_bytes(pack_path);
+  std::error_code error;
+  fs::create_directories(saves, error);
+  const std::optional<std::string> name =
+      pack ? kovarn::unpack_savegame(*pack, saves) : std::nullopt;
+  if (!name || name->size() >= static_cast<std::size_t>(capacity)) return 0;
+  std::memcpy(name_out, name->c_str(), name->size() + 1);
+  return 1;
+}
+}
 
 int main(int argc, char** argv) {
   if (argc != 5 || (std::string(argv[4]) != "new" && std::string(argv[4]) != "resume")) {

@@ -1,0 +1,21 @@
+// A savegame (NAME.sav, NAME.inv and NAME.tim in a game's saves folder) as one pack file, so a
+// player can download it from one browser and upload it into another.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kovarn {
+
+// The pack of the savegame name in the folder saves; nullopt when one of its files is missing.
+std::optional<std::string> pack_savegame(const std::filesystem::path& saves,
+                                         const std::string& name);
+
+// Writes the savegame held in pack into saves and returns its name; nullopt, writing nothing,
+// when the pack is damaged or holds anything but the three files of one savegame.
+std::optional<std::string> unpack_savegame(std::string_view pack,
+                                           const std::filesystem::path& saves);
+
+}  // namespace kovarn
