@@ -1,0 +1,106 @@
+// What the page keeps in IndexedDB: a SAVE survives reloading the page and LOADs again; a game
+// left in the middle comes back with Resume in the same room with the same score, inventory and
+// timers, and plays on exactly as an uninterrupted game; a savegame downloaded from one browser
+// uploads into another.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import {test} from 'node:test';
+
+import * as web from './support.mjs';
+
+// After the game's name: the loading message and the introduction's two pages, then to the
+// tower's base with matches and the key (score 20).
+const toTower = '\r\r\rwest\rtake matches\rsearch coat\reast\runlock door\rnorth\r';
+
+async function newGame(page) {
+  await page.waitForSelector('#kovarn-new-game', {visible: true});
+  await page.click('#kovarn-new-game');
+  await web.settled(page);
+}
+
+test('SAVE, reload, LOAD', async () => {
+  const server = await web.serve(web.publishSample());
+  const browser = await web.launch();
+  try {
+    let page = await web.open(browser, server.url);
+    await web.settled(page);
+    await web.typeKeys(page, toTower + 'save keeper\r');
+    await web.stored(page);
+    assert.deepEqual(await page.$$eval('#kovarn-savegames option', (o) => o.map((e) => e.value)),
+                     ['KEEPER']);  // commands are upper-cased
+    await page.reload();
+    await newGame(page);
+    await web.typeKeys(page, '\r\r\rload keeper\rinv\r');
+    web.assertInOrder(await web.transcript(page),
+                      ["Keeper's Yard", '| 0/100', 'load keeper', 'Tower Base', '| 20/100',
+                       'You are carrying: matches, brass key.']);
+
+    // Download it, and upload it into a browser that has never seen the game.
+    await page.click('#kovarn-download-save');
+    const file = path.join(browser.downloads, 'lighthouse-KEEPER.kovarn-save');
+    await web.downloaded(file);
+    web.assertNoErrors(page);
+    const other = await web.launch();
+    try {
+      const fresh = await web.open(other, server.url + 'index.html');
+      await web.settled(fresh);
+      const [chooser] = await Promise.all([fresh.waitForFileChooser(),
+                                           fresh.click('#kovarn-upload-save')]);
+      await chooser.accept([file]);
+      await fresh.waitForFunction(() => document.getElementById('kovarn-notice').textContent);
+      assert.match(await fresh.$eval('#kovarn-notice', (e) => e.textContent), /LOAD KEEPER/);
+      await fresh.focus('#kovarn-screen');
+      await web.typeKeys(fresh, '\r\r\rload keeper\r');
+      web.assertInOrder(await web.transcript(fresh), ['load keeper', 'Tower Base', '| 20/100']);
+      web.assertNoErrors(fresh);
+    } finally {
+      await other.close();
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
+
+test('reload in the middle of a game and Resume', async () => {
+  const server = await web.serve(web.publishSample());
+  const browser = await web.launch();
+  try {
+    let page = await web.open(browser, server.url + 'index.html');
+    await web.settled(page);
+    await web.typeKeys(page, toTower);
+    await web.stored(page);
+    const inventory = await web.storedFile(page, 'inv');
+    const timers = await web.storedFile(page, 'tim');
+    assert.match(inventory, /brass key/);
+    assert.match(timers, /SHIP1/);
+    assert.equal(await web.storedFile(page, 'lighthouse/saves/game.sav'), null,
+                 'the automatic savegame is not among the player\'s');
+
+    await page.reload();
+    await page.waitForSelector('#kovarn-resume', {visible: true});
+    assert.equal(await web.state(page), 'loading');
+    await page.click('#kovarn-resume');
+    await web.settled(page);
+    const resumed = await web.transcript(page);
+    web.assertInOrder(resumed, ['Tower Base', '| 20/100', 'Keeper>']);
+    assert.ok(!resumed.includes('Kovarn v0.30b'), 'no start-up pages');
+    await web.stored(page);
+    assert.equal(await web.storedFile(page, 'inv'), inventory);
+    assert.equal(await web.storedFile(page, 'tim'), timers);
+
+    // Play on past the ship's timer: the page shows what an uninterrupted game shows.
+    const more = 'inv\r' + 'wait\r'.repeat(36);
+    await web.typeKeys(page, more);
+    const native = web.runNative('lighthouse\r' + toTower + more);
+    const tail = (text) => text.slice(text.lastIndexOf('north\n') + 6);
+    const played = (await web.transcript(page)).slice(resumed.length);
+    assert.ok(played.length > 1000);
+    assert.equal(played, tail(native.transcript).slice(tail(native.transcript).indexOf('inv\n')));
+    web.assertNoErrors(page);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
