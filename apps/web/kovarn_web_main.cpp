@@ -16,6 +16,7 @@
 #include "files/file_writes.h"
 #include "interpreter/game_state.h"
 #include "interpreter/kovarn.h"
+#include "interpreter/play_observer.h"
 #include "interpreter/resume.h"
 #include "interpreter/savegame.h"
 #include "pack/savegame_pack.h"
@@ -24,6 +25,23 @@
 namespace {
 
 namespace fs = std::filesystem;
+
+// Keeps the game in progress in the automatic savegame before every command.
+class Autosaver : public kovarn::PlayObserver {
+ public:
+  Autosaver(std::string game_name, fs::path base)
+      : game_name_(std::move(game_name)), base_(std::move(base)) {}
+  void room_entered(const std::string&) override {}
+  void block_run(const std::string&, bool) override {}
+  void item_statement(const std::string&) override {}
+  void awaiting_command(const kovarn::Game& game) override {
+    if (game.state.game_name == game_name_) kovarn::write_savegame_at(game, base_);
+  }
+
+ private:
+  std::string game_name_;
+  fs::path base_;
+};
 
 void remove_autosave(const fs::path& base) {
   for (const char* suffix : {".sav", ".inv", ".tim"}) {
@@ -76,18 +94,16 @@ int main(int argc, char** argv) {
   fs::create_directories(autosave_folder, error);
   if (!resume) remove_autosave(autosave);
 
-  const auto keep_game = [&](kovarn::Game& game) {
-    if (game.state.game_name == game_name) kovarn::write_savegame(game, autosave);
-  };
+  Autosaver autosaver(game_name, autosave);
   const auto play = [&](kovarn::Console& console, kovarn::WebHost& host) {
     if (resume) {
       kovarn::Game game(console, root);
       game.state.game_name = game_name;
-      game.after_command = keep_game;
+      game.observer = &autosaver;
       if (kovarn::resume_game(game, autosave)) return;
     }
     host.type(game_name + "\r");
-    kovarn::run_kovarn(console, root, keep_game);
+    kovarn::run_kovarn(console, root, &autosaver);
   };
   return kovarn::run_in_page("kovarn", play, [&](int status) {
     if (status == 0) remove_autosave(autosave);
