@@ -189,6 +189,16 @@ PublishReport publish_game(const PublishOptions& options) {
   } catch (const fs::filesystem_error& failure) {
     throw PublishError("cannot read the game: " + std::string(failure.what()));
   }
+  // The author's walkthroughs would give the game away, and the author's own savegames would
+  // replace a player's of the same name each time the page loads: only the empty saves folder
+  // goes along.
+  std::erase_if(files, [&name](const PackedFile& file) {
+    const auto below = [&](std::string_view folder) {
+      const std::string prefix = name + "/" + std::string(folder);
+      return file.path == prefix || file.path.rfind(prefix + "/", 0) == 0;
+    };
+    return below("tests") || (below("saves") && file.path != name + "/saves");
+  });
   const fs::path welcome = welcome_picture_for(game_folder);
   if (welcome.empty()) {
     throw PublishError("no " + std::string(welcome_picture) + " beside the game, nor installed");

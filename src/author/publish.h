@@ -1,7 +1,8 @@
 // kovarn-author publish: a game made into a web page that plays it. The page, the program
 // compiled to WebAssembly and the game's files (its folder and the welcome picture beside it,
-// packed into one file) are written to a folder any web server can serve, or all into one HTML
-// file that also plays when opened from the disk.
+// packed into one file; not its walkthroughs in tests/ nor the savegames in saves/) are written
+// to a folder any web server can serve, or all into one HTML file that also plays when opened
+// from the disk.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -66,6 +67,8 @@ class Publish : public ::testing::Test {
  protected:
   Publish() {
     root.copy_fixture("play_tower");
+    write_file(root / "tower/tests/win.txt", "> north\n");
+    write_file(root / "tower/saves/mine.sav", " 5 \r\ngate\r\n 3 \r\n");
     // The page's own files, and small stand-ins for the compiled programs.
     for (const char* file : {"index.html", "editor.html", "kovarn-page.js", "kovarn.css"}) {
       fs::copy_file(source_dir() / "apps/web" / file, frontend / file);
@@ -75,9 +78,13 @@ class Publish : public ::testing::Test {
     write_file(frontend / "kovarn-gfx.js", "var KovarnModule = 2;\n");
     write_file(frontend / "kovarn-gfx.wasm", std::string("\0asm\1\0\0\1", 8));
   }
-  // The game's files as the page must get them.
+  // The game's files as the page must get them: the author's walkthroughs and savegames stay
+  // behind, the empty saves folder goes along.
   std::vector<PackedFile> game_files() const {
     std::vector<PackedFile> files = files_of_folder(root / "tower", "tower");
+    std::erase_if(files, [](const PackedFile& file) {
+      return file.path.starts_with("tower/tests") || file.path.starts_with("tower/saves/");
+    });
     files.push_back({"welcome2.gfx", read_file(root / "welcome2.gfx")});
     return files;
   }
@@ -106,6 +113,8 @@ TEST_F(Publish, FolderHoldsThePageTheFrontEndAndTheGamesPack) {
   std::optional<std::vector<PackedFile>> packed = unpack_files(read_file(site / "game.pack"));
   ASSERT_TRUE(packed);
   EXPECT_EQ(*packed, game_files());
+  EXPECT_NE(std::find(packed->begin(), packed->end(), PackedFile{"tower/saves", "", true}),
+            packed->end());
 }
 
 TEST_F(Publish, ReportListsThePackedFilesAndTheTotal) {
