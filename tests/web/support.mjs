@@ -205,7 +205,7 @@ export function runNative(keys, options = []) {
   return {folder, status: run.status, transcript: run.stdout};
 }
 
-// The keys of a walkthrough (tests/walkthroughs), as the walkthrough runner types them, with the
+// The keys of a walkthrough (a game's tests folder), as the walkthrough runner types them, with the
 // texts its "=" lines expect in order and its exit status.
 export function readWalkthrough(file) {
   const steps = [];
