@@ -2,6 +2,8 @@
 # Set-up for kovarn on a Debian machine, in one command:
 #   ./dev.sh play   installs what is missing, builds, and starts kovarn on the sample game
 #   ./dev.sh test   installs what is missing, builds with warnings as errors, runs every test
+#                   (the browser tests of the web front end too)
+#   ./dev.sh web    builds the web front end and publishes the sample game into build/web/lighthouse
 #   ./dev.sh asan   the same tests in a build with AddressSanitizer and UBSan
 #   ./dev.sh bench  builds and runs the benchmarks
 #   ./dev.sh package  builds the Debian package build/package/kovarn_VERSION_amd64.deb
@@ -12,9 +14,13 @@ packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev lib
           libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
           x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev file)
 
+# The web front end: emscripten (with Debian's node modules for its tools), node and npm for the
+# browser tests, which drive Debian's Chromium.
+web_packages=(emscripten node-acorn chromium)
+
 install_missing() {
   local missing=()
-  for p in "${packages[@]}"; do
+  for p in "${packages[@]}" "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -25,7 +31,23 @@ install_missing() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-jobs=$(nproc 2>/dev/null || echo 2)
+# The web packages, and node and npm unless the machine has them (from Debian or elsewhere).
+install_web() {
+  local extra=("${web_packages[@]}")
+  command -v node >/dev/null || extra+=(nodejs)
+  command -v npm >/dev/null || extra+=(npm)
+  install_missing "${extra[@]}"
+}
+
+# puppeteer-core for the browser tests, from the npm registry; it uses the system's Chromium.
+install_test_modules() {
+  if [ ! -d tests/web/node_modules/puppeteer-core ] ||
+     [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+    (cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
+  fi
+}
+
+jobs=${KOVARN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 build() {  # build PRESET [TARGET...]
   local preset=$1
@@ -56,6 +78,23 @@ case "${1:-}" in
     install_missing
     build ci
     ctest --preset ci -j "$jobs"
+    # The web front end, and its browser tests against the native build's programs.
+    install_web
+    install_test_modules
+    build web
+    ctest --preset web -j "$jobs"
+    ;;
+  web)
+    install_web
+    build web
+    build release kovarn-author
+    rm -rf build/web/lighthouse
+    build/release/apps/kovarn-author publish --frontend build/web/frontend games/lighthouse \
+      build/web/lighthouse
+    echo
+    echo "The sample game is published in build/web/lighthouse. To play it, serve the folder:"
+    echo "  cd build/web/lighthouse && python3 -m http.server 8000"
+    echo "and open http://localhost:8000/ (the drawing editor: http://localhost:8000/editor.html)."
     ;;
   asan)
     install_missing
@@ -74,7 +113,7 @@ case "${1:-}" in
     ls build/package/kovarn_*.deb
     ;;
   *)
-    echo "usage: ./dev.sh play|test|asan|bench|package" >&2
+    echo "usage: ./dev.sh play|test|web|asan|bench|package" >&2
     exit 2
     ;;
 esac
