@@ -216,10 +216,18 @@ bool is_room_file(const Game& game, const std::string& room) {
 
 }  // namespace
 
+SavegameContents savegame_contents(const Game& game) {
+  return {script_lines_text(game.inventory), script_lines_text(game.timers),
+          savegame_record(game.state)};
+}
+
+bool write_savegame_at(const std::filesystem::path& base, const SavegameContents& contents) {
+  return write_savegame(SavegameFiles(base),
+                        {contents.inventory, contents.timers, contents.record});
+}
+
 bool write_savegame_at(const Game& game, const std::filesystem::path& base) {
-  const SavegameFiles save(base);
-  return write_savegame(save, {script_lines_text(game.inventory), script_lines_text(game.timers),
-                               savegame_record(game.state)});
+  return write_savegame_at(base, savegame_contents(game));
 }
 
 bool restore_savegame_at(Game& game, const std::filesystem::path& base) {

@@ -39,4 +39,14 @@ Outcome load_savegame(Game& game, const std::string& name);
 bool write_savegame_at(const Game& game, const std::filesystem::path& base);
 bool restore_savegame_at(Game& game, const std::filesystem::path& base);
 
+// What a savegame of the game holds right now, to be written later: the web page takes it
+// before every command and writes it when the program next waits for a key.
+struct SavegameContents {
+  std::string inventory;
+  std::string timers;
+  std::string record;
+};
+SavegameContents savegame_contents(const Game& game);
+bool write_savegame_at(const std::filesystem::path& base, const SavegameContents& contents);
+
 }  // namespace kovarn
