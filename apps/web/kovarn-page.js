@@ -156,7 +156,11 @@
   // shown in the pane once the program waits, so a screen reader reads each command's answer
   // at once. The typed line is shown but not read out again.
 
+  const ascii = new TextDecoder('ascii');
+
   function textOf(bytes, forPane) {
+    // Mostly plain printable text and line breaks, decoded at once.
+    if (!bytes.some((b) => b >= 127 || (b < 32 && b !== 10))) return ascii.decode(bytes);
     let text = '';
     for (const b of bytes) {
       if (b >= 128) text += String.fromCharCode(cp437[b]);
@@ -180,12 +184,14 @@
     const atEnd = pane.scrollTop + pane.clientHeight >= pane.scrollHeight - 4;
     const fragment = document.createDocumentFragment();
     for (const [text, typed] of paneChunks) {
+      if (!typed) {
+        fragment.appendChild(document.createTextNode(text));
+        continue;
+      }
       const span = document.createElement('span');
       span.textContent = text;
-      if (typed) {
-        span.className = 'typed';
-        span.setAttribute('aria-hidden', 'true');
-      }
+      span.className = 'typed';
+      span.setAttribute('aria-hidden', 'true');
       fragment.appendChild(span);
     }
     paneChunks = [];

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "files/file_bytes.h"
@@ -26,7 +27,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Keeps the game in progress in the automatic savegame before every command.
+// Keeps the game in progress in the automatic savegame: taken before every command, written
+// when the program next waits (so keys typed ahead cost one write, not one for each command),
+// and at the end.
 class Autosaver : public kovarn::PlayObserver {
  public:
   Autosaver(std::string game_name, fs::path base)
@@ -35,12 +38,18 @@ class Autosaver : public kovarn::PlayObserver {
   void block_run(const std::string&, bool) override {}
   void item_statement(const std::string&) override {}
   void awaiting_command(const kovarn::Game& game) override {
-    if (game.state.game_name == game_name_) kovarn::write_savegame_at(game, base_);
+    if (game.state.game_name != game_name_) return;
+    taken_ = kovarn::savegame_contents(game);
+  }
+  void write() {
+    if (taken_) kovarn::write_savegame_at(base_, *taken_);
+    taken_.reset();
   }
 
  private:
   std::string game_name_;
   fs::path base_;
+  std::optional<kovarn::SavegameContents> taken_;
 };
 
 void remove_autosave(const fs::path& base) {
@@ -96,6 +105,7 @@ int main(int argc, char** argv) {
 
   Autosaver autosaver(game_name, autosave);
   const auto play = [&](kovarn::Console& console, kovarn::WebHost& host) {
+    host.set_before_wait([&autosaver] { autosaver.write(); });
     if (resume) {
       kovarn::Game game(console, root);
       game.state.game_name = game_name;
@@ -106,6 +116,7 @@ int main(int argc, char** argv) {
     kovarn::run_kovarn(console, root, &autosaver);
   };
   return kovarn::run_in_page("kovarn", play, [&](int status) {
+    autosaver.write();
     if (status == 0) remove_autosave(autosave);
   });
 }

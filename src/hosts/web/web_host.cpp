@@ -59,12 +59,28 @@ void WebHost::paint() {
 
 void WebHost::flush() {
   paint();
+  pass_transcript();
+}
+
+void WebHost::pass_transcript() {
+  for (const Piece& piece : transcript_) {
+    kovarn_web_transcript(piece.bytes.data(), piece.bytes.size(), piece.typed ? 1 : 0);
+  }
+  transcript_.clear();
 }
 
 void WebHost::wait_for_event() {
   paint();
+  pass_transcript();
   waited_since_show_ = true;
+  if (before_wait_) before_wait_();
   kovarn_web_wait_event();
+}
+
+void WebHost::wait_for_frame() {
+  pass_transcript();
+  if (before_wait_) before_wait_();
+  kovarn_web_next_frame();
 }
 
 void WebHost::show(const Screen& screen) {
@@ -72,7 +88,7 @@ void WebHost::show(const Screen& screen) {
   frame_painted_ = false;
   if (!keys_.empty()) return;
   paint();
-  if (!waited_since_show_) kovarn_web_next_frame();
+  if (!waited_since_show_) wait_for_frame();
   waited_since_show_ = false;
 }
 
@@ -99,12 +115,12 @@ void WebHost::beep() {
 }
 
 void WebHost::transcript(std::string_view bytes) {
-  kovarn_web_transcript(bytes.data(), bytes.size(), 0);
+  if (transcript_.empty() || transcript_.back().typed) transcript_.push_back({});
+  transcript_.back().bytes.append(bytes);
 }
 
 void WebHost::typed_line(std::string_view line) {
-  const std::string with_end = std::string(line) + "\n";
-  kovarn_web_transcript(with_end.data(), with_end.size(), 1);
+  transcript_.push_back({std::string(line) + "\n", true});
 }
 
 void WebHost::key_pressed(std::string_view key, bool ctrl, bool alt, bool shift) {

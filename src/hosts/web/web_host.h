@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/host.h"
 
@@ -39,6 +41,11 @@ class WebHost : public Host {
   // Hands the frame last shown to the canvas if it has not reached it yet; for the program's end.
   void flush();
 
+  // Called each time before the program is suspended to wait (for a key, or for the next frame
+  // in the editor's loop): the page writes what the program keeps to the browser's storage
+  // during the wait, so work done here is kept with it.
+  void set_before_wait(std::function<void()> before_wait) { before_wait_ = std::move(before_wait); }
+
   // From the page: a key pressed on the keyboard (the browser's key name and modifiers).
   void key_pressed(std::string_view key, bool ctrl, bool alt, bool shift);
   // From the page's type(): keys as kovarn-run reads them from standard input.
@@ -50,13 +57,23 @@ class WebHost : public Host {
     bool typed = false;  // given to type(), not pressed
   };
   void paint();
+  // Hands the transcript gathered since the last wait to the page, in one piece per kind.
+  void pass_transcript();
   void wait_for_event();
+  void wait_for_frame();
 
   std::deque<Key> keys_;
   std::uint64_t presses_ = 0;  // key presses (and typed keys) seen so far, for wait_key
   const Screen* frame_ = nullptr;
   bool frame_painted_ = true;
   bool waited_since_show_ = true;  // false while show() is called again without a key wait
+  std::function<void()> before_wait_;
+  // The transcript not yet handed to the page, as pieces of printed text and typed lines.
+  struct Piece {
+    std::string bytes;
+    bool typed = false;
+  };
+  std::vector<Piece> transcript_;
 };
 
 }  // namespace kovarn
