@@ -6,7 +6,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 build="$(cd "${1:?usage: web_page_bench.sh BUILD_DIR}" && pwd)"
 if [ ! -f "$here/../build/web/frontend/kovarn.wasm" ] ||
-   [ ! -d "$here/../tests/web/node_modules/puppeteer-core" ] || [ ! -x "$build/apps/kovarn-author" ] ||
+   [ ! -d "$here/../tests/web/node_modules/puppeteer-core" ] ||
+   [ ! -x "$build/apps/kovarn-author" ] ||
    [ ! -x "$build/apps/kovarn-run" ]; then
   echo "skipped: build the web front end with ./dev.sh web (and ./dev.sh test for puppeteer-core)"
   exit 0

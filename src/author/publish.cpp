@@ -246,7 +246,7 @@ PublishReport publish_game(const PublishOptions& options) {
   }
   for (const std::string_view file : frontend_files) {
     const std::string content =
-        file == "index.html" ? page : read_or_fail(frontend / file, "the web front end's");
+        file == "index.html" ? page : read_or_fail(frontend / file, "the web front end's file");
     write_or_fail(options.out / file, content);
     wrote(options.out / file, content.size());
   }

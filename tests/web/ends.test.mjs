@@ -20,7 +20,8 @@ async function withSite(body) {
   }
 }
 
-test('Break ends the program and the page offers a new start', () => withSite(async (url, browser) => {
+test('Break ends the program and the page offers a new start', () =>
+    withSite(async (url, browser) => {
   const page = await web.open(browser, url + 'index.html');
   await web.settled(page);
   await web.typeKeys(page, '\r\r\r');
@@ -49,7 +50,8 @@ test('Break ends the program and the page offers a new start', () => withSite(as
   web.assertNoErrors(page);
 }));
 
-test('storage refused is said on the page, and play goes on', () => withSite(async (url, browser) => {
+test('storage refused is said on the page, and play goes on', () =>
+    withSite(async (url, browser) => {
   const page = await browser.newPage();
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));

@@ -42,7 +42,9 @@ const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
 export function serve(folder) {
   const server = http.createServer((request, response) => {
     let file = path.join(folder, decodeURIComponent(new URL(request.url, 'http://x').pathname));
-    if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, 'index.html');
+    if (fs.existsSync(file) && fs.statSync(file).isDirectory()) {
+      file = path.join(file, 'index.html');
+    }
     if (!file.startsWith(folder) || !fs.existsSync(file)) {
       response.writeHead(404).end();
       return;

@@ -9,7 +9,8 @@ import {test} from 'node:test';
 import * as web from './support.mjs';
 
 test('the winning walkthrough played in the page', async () => {
-  const walk = web.readWalkthrough(path.join(web.sourceDir, 'games/lighthouse/tests/lighthouse_win.txt'));
+  const walk = web.readWalkthrough(
+      path.join(web.sourceDir, 'games/lighthouse/tests/lighthouse_win.txt'));
   assert.equal(walk.steps[0], 'lighthouse\r', 'the walkthrough starts with the game\'s name');
   const keys = walk.steps.slice(1).join('');
   const site = web.publishSample();

@@ -4,8 +4,9 @@
 // The two waits suspend the program until the page calls wakeUp.
 mergeInto(LibraryManager.library, {
   kovarn_web_attach: function (host, palette, cp437) {
-    Module['kovarnPage'].attach(host, host ? HEAPU32.slice(palette >> 2, (palette >> 2) + 16) : null,
-                                host ? HEAPU16.slice(cp437 >> 1, (cp437 >> 1) + 256) : null);
+    var colours = host ? HEAPU32.slice(palette >> 2, (palette >> 2) + 16) : null;
+    var characters = host ? HEAPU16.slice(cp437 >> 1, (cp437 >> 1) + 256) : null;
+    Module['kovarnPage'].attach(host, colours, characters);
   },
   kovarn_web_paint: function (pixels, caretRow, caretColumn, insert, visible, colour) {
     Module['kovarnPage'].paint(HEAPU8.subarray(pixels, pixels + 640 * 480), {
