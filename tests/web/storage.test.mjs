@@ -1,7 +1,7 @@
 // What the page keeps in IndexedDB: a SAVE survives reloading the page and LOADs again; a game
 // left in the middle comes back with Resume in the same room with the same score, inventory and
 // timers, and plays on exactly as an uninterrupted game; a savegame downloaded from one browser
-// uploads into another.
+// uploads into another; two games published on one site keep their own.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -99,6 +99,32 @@ test('reload in the middle of a game and Resume', async () => {
     assert.ok(played.length > 1000);
     assert.equal(played, tail(native.transcript).slice(tail(native.transcript).indexOf('inv\n')));
     web.assertNoErrors(page);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});
+
+test('two games on one site keep their own savegames', async () => {
+  const site = web.scratchFolder('two');
+  for (const name of ['one', 'two']) fs.cpSync(web.publishSample(), path.join(site, name),
+                                              {recursive: true});
+  const server = await web.serve(site);
+  const browser = await web.launch();
+  try {
+    const one = await web.open(browser, server.url + 'one/index.html');
+    await web.settled(one);
+    await web.typeKeys(one, toTower + 'save keeper\r');
+    await web.stored(one);
+    const two = await web.open(browser, server.url + 'two/');
+    await web.settled(two);
+    assert.ok(await two.$eval('#kovarn-choice', (e) => e.hidden), 'no game in progress here');
+    await web.typeKeys(two, '\r\r\rload keeper\r');
+    assert.match(await web.transcript(two), /Savegame KEEPER not found\./);
+    assert.equal(await web.storedFile(two, 'lighthouse/saves/KEEPER.sav'), null);
+    assert.match(await web.storedFile(one, 'lighthouse/saves/KEEPER.sav'), /tower/);
+    web.assertNoErrors(one);
+    web.assertNoErrors(two);
   } finally {
     await browser.close();
     await server.close();
