@@ -306,12 +306,11 @@ void SdlHost::Window::toggle_full_screen() {
 
 void SdlHost::Window::handle_press(const SDL_KeyboardEvent& press) {
   const SDL_Scancode scancode = press.keysym.scancode;
+  // Held or not as of this event: its release comes as an event of its own, in order, however
+  // long the events waited in the queue.
   if (discard_while_held != SDL_SCANCODE_UNKNOWN) {
-    if (SDL_GetKeyboardState(nullptr)[discard_while_held] != 0) {
-      discarding_text = true;
-      return;
-    }
-    discard_while_held = SDL_SCANCODE_UNKNOWN;
+    discarding_text = true;
+    return;
   }
   discarding_text = false;
   const SDL_Keycode code = press.keysym.sym;
@@ -367,6 +366,7 @@ void SdlHost::Window::handle(const SDL_Event& event) {
         present();
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         modifier_down = SDL_SCANCODE_UNKNOWN;
+        discard_while_held = SDL_SCANCODE_UNKNOWN;
       }
       break;
     case SDL_RENDER_DEVICE_RESET:
