@@ -91,13 +91,15 @@ first_column=$((${#prefix} + 1))
 row_y=$((Y + (prompt_row - 1) * cell_height))
 
 # The screenshot is taken once the window shows the last typed character (a busy machine may
-# take a moment to deliver the keys and show the frame).
+# take a moment to deliver the keys and show the frame). Its cell's bottom rows are left out:
+# the caret stands there until the character comes.
 last_x=$((X + (first_column - 1 + ${#typed_bytes} - 1) * cell_width))
+glyph_height=$((cell_height - 2 * scale))
 for _ in $(seq 50); do
   sleep 0.2
   import -window root "$work/window.png"
-  [ "$(x11_white_pixels "$work/window.png" "$cell_width" "$cell_height" "$last_x" "$row_y")" -gt 0 ] &&
-    break
+  [ "$(x11_white_pixels "$work/window.png" "$cell_width" "$glyph_height" "$last_x" "$row_y")" \
+    -gt 0 ] && break
 done
 
 # Every typed character's cell has lit white pixels; the cells after the caret are dark.
