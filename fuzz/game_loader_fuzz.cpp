@@ -3,12 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
-#include "console/program_end.h"
 #include "fuzz_folder.h"
-#include "hosts/scripted/scripted_host.h"
-#include "interpreter/game_loading.h"
-#include "interpreter/game_state.h"
+#include "fuzz_play.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovarn;
@@ -19,16 +15,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   fuzzing::write("g/int.vor", std::string(reinterpret_cast<const char*>(data), size));
-  ScriptedHost host;
-  host.type("xlook\rhelp\rquit\r");
-  Console console(host);
-  console.open_screen();
-  Game game(console, fuzzing::folder());
-  game.state.game_name = "g";
-  try {
-    load_game(game);
-  } catch (const ProgramEnd&) {
-    // QUIT, a failure message or the end of the keys: every way out is fine.
-  }
+  fuzzing::play_game("xlook\rhelp\rquit\r");
   return 0;
 }

@@ -3,12 +3,8 @@
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
-#include "console/program_end.h"
 #include "fuzz_folder.h"
-#include "hosts/scripted/scripted_host.h"
-#include "interpreter/game_loading.h"
-#include "interpreter/game_state.h"
+#include "fuzz_play.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace kovarn;
@@ -21,15 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }();
   (void)ready;
   fuzzing::write("g/rooms/r.rm", std::string(reinterpret_cast<const char*>(data), size));
-  ScriptedHost host;
-  host.type("xkkklook\rtake lamp\ron\rgo\rinv\rn\rquit\r");
-  Console console(host);
-  console.open_screen();
-  Game game(console, fuzzing::folder());
-  game.state.game_name = "g";
-  try {
-    load_game(game);
-  } catch (const ProgramEnd&) {
-  }
+  fuzzing::play_game("xkkklook\rtake lamp\ron\rgo\rinv\rn\rquit\r");
   return 0;
 }
