@@ -266,7 +266,11 @@ export function stored(page) {
 
 // Waits (a few seconds at most) until the browser has saved the download file.
 export async function downloaded(file) {
-  for (let i = 0; i < 100 && !fs.existsSync(file); ++i) {
+  // Chromium may make the file empty first and write the download beside it (.crdownload),
+  // renaming it into place at the end: the download is there once that is done.
+  const done = () => fs.existsSync(file) && !fs.existsSync(file + '.crdownload') &&
+      fs.statSync(file).size > 0;
+  for (let i = 0; i < 200 && !done(); ++i) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   assert.ok(fs.existsSync(file), 'no download ' + file);
