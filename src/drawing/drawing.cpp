@@ -89,6 +89,15 @@ void clear_canvas(Screen& screen) {
   screen.draw_box(canvas_left, canvas_top, canvas_right, canvas_bottom);
 }
 
+// Clears and frames the canvas and draws the picture file; false when it cannot be opened.
+bool draw_fresh(Screen& screen, const std::filesystem::path& file) {
+  clear_canvas(screen);
+  std::optional<ScriptFile> picture = ScriptFile::open(file);
+  if (!picture) return false;
+  draw_segment_file(*picture, screen);
+  return true;
+}
+
 // A colour no figure draws: marks the pixels a picture leaves untouched on the cache's layer.
 constexpr std::uint8_t untouched = 0xFF;
 
@@ -115,13 +124,10 @@ bool PictureCache::draw(Screen& screen, const std::filesystem::path& file) {
     screen.apply_patch(found->second.patch);
     return true;
   }
-  std::optional<ScriptFile> picture = ScriptFile::open(file);
-  if (!picture) return false;
   if (!layer_) layer_ = std::make_unique<Screen>();
   layer_->fill_raster(untouched);
   layer_->set_colour(screen.colour());
-  clear_canvas(*layer_);
-  draw_segment_file(*picture, *layer_);
+  if (!draw_fresh(*layer_, file)) return false;
   if (found == entries_.end() && entries_.size() >= capacity) {
     auto oldest = entries_.begin();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
@@ -138,15 +144,11 @@ bool PictureCache::draw(Screen& screen, const std::filesystem::path& file) {
 void draw_picture(Console& console, const std::filesystem::path& root, const std::string& path,
                   PictureCache* cache) {
   const std::filesystem::path file = root / (path + ".gfx");
-  if (cache != nullptr && cache->draw(console.screen(), file)) return;
-  clear_canvas(console.screen());
-  std::optional<ScriptFile> picture;
-  if (cache == nullptr) picture = ScriptFile::open(file);
-  if (!picture) {
-    console.print_text("Graphic " + path + " not found.", true);
-    throw ProgramEnd{ExitStatus::failure};
-  }
-  draw_segment_file(*picture, console);
+  Screen& screen = console.screen();
+  if (cache != nullptr ? cache->draw(screen, file) : draw_fresh(screen, file)) return;
+  clear_canvas(screen);  // cleared and framed even when the file cannot be opened
+  console.print_text("Graphic " + path + " not found.", true);
+  throw ProgramEnd{ExitStatus::failure};
 }
 
 }  // namespace kovarn

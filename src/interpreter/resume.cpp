@@ -10,7 +10,7 @@
 #include "interpreter/game_loading.h"
 #include "interpreter/play_screen.h"
 #include "interpreter/savegame.h"
-#include "text/text.h"
+#include "interpreter/script_format.h"
 
 namespace kovarn {
 
@@ -21,13 +21,13 @@ namespace {
 bool read_header_quietly(Game& game) {
   std::optional<ScriptFile> header = ScriptFile::open(in_root(game, "int.vor"));
   if (!header) return false;
-  std::optional<std::string> lines[5];
+  std::optional<std::string> lines[header_lines];
   for (std::optional<std::string>& line : lines) {
     line = read_script_line(*header);
     if (!line) return false;
   }
-  if (*lines[0] != "[KOVARN]") return false;
-  std::optional<std::int16_t> max_score = round_to_int16(number_from_text(*lines[4]));
+  if (*lines[0] != game_marker) return false;
+  std::optional<std::int16_t> max_score = max_score_of(*lines[4]);
   if (!max_score) return false;
   game.state.prompt_prefix = *lines[3];
   game.state.max_score = *max_score;

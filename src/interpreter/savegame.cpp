@@ -14,6 +14,7 @@
 #include "files/script_file.h"
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
+#include "interpreter/script_format.h"
 #include "interpreter/working_files.h"
 #include "text/text.h"
 
@@ -25,15 +26,11 @@ namespace {
 // The name never ends in ".inv", ".tim" or ".sav", so it is no file of any savegame.
 constexpr std::string_view scratch_suffix = ".tmp";
 
-// Names are what the player typed. One that could lead out of the saves folder ("/", "\",
-// "..") or that holds a control character is refused: nothing is saved or loaded under it.
+// Names are what the player typed. One that could lead out of the saves folder (as a game name
+// could lead out of the current one, or with any "..") is refused: nothing is saved or loaded
+// under it.
 bool host_allows_name(std::string_view name) {
-  if (name.find("..") != std::string_view::npos) return false;
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127 || c == '/' || c == '\\') return false;
-  }
-  return true;
+  return is_game_name(name) && name.find("..") == std::string_view::npos;
 }
 
 // "./<game>/saves/<name>" in the root folder: the savegame's files are this with ".inv", ".tim"
@@ -211,7 +208,7 @@ bool is_room_file(const Game& game, const std::string& room) {
   std::optional<ScriptFile> file = ScriptFile::open(in_root(game, "rooms/" + room + ".rm"));
   if (!file) return false;
   std::optional<std::string> marker = read_script_line(*file);
-  return marker && *marker == "[KOVARN ROOM]";
+  return marker && *marker == room_marker;
 }
 
 }  // namespace
