@@ -1,7 +1,8 @@
-// check: reads a game folder as play would and finds what would make it misbehave: line ends,
-// the header, each room's parts, blocks that can never run or never end, statements off their
-// columns or misspelled, references to rooms, pictures, items and timers that do not exist,
-// drawing records that are not what the renderer reads, and the game as a whole.
+// check: reads a game folder as play would and finds what would make it misbehave: line ends and
+// characters, the header, each room's parts, blocks that can never run or never end, statements
+// off their columns or misspelled, references to rooms, pictures, items and timers that do not
+// exist, drawing records that are not what the renderer reads, and the game as a whole. The
+// checks themselves are listed in checks.h.
 #pragma once
 
 #include <filesystem>
@@ -13,14 +14,12 @@
 
 namespace kovarn::author {
 
+// The findings sorted by file and line, repeated kinds folded, each cause before what follows
+// from it.
 std::vector<Finding> check_game(const GameModel& game);
 
-// Reads and checks the folder; the findings sorted.
+// Reads and checks the folder.
 std::vector<Finding> check_folder(const std::filesystem::path& folder);
-
-}  // namespace kovarn::author
-
-namespace kovarn::author {
 
 // A drawing record written as five whole numbers with blanks between them but without the
 // zeros that pad each to three characters, such as "300 120 41 1 15".

@@ -1,7 +1,10 @@
 // What check reports: one finding per line of a game file, in the form compilers use and
-// editors jump to ("PATH:LINE: error: ...").
+// editors jump to ("PATH:LINE: error: ..."), and the list the checks add them to, which folds
+// repeated findings of one kind in one file and puts findings that follow from another under it.
 #pragma once
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,12 +17,53 @@ struct Finding {
   int line = 0;      // 0 for a finding about the file or folder as a whole
   Severity severity = Severity::error;
   std::string message;
+  int column = 0;  // counted from 1 where the rule is about one column; 0 otherwise
 };
 
-// "PATH:LINE: error: message" ("PATH: error: message" without a line).
+// "PATH:LINE: error: message" ("PATH:LINE:COLUMN: ..." with a column, "PATH: ..." without a
+// line).
 std::string format_finding(const Finding& finding);
 
 // By file, then line; findings on one line keep the order they were made in.
 void sort_findings(std::vector<Finding>& findings);
+
+// "N errors, M warnings, K notes".
+std::string summary_line(const std::vector<Finding>& findings);
+
+// The findings of one check run. Of each kind of finding (its message with the quoted text and
+// the numbers left out) in one file the first few are kept, and a note counts the rest. A
+// finding that marks a cause (a file kovarn cannot read as the author meant) takes after it, as
+// notes, the findings that follow from it.
+class FindingList {
+ public:
+  static constexpr int kept_of_a_kind = 10;
+
+  void add(Finding finding);
+  // A finding that explains others: those added with follows() naming the same cause are shown
+  // after it as notes, not as findings of their own.
+  void add_cause(const std::string& cause, Finding finding);
+  void add_following(const std::string& cause, Finding finding);
+  // Findings about the game as a whole (items, timers, rooms reached) that a cause anywhere in
+  // the game may explain: folded under the first cause when there is one.
+  void add_game_wide(Finding finding);
+
+  // Sorted by file and line, each cause followed by what follows from it, the folded counts as
+  // notes.
+  std::vector<Finding> take();
+
+ private:
+  struct Kind {
+    int count = 0;
+    std::size_t last_kept = 0;  // index in findings_ of the last one kept
+  };
+  bool keep(const Finding& finding);
+
+  std::vector<Finding> findings_;
+  std::map<std::string, Kind> kinds_;  // by file and kind
+  std::map<std::string, Finding> causes_;
+  std::vector<std::string> cause_order_;
+  std::map<std::string, std::vector<Finding>> following_;
+  std::vector<Finding> game_wide_;
+};
 
 }  // namespace kovarn::author

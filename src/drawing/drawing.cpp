@@ -13,21 +13,17 @@ namespace kovarn {
 
 namespace {
 
-constexpr std::size_t field_width = 3;
-// Where each field of a record starts (columns 1, 5, 9, 13 and 17, counted from 0).
-constexpr std::array<std::size_t, 5> field_starts = {0, 4, 8, 12, 16};
-
 // A value's number text without its leading blank, padded in front with "0" to three characters.
 std::string segment_field(double value) {
   std::string text = number_digits(value);
-  if (text.size() < field_width) text.insert(0, field_width - text.size(), '0');
+  if (text.size() < segment_field_width) text.insert(0, segment_field_width - text.size(), '0');
   return text;
 }
 
 // What is left of the three characters at start: all three, fewer, or none past the end.
 std::string_view field_at(std::string_view text, std::size_t start) {
   if (start >= text.size()) return {};
-  return text.substr(start, field_width);
+  return text.substr(start, segment_field_width);
 }
 
 // A field by the number-from-text rule. Fields of plain digits, as the editor writes them, are
@@ -56,7 +52,7 @@ std::int64_t colour_number(double value) {
 
 std::string format_segment_record(double x1, double y1, double x2, double y2, double colour) {
   std::string record;
-  record.reserve(19);
+  record.reserve(segment_record_width);
   for (double value : {x1, y1, x2, y2, colour}) {
     if (!record.empty()) record += ' ';
     record += segment_field(value);
@@ -65,9 +61,9 @@ std::string format_segment_record(double x1, double y1, double x2, double y2, do
 }
 
 Segment parse_segment_record(std::string_view text) {
-  std::array<double, 5> values{};
+  std::array<double, segment_fields> values{};
   for (std::size_t i = 0; i < values.size(); ++i) {
-    values[i] = field_value(field_at(text, field_starts[i]));
+    values[i] = field_value(field_at(text, segment_field_start(i)));
   }
   return Segment{values[0], values[1], values[2], values[3], colour_number(values[4])};
 }

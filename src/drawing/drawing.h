@@ -2,6 +2,7 @@
 // the record functions both programs use, and the renderer that draws a file on the canvas.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -16,6 +17,16 @@ namespace kovarn {
 
 // The canvas every picture is drawn on, in screen pixels.
 inline constexpr int canvas_left = 40, canvas_top = 0, canvas_right = 602, canvas_bottom = 244;
+
+// A segment record: five fields (x1, y1, x2, y2, colour) of three characters each, with one
+// blank between them, 19 characters in all.
+inline constexpr std::size_t segment_fields = 5;
+inline constexpr std::size_t segment_field_width = 3;
+inline constexpr std::size_t segment_record_width = segment_fields * (segment_field_width + 1) - 1;
+// Where field i (counted from 0) starts in a record, counted from 0: 0, 4, 8, 12, 16.
+constexpr std::size_t segment_field_start(std::size_t field) {
+  return field * (segment_field_width + 1);
+}
 
 struct Segment {
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // unrounded; the console rounds when it draws

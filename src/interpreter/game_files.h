@@ -10,6 +10,7 @@
 #include "files/game_folder.h"
 #include "files/script_file.h"
 #include "interpreter/game_state.h"
+#include "text/text.h"
 
 namespace kovarn {
 
@@ -68,16 +69,6 @@ inline bool is_game_folder_name(std::string_view name) {
     if (byte < 32 || byte == 127 || c == '/' || c == '\\') return false;
   }
   return true;
-}
-
-// The text of a line from column n (counted from 1) to its end; empty when the line is shorter.
-inline std::string text_from_column(std::string_view line, std::size_t column) {
-  return column <= line.size() ? std::string(line.substr(column - 1)) : std::string();
-}
-
-// At most count characters of a line from column n (counted from 1); fewer when it is shorter.
-inline std::string text_at(std::string_view line, std::size_t column, std::size_t count) {
-  return column <= line.size() ? std::string(line.substr(column - 1, count)) : std::string();
 }
 
 }  // namespace kovarn

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int significant_digits = 7;
 
-bool is_blank(char c) {
+// The blanks that the number rules pass over.
+bool is_number_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 bool is_digit(char c) {
@@ -172,7 +173,7 @@ std::string without_blanks(std::string_view text) {
   std::string kept;
   kept.reserve(text.size());
   for (char c : text) {
-    if (!is_blank(c)) kept += c;
+    if (!is_number_blank(c)) kept += c;
   }
   return kept;
 }
@@ -253,6 +254,16 @@ std::string upper_case(std::string_view text) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return upper;
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t';
+}
+
+std::string trimmed(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return std::string(text);
 }
 
 }  // namespace kovarn

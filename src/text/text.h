@@ -1,7 +1,9 @@
 // The text and number rules every part of kovarn shares: how numbers become text and text
-// becomes numbers, rounding, the answers a player types at a prompt, and upper-casing.
+// becomes numbers, rounding, the answers a player types at a prompt, upper-casing, and the
+// columns of a line (counted from 1, as the game formats count them).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -38,5 +40,21 @@ std::optional<double> number_answer(std::string_view line);
 
 // ASCII letters a to z to upper case; every other byte stays.
 std::string upper_case(std::string_view text);
+
+// A space or a tab: what an author's editor shows as empty room on a line.
+bool is_blank(char c);
+
+// The text without the spaces and tabs at its two ends.
+std::string trimmed(std::string_view text);
+
+// The text of a line from column n (counted from 1) to its end; empty when the line is shorter.
+inline std::string text_from_column(std::string_view line, std::size_t column) {
+  return column <= line.size() ? std::string(line.substr(column - 1)) : std::string();
+}
+
+// At most count characters of a line from column n (counted from 1); fewer when it is shorter.
+inline std::string text_at(std::string_view line, std::size_t column, std::size_t count) {
+  return column <= line.size() ? std::string(line.substr(column - 1, count)) : std::string();
+}
 
 }  // namespace kovarn
