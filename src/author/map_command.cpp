@@ -7,6 +7,7 @@
 
 #include "author/commands.h"
 #include "author/map.h"
+#include "author/output_place.h"
 #include "files/file_writes.h"
 
 namespace kovarn::author {
@@ -29,6 +30,11 @@ int run_map(const MapOptions& options) {
     return 0;
   }
   const std::filesystem::path out = options.svg;
+  if (output_in_game_folder(options.game, out)) {
+    std::cerr << "kovarn-author map: " << options.svg << " is inside the game folder "
+              << options.game << "; write the map somewhere else\n";
+    return 1;
+  }
   std::optional<std::string> svg = dot_to_svg(game_map_dot(game, out.parent_path()));
   std::filesystem::path scratch = out;
   scratch += ".part";

@@ -7,6 +7,7 @@
 
 #include "author/commands.h"
 #include "author/game_model.h"
+#include "author/output_place.h"
 #include "author/pictures.h"
 #include "files/file_writes.h"
 #include "hosts/stream/screen_dump.h"
@@ -60,6 +61,11 @@ struct SheetOptions {
 };
 
 int run_pictures(const SheetOptions& options) {
+  if (output_in_game_folder(options.game, options.out)) {
+    std::cerr << "kovarn-author pictures: " << options.out << " is inside the game folder "
+              << options.game << "; write the contact sheet somewhere else\n";
+    return 1;
+  }
   const GameModel game = read_game(options.game);
   std::vector<std::pair<std::string, fs::path>> drawings;
   for (const auto& [name, source] : game.pictures) {

@@ -5,8 +5,8 @@
 #include <exception>
 #include <memory>
 #include <optional>
-#include <regex>
 
+#include "author/answer_pattern.h"
 #include "author/pictures.h"
 #include "console/console.h"
 #include "console/host.h"
@@ -293,9 +293,7 @@ class Replay {
           }
           break;
         case WalkCheck::Kind::matches: {
-          const std::regex pattern(check.text, std::regex::ECMAScript | std::regex::multiline);
-          const std::string text(output);
-          if (!std::regex_search(text, pattern)) {
+          if (!answer_matches(output, check.text)) {
             fail(check.line, "the answer to " + describe(step) + " does not match ~ " + check.text +
                                  "; it was:" + shown_output(output));
           }

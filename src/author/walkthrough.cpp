@@ -2,7 +2,9 @@
 #include "author/walkthrough.h"
 
 #include <algorithm>
-#include <regex>
+#include <optional>
+
+#include "author/answer_pattern.h"
 
 namespace kovarn::author {
 
@@ -87,10 +89,9 @@ Walkthrough parse_walkthrough(std::string_view content, std::string file) {
             rest_after(line, 1));
     } else if (kind == '~' && line.size() > 1) {
       const std::string pattern(rest_after(line, 1));
-      try {
-        std::regex compiled(pattern, std::regex::ECMAScript | std::regex::multiline);
-      } catch (const std::regex_error& error) {
-        walk.errors.push_back({number, "not a regular expression: " + pattern});
+      if (const std::optional<std::string> error = answer_pattern_error(pattern)) {
+        walk.errors.push_back(
+            {number, "not a regular expression RE2 can use: " + pattern + " (" + *error + ")"});
         continue;
       }
       check(WalkCheck::Kind::matches, number, pattern);

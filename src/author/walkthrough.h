@@ -4,7 +4,7 @@
 //   * n               types the last ">" line n more times
 //   = text            the answer contains text, after the text of the "=" lines before it
 //   ! text            the answer does not contain text
-//   ~ regex           the answer matches the regular expression (ECMAScript)
+//   ~ regex           the answer matches the regular expression (RE2 syntax)
 //   status T S/M      the status line shows the title T and the score S of the maximum M
 //   inventory A, B    INV would list exactly these items, in this order ("inventory": none)
 //   picture NAME      the canvas shows exactly what the drawing gfx/NAME.gfx draws

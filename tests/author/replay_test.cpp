@@ -86,7 +86,7 @@ TEST(Replay, ReportsWalkthroughsThatCannotBeFollowed) {
   EXPECT_EQ(failures_text(replay_text("> quit\nsay hello\nexit 0\n")),
             "2: not a walkthrough line: say hello\n");
   EXPECT_EQ(failures_text(replay_text("> quit\n~ (unclosed\nexit 0\n")),
-            "2: not a regular expression: (unclosed\n");
+            "2: not a regular expression RE2 can use: (unclosed (missing ): (unclosed)\n");
   EXPECT_EQ(failures_text(replay_text("> quit\n")), "1: the last run has no \"exit n\" line\n");
 }
 
