@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -18,6 +19,8 @@ namespace kovarn::author {
 struct WalkFailure {
   int line = 0;
   std::string message;  // what was expected and what the game printed; may hold line breaks
+  // For a "=" line: the text of the answer nearest to it, which --bless writes in its place.
+  std::optional<std::string> blessed;
 };
 
 // What a walkthrough's play ran, for the coverage report.
@@ -41,6 +44,10 @@ struct ReplaySetup {
   std::filesystem::path game;     // the game folder; its copy gets the same name
   std::filesystem::path welcome;  // the welcome picture welcome2.gfx
   PlayObserver* observer = nullptr;
+  bool fail_fast = false;  // only the first failure: no run after the one it is in is played
+  // A "=" line that fails moves the search of the "=" lines after it past the text nearest to
+  // it, as it will once --bless has written that text.
+  bool blessing = false;
 };
 
 // The failures of the walkthrough, sorted by line; none when it passed.

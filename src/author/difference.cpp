@@ -1,0 +1,125 @@
+// Edit distance with its alignment, and the marked lines.
+#include "author/difference.h"
+
+#include <algorithm>
+
+namespace kovarn::author {
+
+namespace {
+
+// The alignment of expected against actual by edit distance. With free_ends, the characters of
+// actual before and after the part that expected is aligned with cost nothing (expected is
+// looked for inside actual); begin and end give that part.
+struct Alignment {
+  Difference difference;
+  std::size_t begin = 0, end = 0;
+};
+
+Alignment align(std::string_view expected, std::string_view actual, bool free_ends) {
+  const std::size_t m = expected.size(), n = actual.size();
+  std::vector<std::size_t> cost((m + 1) * (n + 1));
+  auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return cost[i * (n + 1) + j]; };
+  for (std::size_t j = 0; j <= n; ++j) at(0, j) = free_ends ? 0 : j;
+  for (std::size_t i = 1; i <= m; ++i) {
+    at(i, 0) = i;
+    for (std::size_t j = 1; j <= n; ++j) {
+      const std::size_t change = at(i - 1, j - 1) + (expected[i - 1] == actual[j - 1] ? 0 : 1);
+      at(i, j) = std::min({change, at(i - 1, j) + 1, at(i, j - 1) + 1});
+    }
+  }
+  std::size_t end = n;
+  if (free_ends) {
+    for (std::size_t j = 0; j <= n; ++j) {
+      if (at(m, j) < at(m, end) || (at(m, j) == at(m, end) && j < end)) end = j;
+    }
+  }
+  Alignment result;
+  result.end = end;
+  Difference& difference = result.difference;
+  difference.distance = at(m, end);
+  // One mark a character, and one past the last: a character of the other text missing here
+  // marks the character after the gap.
+  std::vector<bool> expected_marks(m + 1, false), actual_marks(n + 1, false);
+  std::size_t i = m, j = end;
+  while (i > 0 || (!free_ends && j > 0)) {
+    if (i > 0 && j > 0 &&
+        at(i, j) == at(i - 1, j - 1) + (expected[i - 1] == actual[j - 1] ? 0 : 1)) {
+      if (expected[i - 1] != actual[j - 1]) expected_marks[i - 1] = actual_marks[j - 1] = true;
+      --i;
+      --j;
+    } else if (i > 0 && at(i, j) == at(i - 1, j) + 1) {
+      expected_marks[--i] = true;
+      actual_marks[j] = true;
+    } else {
+      actual_marks[--j] = true;
+      expected_marks[i] = true;
+    }
+  }
+  result.begin = j;
+  difference.expected = std::string(expected);
+  difference.expected_marks = std::move(expected_marks);
+  difference.actual = std::string(actual.substr(result.begin, result.end - result.begin));
+  difference.actual_marks.assign(actual_marks.begin() + static_cast<long>(result.begin),
+                                 actual_marks.begin() + static_cast<long>(result.end) + 1);
+  return result;
+}
+
+std::string marks_under(const std::vector<bool>& marks, std::size_t indent) {
+  std::string line(indent, ' ');
+  for (bool mark : marks) line += mark ? '^' : ' ';
+  while (!line.empty() && line.back() == ' ') line.pop_back();
+  return line;
+}
+
+}  // namespace
+
+Difference compare_texts(std::string_view expected, std::string_view actual) {
+  return align(expected, actual, false).difference;
+}
+
+std::optional<NearestPart> nearest_part(std::string_view expected, std::string_view text) {
+  std::optional<NearestPart> best;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t stop = text.find('\n', start);
+    if (stop == std::string_view::npos) stop = text.size();
+    const std::string_view line = text.substr(start, stop - start);
+    if (!line.empty()) {
+      Alignment aligned = align(expected, line, true);
+      if (!best || aligned.difference.distance < best->difference.distance) {
+        best = NearestPart{std::move(aligned.difference), start + aligned.begin, std::string(line),
+                           aligned.begin};
+      }
+    }
+    start = stop + 1;
+  }
+  if (best && best->difference.distance * 2 > expected.size()) best.reset();
+  return best;
+}
+
+std::string side_by_side(const Difference& difference, std::string_view expected_label,
+                         std::string_view actual_label) {
+  const std::size_t width = std::max(expected_label.size(), actual_label.size()) + 2;
+  auto labelled = [&](std::string_view label, const std::string& text,
+                      const std::vector<bool>& marks) {
+    std::string lines = "\n    " + std::string(label) + ":";
+    lines.append(width - label.size() - 1, ' ');
+    lines += text;
+    if (std::find(marks.begin(), marks.end(), true) != marks.end()) {
+      lines += "\n" + marks_under(marks, 4 + width);
+    }
+    return lines;
+  };
+  return labelled(expected_label, difference.expected, difference.expected_marks) +
+         labelled(actual_label, difference.actual, difference.actual_marks);
+}
+
+std::string marked_line(std::string_view label, std::string_view line, std::size_t from,
+                        std::size_t to) {
+  std::string shown = "\n    " + std::string(label) + ": " + std::string(line) + "\n";
+  shown.append(4 + label.size() + 2 + from, ' ');
+  shown.append(std::max<std::size_t>(1, to - from), '^');
+  return shown;
+}
+
+}  // namespace kovarn::author
