@@ -29,8 +29,9 @@ Alignment align(std::string_view expected, std::string_view actual, bool free_en
   }
   std::size_t end = n;
   if (free_ends) {
+    end = 0;
     for (std::size_t j = 0; j <= n; ++j) {
-      if (at(m, j) < at(m, end) || (at(m, j) == at(m, end) && j < end)) end = j;
+      if (at(m, j) <= at(m, end)) end = j;  // of equal ones the longest part
     }
   }
   Alignment result;
@@ -73,8 +74,33 @@ std::string marks_under(const std::vector<bool>& marks, std::size_t indent) {
 
 }  // namespace
 
+// The common beginning and end are passed over first, so the marks fall together on what lies
+// between them where several alignments cost the same.
 Difference compare_texts(std::string_view expected, std::string_view actual) {
-  return align(expected, actual, false).difference;
+  std::size_t prefix = 0;
+  while (prefix < expected.size() && prefix < actual.size() && expected[prefix] == actual[prefix]) {
+    ++prefix;
+  }
+  std::size_t suffix = 0;
+  while (suffix < expected.size() - prefix && suffix < actual.size() - prefix &&
+         expected[expected.size() - 1 - suffix] == actual[actual.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  const Difference middle = align(expected.substr(prefix, expected.size() - prefix - suffix),
+                                  actual.substr(prefix, actual.size() - prefix - suffix), false)
+                                .difference;
+  Difference difference;
+  difference.expected = std::string(expected);
+  difference.actual = std::string(actual);
+  difference.distance = middle.distance;
+  auto place = [&](const std::vector<bool>& marks, std::size_t size) {
+    std::vector<bool> all(size + 1, false);
+    for (std::size_t i = 0; i < marks.size(); ++i) all[prefix + i] = marks[i];
+    return all;
+  };
+  difference.expected_marks = place(middle.expected_marks, expected.size());
+  difference.actual_marks = place(middle.actual_marks, actual.size());
+  return difference;
 }
 
 std::optional<NearestPart> nearest_part(std::string_view expected, std::string_view text) {
@@ -85,15 +111,16 @@ std::optional<NearestPart> nearest_part(std::string_view expected, std::string_v
     if (stop == std::string_view::npos) stop = text.size();
     const std::string_view line = text.substr(start, stop - start);
     if (!line.empty()) {
-      Alignment aligned = align(expected, line, true);
+      const Alignment aligned = align(expected, line, true);
       if (!best || aligned.difference.distance < best->difference.distance) {
-        best = NearestPart{std::move(aligned.difference), start + aligned.begin, std::string(line),
-                           aligned.begin};
+        best = NearestPart{
+            compare_texts(expected, line.substr(aligned.begin, aligned.end - aligned.begin)),
+            start + aligned.begin, std::string(line), aligned.begin};
       }
     }
     start = stop + 1;
   }
-  if (best && best->difference.distance * 2 > expected.size()) best.reset();
+  if (best && best->difference.distance * 2 >= expected.size()) best.reset();
   return best;
 }
 

@@ -26,7 +26,7 @@ struct Difference {
 Difference compare_texts(std::string_view expected, std::string_view actual);
 
 // The part of one line of text that expected is nearest to, and where it stands in text; none
-// when text is empty or no part of it keeps at least half of expected's characters.
+// when text is empty or every part of it differs in half of expected's characters or more.
 struct NearestPart {
   Difference difference;    // against the part
   std::size_t at = 0;       // where the part begins in text

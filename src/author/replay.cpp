@@ -19,6 +19,7 @@
 #include "interpreter/game_state.h"
 #include "interpreter/kovarn.h"
 #include "interpreter/play_screen.h"
+#include "text/text.h"
 
 namespace kovarn::author {
 
@@ -238,7 +239,7 @@ class Replay {
       if (run.steps.size() < 2) continue;
       const WalkStep& first = run.steps[1];
       const std::string typed = typed_game_name(first.text);
-      if (typed == name) continue;
+      if (typed == name || upper_case(typed) == "QUIT") continue;
       const std::size_t others = failures_.size();
       failures_.clear();
       fail(first.line, "the walkthrough types the game's name \"" + typed +
