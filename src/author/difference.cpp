@@ -2,6 +2,8 @@
 #include "author/difference.h"
 
 #include <algorithm>
+#include <cctype>
+#include <utility>
 
 namespace kovarn::author {
 
@@ -72,6 +74,34 @@ std::string marks_under(const std::vector<bool>& marks, std::size_t indent) {
   return line;
 }
 
+bool is_word_character(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '\'' || c == '`';
+}
+
+// The part widened to whole words, and to the end of its sentence when expected ends as the line
+// does (with the same full stop, question or exclamation mark): an answer reworded is taken
+// whole, not cut where it happens to be nearest.
+std::pair<std::size_t, std::size_t> whole_words(std::string_view expected, std::string_view line,
+                                                std::size_t begin, std::size_t end) {
+  while (begin > 0 && begin < line.size() && is_word_character(line[begin - 1]) &&
+         is_word_character(line[begin])) {
+    --begin;
+  }
+  while (end > 0 && end < line.size() && is_word_character(line[end - 1]) &&
+         is_word_character(line[end])) {
+    ++end;
+  }
+  std::size_t last = line.size();
+  while (last > end && line[last - 1] == ' ') --last;
+  if (!expected.empty() && last > end &&
+      std::string_view(".!?").find(expected.back()) != std::string_view::npos &&
+      line[last - 1] == expected.back()) {
+    end = last;
+  }
+  while (end > begin && line[end - 1] == ' ' && (expected.empty() || expected.back() != ' ')) --end;
+  return {begin, end};
+}
+
 }  // namespace
 
 // The common beginning and end are passed over first, so the marks fall together on what lies
@@ -113,9 +143,10 @@ std::optional<NearestPart> nearest_part(std::string_view expected, std::string_v
     if (!line.empty()) {
       const Alignment aligned = align(expected, line, true);
       if (!best || aligned.difference.distance < best->difference.distance) {
-        best = NearestPart{
-            compare_texts(expected, line.substr(aligned.begin, aligned.end - aligned.begin)),
-            start + aligned.begin, std::string(line), aligned.begin};
+        const auto [begin, end] = whole_words(expected, line, aligned.begin, aligned.end);
+        best = NearestPart{compare_texts(expected, line.substr(begin, end - begin)), start + begin,
+                           std::string(line), begin};
+        best->difference.distance = aligned.difference.distance;
       }
     }
     start = stop + 1;

@@ -139,7 +139,10 @@ std::string shown_output(std::string_view output) {
   while (start < output.size() && lines < 40) {
     std::size_t end = output.find('\n', start);
     if (end == std::string_view::npos) end = output.size();
-    shown += "\n    | " + std::string(output.substr(start, end - start));
+    std::string_view line = output.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    shown += "\n    |";
+    if (!line.empty()) shown += " " + std::string(line);
     start = end + 1;
     ++lines;
   }
