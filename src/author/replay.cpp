@@ -27,22 +27,25 @@ namespace fs = std::filesystem;
 
 void CoverageRecorder::room_entered(const std::string& room) {
   room_ = room;
+  room_file_ = "rooms/" + room + ".rm";
   rooms.insert(room);
 }
 
 void CoverageRecorder::block_run(const std::string& label, bool from_room_file) {
-  block_ = {from_room_file ? room_ : std::string(), label};
-  blocks.insert(block_);
+  blocks.insert({from_room_file ? room_ : std::string(), label});
 }
 
-void CoverageRecorder::item_statement(const std::string& item) {
-  items.insert({block_, item});
+void CoverageRecorder::line_run(bool in_room_file, std::size_t line) {
+  if (line > 0) ++lines[in_room_file ? room_file_ : std::string("act.vor")][line - 1];
 }
 
 void CoverageRecorder::merge(const CoverageRecorder& other) {
   rooms.insert(other.rooms.begin(), other.rooms.end());
   blocks.insert(other.blocks.begin(), other.blocks.end());
-  items.insert(other.items.begin(), other.items.end());
+  for (const auto& [file, counts] : other.lines) {
+    std::map<std::size_t, std::size_t>& mine = lines[file];
+    for (const auto& [line, count] : counts) mine[line] += count;
+  }
 }
 
 namespace {

@@ -4,7 +4,9 @@
 // answer of its typed line and against the screen and inventory as that answer left them.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -28,16 +30,19 @@ class CoverageRecorder : public PlayObserver {
  public:
   void room_entered(const std::string& room) override;
   void block_run(const std::string& label, bool from_room_file) override;
-  void item_statement(const std::string& item) override;
+  void item_statement(const std::string&) override {}  // counted as a line by line_run
+  void line_run(bool in_room_file, std::size_t line) override;
 
   std::set<std::string> rooms;
   std::set<std::pair<std::string, std::string>> blocks;  // (room, or "" for act.vor; label)
-  std::set<std::pair<std::pair<std::string, std::string>, std::string>> items;  // block, item
+  // How often each line ran, by file ("rooms/NAME.rm" or "act.vor") and line index (from 0, as
+  // the script reader splits the file).
+  std::map<std::string, std::map<std::size_t, std::size_t>> lines;
   void merge(const CoverageRecorder& other);
 
  private:
   std::string room_;
-  std::pair<std::string, std::string> block_;
+  std::string room_file_;
 };
 
 struct ReplaySetup {

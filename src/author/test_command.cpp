@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "author/commands.h"
+#include "author/coverage.h"
 #include "author/findings.h"
 #include "author/game_model.h"
 #include "author/replay.h"
@@ -157,44 +158,6 @@ void play_all(std::vector<Job>& jobs, const TestOptions& options, int workers) {
   for (std::thread& thread : threads) thread.join();
 }
 
-// "PATH:LINE: not reached: ..." for every room, block and ITEM of the game that no walkthrough
-// ran.
-std::vector<Finding> not_reached(const fs::path& folder, const CoverageRecorder& ran) {
-  const GameModel game = read_game(folder);
-  std::vector<Finding> lines;
-  auto add = [&](const SourceFile& file, std::size_t index, std::string what) {
-    lines.push_back({file.shown, file.lines[index].number, Severity::note, std::move(what)});
-  };
-  auto blocks = [&](const SourceFile& file, const std::vector<Block>& all,
-                    const std::string& room) {
-    for (const Block& block : all) {
-      if (!block.findable || !block.first) continue;
-      const std::string& label = file.lines[block.label].text;
-      const std::pair<std::string, std::string> key{room, label};
-      // A block of act.vor runs from whichever room the player is in.
-      bool reached = ran.blocks.count(key) != 0;
-      if (!reached) {
-        add(file, block.label, "the block " + label);
-        continue;
-      }
-      for (const BodyLine& line : block.body) {
-        if (line.role != BodyLine::Role::statement || line.statement != Statement::item) continue;
-        const std::string item = text_from_column(file.lines[line.index].text, 6);
-        if (ran.items.count({key, item}) == 0)
-          add(file, line.index, "ITEM " + item + " in " + label);
-      }
-    }
-  };
-  for (const auto& [name, room] : game.rooms) {
-    if (!room.recognized) continue;
-    if (ran.rooms.count(name) == 0) add(room.source, room.marker, "the room " + name);
-    blocks(room.source, room.blocks, name);
-  }
-  if (game.actions) blocks(game.actions->source, game.actions->blocks, std::string());
-  sort_findings(lines);
-  return lines;
-}
-
 // The failures of one walkthrough, at most cap of them (0: all), then how many were left out.
 void print_failures(const Job& job, int cap) {
   const std::size_t shown =
@@ -207,6 +170,33 @@ void print_failures(const Job& job, int cap) {
     std::cout << job.shown << ": " << left << " more " << (left == 1 ? "failure" : "failures")
               << " left out (--max-failures 0 shows them all, --fail-fast only the first)\n";
   }
+}
+
+// The lines no walkthrough ran and the totals, per game; the lcov tracefile when asked for.
+bool report_coverage(const std::vector<Job>& jobs, const TestOptions& options) {
+  std::map<fs::path, CoverageRecorder> by_game;
+  for (const Job& job : jobs) {
+    if (job.problem.empty()) by_game[job.game].merge(job.coverage);
+  }
+  std::vector<Coverage> games;
+  for (const auto& [game, ran] : by_game) {
+    games.push_back(line_coverage(game, ran));
+    if (!options.coverage) continue;
+    for (const Finding& line : games.back().not_reached) {
+      std::cout << line.file << ":" << line.line << ": not reached: " << line.message << "\n";
+    }
+    std::cout << coverage_totals(game.string(), games.back()) << "\n";
+  }
+  if (options.lcov.empty()) return true;
+  const fs::path out = options.lcov;
+  fs::path scratch = out;
+  scratch += ".part";
+  if (!replace_file(out, scratch, lcov_tracefile(games))) {
+    std::cerr << "kovarn-author test: cannot write " << options.lcov << ": " << failure_reason()
+              << "\n";
+    return false;
+  }
+  return true;
 }
 
 int run_test(const TestOptions& options) {
@@ -241,16 +231,8 @@ int run_test(const TestOptions& options) {
     ++(ok ? passed : failed);
   }
   std::cout << passed << " passed, " << failed << " failed\n";
-  if (options.coverage) {
-    std::map<fs::path, CoverageRecorder> by_game;
-    for (const Job& job : jobs) {
-      if (job.problem.empty()) by_game[job.game].merge(job.coverage);
-    }
-    for (const auto& [game, ran] : by_game) {
-      for (const Finding& line : not_reached(game, ran)) {
-        std::cout << line.file << ":" << line.line << ": not reached: " << line.message << "\n";
-      }
-    }
+  if (options.coverage || !options.lcov.empty()) {
+    if (!report_coverage(jobs, options)) return 1;
   }
   return failed > 0 || missing ? 1 : 0;
 }
@@ -278,7 +260,11 @@ void add_test_command(CLI::App& app) {
                  "write the game's current answers into the failing = lines of the "
                  "walkthroughs; other lines stay as they are");
   test->add_flag("--coverage", options->coverage,
-                 "then list every room, block and ITEM that no walkthrough ran");
+                 "then list every statement and description line no walkthrough ran (a room "
+                 "or block never reached as one line) and the totals of lines, blocks, rooms, "
+                 "pictures and timers reached");
+  test->add_option("--coverage-lcov", options->lcov,
+                   "write the line coverage to FILE as an lcov tracefile");
   test->add_option("-j,--jobs", options->jobs, "walkthroughs played at once (default: all cores)");
   test->callback([options] { finish(run_test(*options)); });
 }

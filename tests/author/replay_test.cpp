@@ -120,19 +120,23 @@ TEST(TestCommand, ReplaysAFolderInParallelAndListsWhatNoWalkthroughRan) {
   const std::size_t at = result.transcript.find(summary);
   ASSERT_NE(at, std::string::npos) << result.transcript;
   EXPECT_EQ(result.transcript.substr(at + summary.size()),
-            "cove/act.vor:2: not reached: the block @HELP\n"
-            "cove/act.vor:5: not reached: the block @NORTH\n"
-            "cove/act.vor:9: not reached: the block &$GULLS\n"
-            "cove/rooms/beach.rm:22: not reached: the block &TIDE\n"
-            "cove/rooms/cave.rm:10: not reached: the block @SOUTH\n"
-            "cove/rooms/cave.rm:24: not reached: the block @TIE ROPE\n"
-            "cove/rooms/cave.rm:29: not reached: the block @DOWN\n"
-            "cove/rooms/cave.rm:34: not reached: the block &DRIP\n"
-            "cove/rooms/grotto.rm:1: not reached: the room grotto\n"
-            "cove/rooms/grotto.rm:8: not reached: the block @UP\n");
+            "cove/act.vor:2: not reached: the block @HELP (1 line)\n"
+            "cove/act.vor:5: not reached: the block @NORTH (1 line)\n"
+            "cove/act.vor:9: not reached: the block &$GULLS (1 line)\n"
+            "cove/rooms/beach.rm:16: not reached: You have the lamp already.\n"
+            "cove/rooms/beach.rm:22: not reached: the block &TIDE (1 line)\n"
+            "cove/rooms/cave.rm:10: not reached: the block @SOUTH (1 line)\n"
+            "cove/rooms/cave.rm:15: not reached: SAY It is too dark to find anything.\n"
+            "cove/rooms/cave.rm:17: not reached: END\n"
+            "cove/rooms/cave.rm:24: not reached: the block @TIE ROPE (3 lines)\n"
+            "cove/rooms/cave.rm:29: not reached: the block @DOWN (2 lines)\n"
+            "cove/rooms/cave.rm:34: not reached: the block &DRIP (1 line)\n"
+            "cove/rooms/grotto.rm:1: not reached: the room grotto (3 lines)\n"
+            "coverage of cove: 25 of 42 lines, 3 of 9 blocks, 3 of 4 rooms, 3 of 3 pictures, 0 "
+            "of 3 timers reached\n");
 }
 
-// An ITEM that a block stops before is listed on its own, in the block that did run.
+// An ITEM that a block stops before is listed on its own line, in the block that did run.
 TEST(TestCommand, CoverageListsAnItemTheBlockStoppedBefore) {
   TempDir dir;
   dir.copy_fixture("author_cove");
@@ -147,7 +151,7 @@ TEST(TestCommand, CoverageListsAnItemTheBlockStoppedBefore) {
              "> cove\n+\n+\n> north\n> tie rope\n! You coil\n> quit\nexit 0\n");
   const RunResult result = run_author(dir.path(), {"test", "--coverage", "cove/tests/tie.txt"});
   EXPECT_EQ(result.status, 0) << result.transcript;
-  EXPECT_NE(result.transcript.find("cove/rooms/cave.rm:27: not reached: ITEM rope in @TIE ROPE\n"),
+  EXPECT_NE(result.transcript.find("cove/rooms/cave.rm:27: not reached: ITEM rope\n"),
             std::string::npos)
       << result.transcript;
   EXPECT_EQ(result.transcript.find("not reached: the block @TIE ROPE"), std::string::npos);
@@ -438,6 +442,64 @@ TEST(New, AGameMadeInAnEmptyFolderPassesCheckAndTest) {
   EXPECT_EQ(record.status, 0) << record.errors;
   EXPECT_EQ(run_author(dir.path(), {"test", "meadow/tests"}).transcript, "2 passed, 0 failed\n");
   EXPECT_FALSE(fs::exists(dir / "welcome2.gfx"));
+}
+
+// Line coverage: every statement, ITEM message and description line with how often it ran, as
+// lcov's tracefile; a message line counts only when shown (the second walkthrough takes the lamp
+// twice, so "You have the lamp already." is reached), lines CHKITEM skipped do not count.
+TEST(TestCommand, CoverageByLineAndItsLcovTracefile) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  write_file(dir / "cove/tests/twice.txt",
+             "> cove\n+\n+\n> take lamp\n> take lamp\n= You have the lamp already.\n> quit\n"
+             "exit 0\n");
+  const RunResult result =
+      run_author(dir.path(), {"test", "--coverage", "--coverage-lcov", "cove.info", "cove/tests"});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.transcript,
+            "2 passed, 0 failed\n"
+            "cove/act.vor:2: not reached: the block @HELP (1 line)\n"
+            "cove/act.vor:5: not reached: the block @NORTH (1 line)\n"
+            "cove/act.vor:9: not reached: the block &$GULLS (1 line)\n"
+            "cove/rooms/cave.rm:10: not reached: the block @SOUTH (1 line)\n"
+            "cove/rooms/cave.rm:15: not reached: SAY It is too dark to find anything.\n"
+            "cove/rooms/cave.rm:17: not reached: END\n"
+            "cove/rooms/cave.rm:24: not reached: the block @TIE ROPE (3 lines)\n"
+            "cove/rooms/cave.rm:29: not reached: the block @DOWN (2 lines)\n"
+            "cove/rooms/cave.rm:34: not reached: the block &DRIP (1 line)\n"
+            "cove/rooms/grotto.rm:1: not reached: the room grotto (3 lines)\n"
+            "coverage of cove: 27 of 42 lines, 3 of 9 blocks, 3 of 4 rooms, 3 of 3 pictures, 1 "
+            "of 3 timers reached\n");
+  std::string golden = read_file(source_dir() / "tests/author/golden/cove.info");
+  const std::string marker = "@DIR@";
+  const std::string folder = fs::canonical(dir.path()).string();
+  for (std::size_t at; (at = golden.find(marker)) != std::string::npos;)
+    golden.replace(at, marker.size(), folder);
+  EXPECT_EQ(read_file(dir / "cove.info"), golden);
+}
+
+// A picture no line draws and a room entered only through a GOTO of act.vor are counted.
+TEST(TestCommand, CoverageCountsPicturesAndRoomsReachedFromTheActionFile) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  write_file(dir / "cove/gfx/unused.gfx", read_file(dir / "cove/gfx/cave.gfx"));
+  std::string actions = read_file(dir / "cove/act.vor");
+  actions.replace(actions.find("SAY You cannot go that way."), 27, "GOTO grotto");
+  write_file(dir / "cove/act.vor", actions);
+  // NORTH on the beach is the room's own block; in the cave act.vor's NORTH leads to the grotto.
+  write_file(dir / "cove/tests/grotto.txt",
+             "> cove\n+\n+\n> north\n> north\n= A tiny grotto\n> quit\nexit 0\n");
+  const RunResult result = run_author(dir.path(), {"test", "--coverage", "cove/tests/grotto.txt"});
+  EXPECT_EQ(result.status, 0) << result.transcript;
+  EXPECT_NE(result.transcript.find("cove/gfx/unused.gfx:1: not reached: the picture unused\n"),
+            std::string::npos)
+      << result.transcript;
+  EXPECT_EQ(result.transcript.find("the room grotto"), std::string::npos) << result.transcript;
+  EXPECT_NE(result.transcript.find("cove/rooms/grotto.rm:8: not reached: the block @UP (1 line)"),
+            std::string::npos)
+      << result.transcript;
+  EXPECT_NE(result.transcript.find(", 4 of 4 rooms, 2 of 4 pictures, "), std::string::npos)
+      << result.transcript;
 }
 
 }  // namespace
