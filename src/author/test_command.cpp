@@ -246,8 +246,8 @@ void add_test_command(CLI::App& app) {
       "Replays walkthroughs, each in a fresh copy of its game, in parallel; prints one "
       "line per failing check, then N passed, M failed; exits 1 on a failure");
   test->add_option("PATH", options->paths,
-                   "a walkthrough file or a folder of *.txt (default: tests); one kept in "
-                   "GAME/tests/ plays GAME");
+                   "a walkthrough file or a folder of *.txt (default: tests), or a game "
+                   "folder for its tests/; one kept in GAME/tests/ plays GAME");
   test->add_option("--game", options->game, "the game folder the walkthroughs play");
   test->add_option("--welcome", options->welcome,
                    "the welcome picture to play with (default: welcome2.gfx beside the game, "
