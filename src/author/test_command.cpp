@@ -17,13 +17,11 @@
 #include "author/commands.h"
 #include "author/coverage.h"
 #include "author/findings.h"
-#include "author/game_model.h"
 #include "author/replay.h"
 #include "author/walkthrough.h"
 #include "author/welcome.h"
 #include "files/file_writes.h"
 #include "files/whole_file.h"
-#include "interpreter/game_files.h"
 
 namespace kovarn::author {
 
