@@ -140,6 +140,10 @@ struct RecordOptions {
 int run_record(const RecordOptions& options) {
   fs::path game = fs::path(options.game).lexically_normal();
   if (game.filename().empty()) game = game.parent_path();
+  // "." or "..": the folder's own name is the game's name, so it is named in full.
+  std::error_code error;
+  if (game.filename() == "." || game.filename() == "..")
+    game = fs::weakly_canonical(fs::absolute(game, error), error);
   if (!fs::is_directory(game)) {
     std::cerr << "kovarn-author record: " << options.game << ": no such game folder\n";
     return 1;

@@ -98,6 +98,9 @@ void find_game(Job& job, const std::string& game_option, WelcomeChooser& welcome
   }
   job.game = job.game.lexically_normal();
   if (job.game.filename().empty()) job.game = job.game.parent_path();
+  // "." or "..": the folder's own name is the game's name, so it is named in full.
+  if (job.game.filename() == "." || job.game.filename() == "..")
+    job.game = fs::weakly_canonical(fs::absolute(job.game, error), error);
   if (!fs::is_directory(job.game, error)) {
     job.problem = "the game folder " + job.game.string() + " does not exist";
     return;

@@ -502,5 +502,14 @@ TEST(TestCommand, CoverageCountsPicturesAndRoomsReachedFromTheActionFile) {
       << result.transcript;
 }
 
+// Inside the game folder "test" alone plays tests/*.txt: the folder "." is named by its own name.
+TEST(TestCommand, RunsInsideTheGameFolder) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const RunResult result = run_author(dir / "cove", {"test"});
+  EXPECT_EQ(result.transcript, "1 passed, 0 failed\n") << result.errors;
+  EXPECT_EQ(result.status, 0);
+}
+
 }  // namespace
 }  // namespace kovarn::author
