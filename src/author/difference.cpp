@@ -17,8 +17,18 @@ struct Alignment {
   std::size_t begin = 0, end = 0;
 };
 
+// Texts too long to align within this many cells are marked as different throughout.
+constexpr std::size_t alignment_cells = std::size_t{1} << 22;
+
 Alignment align(std::string_view expected, std::string_view actual, bool free_ends) {
   const std::size_t m = expected.size(), n = actual.size();
+  if ((m + 1) > alignment_cells / (n + 1)) {
+    Alignment whole;
+    whole.end = n;
+    whole.difference = {std::string(expected), std::string(actual), std::vector<bool>(m + 1, true),
+                        std::vector<bool>(n + 1, true), std::max(m, n)};
+    return whole;
+  }
   std::vector<std::size_t> cost((m + 1) * (n + 1));
   auto at = [&](std::size_t i, std::size_t j) -> std::size_t& { return cost[i * (n + 1) + j]; };
   for (std::size_t j = 0; j <= n; ++j) at(0, j) = free_ends ? 0 : j;

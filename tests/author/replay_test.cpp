@@ -404,6 +404,11 @@ TEST(Difference, MarksTheDifferingCharacters) {
   EXPECT_EQ(part->difference.distance, 1u);
   EXPECT_EQ(part->line, "            | 70/100");
   EXPECT_FALSE(nearest_part("You take", "You dig out the lamp.").has_value());
+  // Texts too long to align in reasonable memory (this pair would take gigabytes) are shown as
+  // different throughout.
+  const Difference whole = compare_texts(std::string(20000, 'x'), std::string(20000, 'y'));
+  EXPECT_EQ(whole.distance, 20000u);
+  EXPECT_FALSE(nearest_part(std::string(20000, 'x'), std::string(20000, 'y')).has_value());
   EXPECT_FALSE(nearest_part("anything", "").has_value());
 }
 
