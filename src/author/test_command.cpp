@@ -244,8 +244,9 @@ void add_test_command(CLI::App& app) {
   auto options = std::make_shared<TestOptions>();
   CLI::App* test = app.add_subcommand(
       "test",
-      "Replays walkthroughs, each in a fresh copy of its game, in parallel; prints one "
-      "line per failing check, then N passed, M failed; exits 1 on a failure");
+      "Replays walkthroughs, each in a fresh copy of its game, in parallel; prints each "
+      "failing check as FILE:LINE with the expected text beside the game's, the difference "
+      "marked, then N passed, M failed; exits 1 on a failure");
   test->add_option("PATH", options->paths,
                    "a walkthrough file or a folder of *.txt (default: tests), or a game "
                    "folder for its tests/; one kept in GAME/tests/ plays GAME");

@@ -352,6 +352,20 @@ TEST(TestCommand, WelcomePictureNamedOnTheCommandLine) {
   EXPECT_EQ(result.transcript,
             "cove/tests/welcome.txt: the welcome picture nothing.gfx is no file\n"
             "0 passed, 1 failed\n");
+  // record plays with the picture named, and refuses one that is not there.
+  result = run_author(dir.path(),
+                      {"record", "--welcome", "cove/gfx/beach.gfx", "cove", "cove/tests/rec.txt"},
+                      "quit\r");
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(run_author(dir.path(), {"test", "--welcome", "cove/gfx/beach.gfx",
+                                    "cove/tests/welcome.txt", "cove/tests/rec.txt"})
+                .transcript,
+            "2 passed, 0 failed\n");
+  result =
+      run_author(dir.path(), {"record", "--welcome", "nothing.gfx", "cove", "rec2.txt"}, "quit\r");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "kovarn-author record: the welcome picture nothing.gfx is no file\n");
+  EXPECT_FALSE(fs::exists(dir / "rec2.txt"));
 }
 
 // A copy of the game under another folder name: one line that says why, not a failure per check.
