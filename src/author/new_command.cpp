@@ -13,13 +13,18 @@ void add_new_command(CLI::App& app) {
   auto folder = std::make_shared<std::string>();
   CLI::App* made = app.add_subcommand(
       "new",
-      "Makes a new game folder that plays at once and passes check: header, a starting "
-      "room with a picture, act.vor with HELP, gfx/, saves/ and a walkthrough in tests/");
+      "Makes a new game folder that plays at once and passes check and test: header, a "
+      "starting room with a picture, act.vor with HELP, gfx/, saves/ and a walkthrough in "
+      "tests/; prints what it made and the commands to go on with");
   made->add_option("NAME", *folder, "the new folder; its name is the game's name")->required();
   made->callback([folder] {
-    const std::string failure = make_new_game(*folder);
-    if (!failure.empty()) std::cerr << "kovarn-author new: " << failure << "\n";
-    finish(failure.empty() ? 0 : 1);
+    const NewGame game = make_new_game(*folder);
+    if (!game.failure.empty()) {
+      std::cerr << "kovarn-author new: " << game.failure << "\n";
+      finish(1);
+    }
+    std::cout << new_game_report(*folder, game);
+    finish(0);
   });
 }
 

@@ -30,7 +30,9 @@ std::string title_of(const std::string& name) {
   return title;
 }
 
-std::vector<std::pair<std::string, std::string>> game_files(const std::string& name) {
+// The commands given to kovarn-author name the folder as new was given it.
+std::vector<std::pair<std::string, std::string>> game_files(const std::string& name,
+                                                            const std::string& folder) {
   const std::string title = title_of(name);
   return {
       {"int.vor",
@@ -87,8 +89,8 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& n
        "100 100 140 100 014\n"},
       {"saves/.keep", ""},
       {"tests/" + name + "_win.txt",
-       "# Win " + title + ": take the map and read it. Run with: kovarn-author test " + name +
-           "\n"
+       "# Win " + title + ": take the map and read it. Run with: kovarn-author test " + folder +
+           "/tests\n"
            "= What game should I load?\n"
            "> " +
            name +
@@ -116,7 +118,12 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& n
 
 }  // namespace
 
-std::string make_new_game(const fs::path& folder) {
+NewGame make_new_game(const fs::path& folder) {
+  NewGame made;
+  auto failed = [&made](std::string failure) {
+    made.failure = std::move(failure);
+    return made;
+  };
   fs::path normal = folder.lexically_normal();
   if (normal.filename().empty()) normal = normal.parent_path();
   const std::string name = normal.filename().string();
@@ -124,23 +131,45 @@ std::string make_new_game(const fs::path& folder) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
   });
   if (!good_name || name == "quit") {
-    return "the game's name " + name +
-           " must be lower-case letters, digits and _ (and not quit): it is the folder the "
-           "player types at the game prompt";
+    return failed("the game's name " + name +
+                  " must be lower-case letters, digits and _ (and not quit): it is the folder the "
+                  "player types at the game prompt");
   }
   std::error_code error;
-  if (fs::exists(normal, error)) return normal.string() + " exists already";
+  if (fs::exists(normal, error)) return failed(normal.string() + " exists already");
   for (const char* sub : {"rooms", "gfx", "saves", "tests"}) {
     fs::create_directories(normal / sub, error);
-    if (error) return "cannot make " + (normal / sub).string() + ": " + error.message();
+    if (error) return failed("cannot make " + (normal / sub).string() + ": " + error.message());
   }
-  for (const auto& [file, text] : game_files(name)) {
+  for (const auto& [file, text] : game_files(name, normal.generic_string())) {
     const fs::path path = normal / file;
     fs::path scratch = path;
     scratch += ".part";
-    if (!replace_file(path, scratch, crlf(text))) return "cannot write " + path.string();
+    if (!replace_file(path, scratch, crlf(text))) return failed("cannot write " + path.string());
+    made.made.push_back(path);
   }
-  return {};
+  return made;
+}
+
+std::string new_game_report(const fs::path& folder, const NewGame& game) {
+  fs::path normal = folder.lexically_normal();
+  if (normal.filename().empty()) normal = normal.parent_path();
+  const std::string shown = normal.generic_string();
+  std::string report = "Made the game " + normal.filename().string() + " in " + shown + "/:\n";
+  for (const fs::path& file : game.made) report += "  " + file.generic_string() + "\n";
+  const std::vector<std::pair<std::string, std::string>> next = {
+      {"kovarn-author check " + shown, "every mistake it can see"},
+      {"kovarn-author test " + shown + "/tests", "replay its walkthrough"},
+      {"kovarn-author record " + shown + " " + shown + "/tests/play.txt",
+       "play it, and keep what you played as a walkthrough"},
+  };
+  std::size_t width = 0;
+  for (const auto& [command, what] : next) width = std::max(width, command.size());
+  report += "Next:\n";
+  for (const auto& [command, what] : next) {
+    report += "  " + command + std::string(width - command.size(), ' ') + "   # " + what + "\n";
+  }
+  return report;
 }
 
 }  // namespace kovarn::author

@@ -5,11 +5,20 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace kovarn::author {
 
-// Makes the folder; an empty text on success, else what went wrong. The game's name (what the
-// player types) is the folder's own name: lower-case letters, digits and "_".
-std::string make_new_game(const std::filesystem::path& folder);
+struct NewGame {
+  std::string failure;                      // empty on success, else what went wrong
+  std::vector<std::filesystem::path> made;  // the files written, in the order written
+};
+
+// Makes the folder. The game's name (what the player types) is the folder's own name:
+// lower-case letters, digits and "_".
+NewGame make_new_game(const std::filesystem::path& folder);
+
+// What new prints once the game is made: its files and the commands to go on with.
+std::string new_game_report(const std::filesystem::path& folder, const NewGame& game);
 
 }  // namespace kovarn::author

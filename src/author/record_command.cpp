@@ -1,6 +1,7 @@
 // kovarn-author record GAME OUT.txt: plays the game in the terminal as kovarn-run does, in a
 // fresh copy of it, and writes what was played as a walkthrough: each typed line and key, and
-// after each command the first line of its answer and the status line as checks.
+// after each command every line of its answer, and the status line whenever it changed, as
+// checks.
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
@@ -93,8 +94,9 @@ class RecordingHost : public Host {
     return c == '\r' ? "\r" : std::string(1, c);
   }
 
-  // The first line of the answer that is not blank and not the status line, and the status
-  // line once a game shows one.
+  // Every line of the answer that is not blank and not a piece of the status line (the
+  // game's prompt, the last line, is not finished yet); then the status line, when a game shows
+  // one and it is not the one written last: at each room change and each change of the score.
   void end_answer() {
     if (!answering_) return;
     answering_ = false;
@@ -107,12 +109,13 @@ class RecordingHost : public Host {
     for (std::size_t end = answer_.find('\n'); end != std::string::npos;
          start = end + 1, end = answer_.find('\n', start)) {
       const std::string line = trimmed(std::string_view(answer_).substr(start, end - start));
-      if (line.empty() || line == title || std::regex_match(line, score)) continue;
+      if (line.empty() || std::regex_match(line, score)) continue;
       lines_.push_back("= " + line);
-      break;
     }
     if (bar != std::string::npos && std::regex_match(trimmed(row.substr(bar)), score)) {
-      lines_.push_back("status " + title + " " + trimmed(row.substr(bar + 1)));
+      std::string status = "status " + title + " " + trimmed(row.substr(bar + 1));
+      if (status != last_status_) lines_.push_back(status);
+      last_status_ = std::move(status);
     }
   }
 
@@ -122,6 +125,7 @@ class RecordingHost : public Host {
   const Screen* screen_ = nullptr;
   std::vector<std::string> lines_;
   std::string answer_;
+  std::string last_status_;
   bool answering_ = false;
   bool in_line_ = false;
   bool line_pending_ = false;
@@ -130,19 +134,25 @@ class RecordingHost : public Host {
 struct RecordOptions {
   std::string game;
   std::string out;
+  std::string welcome;
 };
 
 int run_record(const RecordOptions& options) {
   fs::path game = fs::path(options.game).lexically_normal();
   if (game.filename().empty()) game = game.parent_path();
+  // "." or "..": the folder's own name is the game's name, so it is named in full.
+  std::error_code error;
+  if (game.filename() == "." || game.filename() == "..")
+    game = fs::weakly_canonical(fs::absolute(game, error), error);
   if (!fs::is_directory(game)) {
     std::cerr << "kovarn-author record: " << options.game << ": no such game folder\n";
     return 1;
   }
-  const fs::path welcome = welcome_picture_for(game);
+  WelcomeChooser chooser(options.welcome);
+  std::string problem;
+  const fs::path welcome = chooser.picture_for(game, problem);
   if (welcome.empty()) {
-    std::cerr << "kovarn-author record: no welcome picture welcome2.gfx beside " << game.string()
-              << " and none installed\n";
+    std::cerr << "kovarn-author record: " << problem << "\n";
     return 1;
   }
   const std::string name = game.filename().string();
@@ -191,6 +201,9 @@ void add_record_command(CLI::App& app) {
       "it and writes what was played as a walkthrough for test");
   record->add_option("GAME", options->game, "the game folder")->required();
   record->add_option("OUT", options->out, "the walkthrough to write (OUT.txt)")->required();
+  record->add_option("--welcome", options->welcome,
+                     "the welcome picture to play with (default: welcome2.gfx beside the game, "
+                     "else the installed one, else the one built into kovarn-author)");
   record->callback([options] { finish(run_record(*options)); });
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "author/answer_pattern.h"
+#include "author/difference.h"
 #include "author/pictures.h"
 #include "console/console.h"
 #include "console/host.h"
@@ -18,6 +19,7 @@
 #include "interpreter/game_state.h"
 #include "interpreter/kovarn.h"
 #include "interpreter/play_screen.h"
+#include "text/text.h"
 
 namespace kovarn::author {
 
@@ -25,22 +27,25 @@ namespace fs = std::filesystem;
 
 void CoverageRecorder::room_entered(const std::string& room) {
   room_ = room;
+  room_file_ = "rooms/" + room + ".rm";
   rooms.insert(room);
 }
 
 void CoverageRecorder::block_run(const std::string& label, bool from_room_file) {
-  block_ = {from_room_file ? room_ : std::string(), label};
-  blocks.insert(block_);
+  blocks.insert({from_room_file ? room_ : std::string(), label});
 }
 
-void CoverageRecorder::item_statement(const std::string& item) {
-  items.insert({block_, item});
+void CoverageRecorder::line_run(bool in_room_file, std::size_t line) {
+  if (line > 0) ++lines[in_room_file ? room_file_ : std::string("act.vor")][line - 1];
 }
 
 void CoverageRecorder::merge(const CoverageRecorder& other) {
   rooms.insert(other.rooms.begin(), other.rooms.end());
   blocks.insert(other.blocks.begin(), other.blocks.end());
-  items.insert(other.items.begin(), other.items.end());
+  for (const auto& [file, counts] : other.lines) {
+    std::map<std::size_t, std::size_t>& mine = lines[file];
+    for (const auto& [line, count] : counts) mine[line] += count;
+  }
 }
 
 namespace {
@@ -137,7 +142,10 @@ std::string shown_output(std::string_view output) {
   while (start < output.size() && lines < 40) {
     std::size_t end = output.find('\n', start);
     if (end == std::string_view::npos) end = output.size();
-    shown += "\n    | " + std::string(output.substr(start, end - start));
+    std::string_view line = output.substr(start, end - start);
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    shown += "\n    |";
+    if (!line.empty()) shown += " " + std::string(line);
     start = end + 1;
     ++lines;
   }
@@ -199,28 +207,65 @@ class Replay {
   Replay(const Walkthrough& walk, const ReplaySetup& setup) : walk_(walk), setup_(setup) {}
 
   std::vector<WalkFailure> run() {
-    for (const WalkError& error : walk_.errors) failures_.push_back({error.line, error.message});
+    for (const WalkError& error : walk_.errors) fail(error.line, error.message);
     if (!failures_.empty()) return std::move(failures_);
     std::optional<fs::path> root = make_scratch_folder("kovarn-walk-");
     if (!root) {
-      failures_.push_back({0, "cannot make a folder to play in"});
+      fail(0, "cannot make a folder to play in");
       return std::move(failures_);
     }
     const std::string name = setup_.game.lexically_normal().filename().string();
     if (!copy_folder(setup_.game, *root / name) ||
         !copy_one_file(setup_.welcome, *root / "welcome2.gfx")) {
-      failures_.push_back({0, "cannot copy the game into " + root->string()});
+      fail(0, "cannot copy the game into " + root->string());
     } else {
-      for (const WalkRun& run : walk_.runs) play(run, *root);
+      for (const WalkRun& run : walk_.runs) {
+        play(run, *root);
+        if (setup_.fail_fast && !failures_.empty()) break;
+      }
     }
     remove_folder(*root);
     std::stable_sort(failures_.begin(), failures_.end(),
                      [](const WalkFailure& a, const WalkFailure& b) { return a.line < b.line; });
+    explain_game_name(name);
+    if (setup_.fail_fast && failures_.size() > 1) failures_.resize(1);
     return std::move(failures_);
   }
 
  private:
-  void fail(int line, std::string message) { failures_.push_back({line, std::move(message)}); }
+  void fail(int line, std::string message, std::optional<std::string> blessed = std::nullopt) {
+    failures_.push_back({line, std::move(message), std::move(blessed)});
+  }
+
+  // A walkthrough that types another game's name at the game prompt fails because kovarn finds
+  // no folder of that name; its failures are put as that one cause.
+  void explain_game_name(const std::string& name) {
+    if (failures_.empty()) return;
+    for (const WalkRun& run : walk_.runs) {
+      if (run.steps.size() < 2) continue;
+      const WalkStep& first = run.steps[1];
+      const std::string typed = typed_game_name(first.text);
+      if (typed == name || upper_case(typed) == "QUIT") continue;
+      const std::size_t others = failures_.size();
+      failures_.clear();
+      fail(first.line, "the walkthrough types the game's name \"" + typed +
+                           "\", but the game folder is named \"" + name +
+                           "\" (kovarn loads the folder named as typed): rename the folder " +
+                           typed + ", or type \"> " + name + "\" at the game prompt (" +
+                           std::to_string(others) +
+                           (others == 1 ? " failure follows" : " failures follow") + " from it)");
+      return;
+    }
+  }
+
+  // The game prompt's answer as kovarn takes it: leading blanks skipped, trailing spaces
+  // dropped.
+  static std::string typed_game_name(std::string_view typed) {
+    while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t'))
+      typed.remove_prefix(1);
+    while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
+    return std::string(typed);
+  }
 
   void play(const WalkRun& run, const fs::path& root) {
     std::vector<StepState> states(run.steps.size());
@@ -259,8 +304,10 @@ class Replay {
         const bool plain = std::none_of(step.text.begin(), step.text.end(),
                                         [](char c) { return static_cast<unsigned char>(c) < 32; });
         if (plain && read != step.text) {
-          fail(step.line, "the game read the line typed as \"" + read + "\", not \"" + step.text +
-                              "\" (a key too many or too few before it?)");
+          fail(step.line,
+               "the game read the line typed otherwise (a key too many or too few "
+               "before it?)" +
+                   side_by_side(compare_texts(step.text, read), "typed", "read"));
         }
       }
       const std::string_view output =
@@ -274,22 +321,20 @@ class Replay {
     std::size_t cursor = 0;
     for (const WalkCheck& check : step.checks) {
       switch (check.kind) {
-        case WalkCheck::Kind::contains: {
-          const std::size_t found = output.find(check.text, cursor);
-          if (found == std::string_view::npos) {
-            fail(check.line, "the answer to " + describe(step) + " does not contain \"" +
-                                 check.text + "\"" +
-                                 (cursor > 0 ? " after the lines checked before it" : "") +
-                                 "; it was:" + shown_output(output));
-          } else {
-            cursor = found + check.text.size();
-          }
+        case WalkCheck::Kind::contains:
+          check_contains(step, check, output, cursor);
           break;
-        }
         case WalkCheck::Kind::lacks:
-          if (output.find(check.text) != std::string_view::npos) {
+          if (const std::size_t found = output.find(check.text); found != std::string_view::npos) {
+            const std::size_t begin = output.rfind('\n', found);
+            const std::size_t line_at = begin == std::string_view::npos ? 0 : begin + 1;
+            const std::string_view line =
+                output.substr(line_at, output.find('\n', found) - line_at);
+            const std::size_t from = found - line_at;
             fail(check.line, "the answer to " + describe(step) + " contains \"" + check.text +
-                                 "\"; it was:" + shown_output(output));
+                                 "\"" +
+                                 marked_line("found", line, from,
+                                             std::min(line.size(), from + check.text.size())));
           }
           break;
         case WalkCheck::Kind::matches: {
@@ -302,17 +347,18 @@ class Replay {
         case WalkCheck::Kind::status: {
           const std::string shown = status_of(state.status_row);
           if (shown != trimmed(check.text)) {
-            fail(check.line, "after " + describe(step) + " the status line shows \"" + shown +
-                                 "\", not \"" + trimmed(check.text) + "\"");
+            fail(check.line, "after " + describe(step) + " the status line differs" +
+                                 side_by_side(compare_texts(trimmed(check.text), shown)));
           }
           break;
         }
         case WalkCheck::Kind::inventory: {
           const std::string listed = listing_of(state.inventory);
           if (listed != trimmed(check.text)) {
-            fail(check.line, "after " + describe(step) + " INV would list \"" +
-                                 (listed.empty() ? std::string("Nothing") : listed) + "\", not \"" +
-                                 trimmed(check.text) + "\"");
+            fail(check.line,
+                 "after " + describe(step) + " INV would list other items" +
+                     (listed.empty() ? std::string(" (it would say: Nothing)") : std::string()) +
+                     side_by_side(compare_texts(trimmed(check.text), listed)));
           }
           break;
         }
@@ -323,6 +369,27 @@ class Replay {
     }
   }
 
+  // A "=" line: its text in the answer after the text of the "=" lines before it. When it is
+  // not there, the part of the answer nearest to it is shown beside it and offered to --bless.
+  void check_contains(const WalkStep& step, const WalkCheck& check, std::string_view output,
+                      std::size_t& cursor) {
+    const std::size_t found = output.find(check.text, cursor);
+    if (found != std::string_view::npos) {
+      cursor = found + check.text.size();
+      return;
+    }
+    const std::string where = "the answer to " + describe(step) + " does not contain \"" +
+                              check.text + "\"" +
+                              (cursor > 0 ? " after the lines checked before it" : "");
+    const std::optional<NearestPart> nearest = nearest_part(check.text, output.substr(cursor));
+    if (!nearest) {
+      fail(check.line, where + "; it was:" + shown_output(output));
+      return;
+    }
+    fail(check.line, where + side_by_side(nearest->difference), nearest->difference.actual);
+    if (setup_.blessing) cursor += nearest->at + nearest->difference.actual.size();
+  }
+
   void check_picture(const WalkStep& step, const StepState& state, const WalkCheck& check) {
     const fs::path file = setup_.game / "gfx" / (check.text + ".gfx");
     std::unique_ptr<Screen> drawn = picture_screen(file);
@@ -331,13 +398,24 @@ class Replay {
       return;
     }
     const std::vector<std::uint8_t> wanted = canvas_of(*drawn);
-    std::size_t different = 0;
+    std::size_t different = 0, first = wanted.size();
     for (std::size_t i = 0; i < wanted.size() && i < state.canvas.size(); ++i) {
-      if (wanted[i] != state.canvas[i]) ++different;
+      if (wanted[i] == state.canvas[i]) continue;
+      if (different++ == 0) first = i;
     }
-    if (state.canvas.size() != wanted.size() || different > 0) {
+    if (state.canvas.size() != wanted.size()) {
+      fail(check.line, "after " + describe(step) +
+                           " there is no canvas to compare with the picture " + check.text);
+    } else if (different > 0) {
+      const int width = canvas_right - canvas_left + 1;
+      const int x = canvas_left + static_cast<int>(first) % width;
+      const int y = canvas_top + static_cast<int>(first) / width;
       fail(check.line, "after " + describe(step) + " the canvas does not show the picture " +
-                           check.text + ": " + std::to_string(different) + " of its pixels differ");
+                           check.text + ": " + std::to_string(different) + " of its pixels " +
+                           (different == 1 ? "differs" : "differ") + ", the first at (" +
+                           std::to_string(x) + ", " + std::to_string(y) + "): colour " +
+                           std::to_string(state.canvas[first]) + " on the screen, " +
+                           std::to_string(wanted[first]) + " in " + check.text + ".gfx");
     }
   }
 

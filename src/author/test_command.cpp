@@ -1,5 +1,6 @@
-// kovarn-author test [PATH...] [--game DIR] [--coverage]: walkthroughs replayed in parallel,
-// one game context each, then the failures, "N passed, M failed" and what no walkthrough ran.
+// kovarn-author test [PATH...] [--game DIR] [--welcome FILE] [--fail-fast] [--max-failures N]
+// [--bless] [--coverage] [--coverage-lcov FILE]: walkthroughs replayed in parallel, one game
+// context each, then the failures, "N passed, M failed" and what no walkthrough ran.
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
@@ -14,13 +15,13 @@
 #include <vector>
 
 #include "author/commands.h"
+#include "author/coverage.h"
 #include "author/findings.h"
-#include "author/game_model.h"
 #include "author/replay.h"
 #include "author/walkthrough.h"
 #include "author/welcome.h"
+#include "files/file_writes.h"
 #include "files/whole_file.h"
-#include "interpreter/game_files.h"
 
 namespace kovarn::author {
 
@@ -31,7 +32,12 @@ namespace {
 struct TestOptions {
   std::vector<std::string> paths;
   std::string game;
+  std::string welcome;
+  bool fail_fast = false;
+  int max_failures = 10;
+  bool bless = false;
   bool coverage = false;
+  std::string lcov;
   int jobs = 0;
 };
 
@@ -42,14 +48,20 @@ struct Job {
   fs::path welcome;
   std::string problem;  // why it cannot be played
   std::vector<WalkFailure> failures;
+  std::size_t blessed = 0;  // "=" lines --bless rewrote
   CoverageRecorder coverage;
 };
 
-// Walkthrough files: a file as given, or every *.txt of a folder in name order.
+// Walkthrough files: a file as given, or every *.txt of a folder in name order; a game folder
+// stands for its tests/ folder.
 std::vector<fs::path> walkthrough_files(const std::vector<std::string>& paths, bool& missing) {
   std::vector<fs::path> files;
-  for (const std::string& path : paths) {
+  for (std::string path : paths) {
     std::error_code error;
+    if (fs::is_regular_file(fs::path(path) / "int.vor", error) &&
+        fs::is_directory(fs::path(path) / "tests", error)) {
+      path = (fs::path(path) / "tests").string();
+    }
     if (fs::is_directory(path, error)) {
       std::vector<fs::path> found;
       for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
@@ -68,7 +80,7 @@ std::vector<fs::path> walkthrough_files(const std::vector<std::string>& paths, b
   return files;
 }
 
-void find_game(Job& job, const std::string& game_option) {
+void find_game(Job& job, const std::string& game_option, WelcomeChooser& welcome) {
   std::error_code error;
   if (!game_option.empty()) {
     job.game = game_option;
@@ -86,18 +98,41 @@ void find_game(Job& job, const std::string& game_option) {
   }
   job.game = job.game.lexically_normal();
   if (job.game.filename().empty()) job.game = job.game.parent_path();
+  // "." or "..": the folder's own name is the game's name, so it is named in full.
+  if (job.game.filename() == "." || job.game.filename() == "..")
+    job.game = fs::weakly_canonical(fs::absolute(job.game, error), error);
   if (!fs::is_directory(job.game, error)) {
     job.problem = "the game folder " + job.game.string() + " does not exist";
     return;
   }
-  job.welcome = welcome_picture_for(job.game);
-  if (job.welcome.empty()) {
-    job.problem =
-        "no welcome picture welcome2.gfx beside " + job.game.string() + " and none installed";
-  }
+  job.welcome = welcome.picture_for(job.game, job.problem);
 }
 
-void play(Job& job) {
+// Writes the game's answers into the walkthrough's failing "=" lines; the failures left are
+// those --bless does not mend.
+void bless(Job& job, const std::string& content) {
+  std::map<int, std::string> texts;
+  std::vector<WalkFailure> left;
+  for (WalkFailure& failure : job.failures) {
+    if (failure.blessed && texts.count(failure.line) == 0) {
+      texts[failure.line] = *failure.blessed;
+    } else {
+      left.push_back(std::move(failure));
+    }
+  }
+  job.failures = std::move(left);
+  if (texts.empty()) return;
+  fs::path scratch = job.file;
+  scratch += ".part";
+  if (!replace_file(job.file, scratch, with_contains_texts(content, texts))) {
+    job.failures.insert(job.failures.begin(),
+                        WalkFailure{0, "cannot be written: " + failure_reason(), std::nullopt});
+    return;
+  }
+  job.blessed = texts.size();
+}
+
+void play(Job& job, const TestOptions& options) {
   if (!job.problem.empty()) return;
   std::optional<std::string> content = read_whole_file(job.file.string());
   if (!content) {
@@ -106,13 +141,16 @@ void play(Job& job) {
   }
   const Walkthrough walk = parse_walkthrough(*content, job.shown);
   ReplaySetup setup{job.game, job.welcome, &job.coverage};
+  setup.fail_fast = options.fail_fast;
+  setup.blessing = options.bless;
   job.failures = replay_walkthrough(walk, setup);
+  if (options.bless) bless(job, *content);
 }
 
-void play_all(std::vector<Job>& jobs, int workers) {
+void play_all(std::vector<Job>& jobs, const TestOptions& options, int workers) {
   std::atomic<std::size_t> next{0};
   auto work = [&] {
-    for (std::size_t i = next++; i < jobs.size(); i = next++) play(jobs[i]);
+    for (std::size_t i = next++; i < jobs.size(); i = next++) play(jobs[i], options);
   };
   std::vector<std::thread> threads;
   for (int i = 1; i < workers && static_cast<std::size_t>(i) < jobs.size(); ++i)
@@ -121,46 +159,50 @@ void play_all(std::vector<Job>& jobs, int workers) {
   for (std::thread& thread : threads) thread.join();
 }
 
-// "PATH:LINE: not reached: ..." for every room, block and ITEM of the game that no walkthrough
-// ran.
-std::vector<Finding> not_reached(const fs::path& folder, const CoverageRecorder& ran) {
-  const GameModel game = read_game(folder);
-  std::vector<Finding> lines;
-  auto add = [&](const SourceFile& file, std::size_t index, std::string what) {
-    lines.push_back({file.shown, file.lines[index].number, Severity::note, std::move(what)});
-  };
-  auto blocks = [&](const SourceFile& file, const std::vector<Block>& all,
-                    const std::string& room) {
-    for (const Block& block : all) {
-      if (!block.findable || !block.first) continue;
-      const std::string& label = file.lines[block.label].text;
-      const std::pair<std::string, std::string> key{room, label};
-      // A block of act.vor runs from whichever room the player is in.
-      bool reached = ran.blocks.count(key) != 0;
-      if (!reached) {
-        add(file, block.label, "the block " + label);
-        continue;
-      }
-      for (const BodyLine& line : block.body) {
-        if (line.role != BodyLine::Role::statement || line.statement != Statement::item) continue;
-        const std::string item = text_from_column(file.lines[line.index].text, 6);
-        if (ran.items.count({key, item}) == 0)
-          add(file, line.index, "ITEM " + item + " in " + label);
-      }
-    }
-  };
-  for (const auto& [name, room] : game.rooms) {
-    if (!room.recognized) continue;
-    if (ran.rooms.count(name) == 0) add(room.source, room.marker, "the room " + name);
-    blocks(room.source, room.blocks, name);
+// The failures of one walkthrough, at most cap of them (0: all), then how many were left out.
+void print_failures(const Job& job, int cap) {
+  const std::size_t shown =
+      cap > 0 ? std::min<std::size_t>(job.failures.size(), cap) : job.failures.size();
+  for (std::size_t i = 0; i < shown; ++i) {
+    const WalkFailure& failure = job.failures[i];
+    std::cout << job.shown << ":" << failure.line << ": " << failure.message << "\n";
   }
-  if (game.actions) blocks(game.actions->source, game.actions->blocks, std::string());
-  sort_findings(lines);
-  return lines;
+  if (const std::size_t left = job.failures.size() - shown; left > 0) {
+    std::cout << job.shown << ": " << left << " more " << (left == 1 ? "failure" : "failures")
+              << " left out (--max-failures 0 shows them all, --fail-fast only the first)\n";
+  }
+}
+
+// The lines no walkthrough ran and the totals, per game; the lcov tracefile when asked for.
+bool report_coverage(const std::vector<Job>& jobs, const TestOptions& options) {
+  std::map<fs::path, CoverageRecorder> by_game;
+  for (const Job& job : jobs) {
+    if (job.problem.empty()) by_game[job.game].merge(job.coverage);
+  }
+  std::vector<Coverage> games;
+  for (const auto& [game, ran] : by_game) {
+    games.push_back(line_coverage(game, ran));
+    if (!options.coverage) continue;
+    for (const Finding& line : games.back().not_reached) {
+      std::cout << line.file << ":" << line.line << ": not reached: " << line.message << "\n";
+    }
+    std::cout << coverage_totals(game.string(), games.back()) << "\n";
+  }
+  if (options.lcov.empty()) return true;
+  const fs::path out = options.lcov;
+  fs::path scratch = out;
+  scratch += ".part";
+  if (!replace_file(out, scratch, lcov_tracefile(games))) {
+    std::cerr << "kovarn-author test: cannot write " << options.lcov << ": " << failure_reason()
+              << "\n";
+    return false;
+  }
+  return true;
 }
 
 int run_test(const TestOptions& options) {
   bool missing = false;
+  WelcomeChooser welcome(options.welcome);
   std::vector<std::string> paths = options.paths;
   if (paths.empty()) paths.push_back("tests");
   std::vector<Job> jobs;
@@ -168,7 +210,7 @@ int run_test(const TestOptions& options) {
     Job job;
     job.file = file;
     job.shown = file.lexically_normal().string();
-    find_game(job, options.game);
+    find_game(job, options.game, welcome);
     jobs.push_back(std::move(job));
   }
   if (jobs.empty()) {
@@ -176,28 +218,22 @@ int run_test(const TestOptions& options) {
     return 1;
   }
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-  play_all(jobs, options.jobs > 0 ? options.jobs : static_cast<int>(cores));
+  play_all(jobs, options, options.jobs > 0 ? options.jobs : static_cast<int>(cores));
 
   int passed = 0, failed = 0;
   for (const Job& job : jobs) {
     if (!job.problem.empty()) std::cout << job.shown << ": " << job.problem << "\n";
-    for (const WalkFailure& failure : job.failures) {
-      std::cout << job.shown << ":" << failure.line << ": " << failure.message << "\n";
+    if (job.blessed > 0) {
+      std::cout << job.shown << ": blessed " << job.blessed
+                << (job.blessed == 1 ? " line" : " lines") << " with the game's answers\n";
     }
+    print_failures(job, options.max_failures);
     const bool ok = job.problem.empty() && job.failures.empty();
     ++(ok ? passed : failed);
   }
   std::cout << passed << " passed, " << failed << " failed\n";
-  if (options.coverage) {
-    std::map<fs::path, CoverageRecorder> by_game;
-    for (const Job& job : jobs) {
-      if (job.problem.empty()) by_game[job.game].merge(job.coverage);
-    }
-    for (const auto& [game, ran] : by_game) {
-      for (const Finding& line : not_reached(game, ran)) {
-        std::cout << line.file << ":" << line.line << ": not reached: " << line.message << "\n";
-      }
-    }
+  if (options.coverage || !options.lcov.empty()) {
+    if (!report_coverage(jobs, options)) return 1;
   }
   return failed > 0 || missing ? 1 : 0;
 }
@@ -208,14 +244,29 @@ void add_test_command(CLI::App& app) {
   auto options = std::make_shared<TestOptions>();
   CLI::App* test = app.add_subcommand(
       "test",
-      "Replays walkthroughs, each in a fresh copy of its game, in parallel; prints one "
-      "line per failing check, then N passed, M failed; exits 1 on a failure");
+      "Replays walkthroughs, each in a fresh copy of its game, in parallel; prints each "
+      "failing check as FILE:LINE with the expected text beside the game's, the difference "
+      "marked, then N passed, M failed; exits 1 on a failure");
   test->add_option("PATH", options->paths,
-                   "a walkthrough file or a folder of *.txt (default: tests); one kept in "
-                   "GAME/tests/ plays GAME");
+                   "a walkthrough file or a folder of *.txt (default: tests), or a game "
+                   "folder for its tests/; one kept in GAME/tests/ plays GAME");
   test->add_option("--game", options->game, "the game folder the walkthroughs play");
+  test->add_option("--welcome", options->welcome,
+                   "the welcome picture to play with (default: welcome2.gfx beside the game, "
+                   "else the installed one, else the one built into kovarn-author)");
+  test->add_flag("--fail-fast", options->fail_fast, "stop each walkthrough at its first failure");
+  test->add_option("--max-failures", options->max_failures,
+                   "failures printed per walkthrough, the rest counted (default 10; 0: all)")
+      ->check(CLI::NonNegativeNumber);
+  test->add_flag("--bless", options->bless,
+                 "write the game's current answers into the failing = lines of the "
+                 "walkthroughs; other lines stay as they are");
   test->add_flag("--coverage", options->coverage,
-                 "then list every room, block and ITEM that no walkthrough ran");
+                 "then list every statement and description line no walkthrough ran (a room "
+                 "or block never reached as one line) and the totals of lines, blocks, rooms, "
+                 "pictures and timers reached");
+  test->add_option("--coverage-lcov", options->lcov,
+                   "write the line coverage to FILE as an lcov tracefile");
   test->add_option("-j,--jobs", options->jobs, "walkthroughs played at once (default: all cores)");
   test->callback([options] { finish(run_test(*options)); });
 }

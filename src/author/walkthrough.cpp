@@ -122,4 +122,27 @@ Walkthrough parse_walkthrough(std::string_view content, std::string file) {
   return walk;
 }
 
+std::string with_contains_texts(std::string_view content, const std::map<int, std::string>& texts) {
+  std::string out;
+  int number = 0;
+  std::size_t start = 0;
+  while (start < content.size()) {
+    std::size_t end = content.find('\n', start);
+    const bool ended = end != std::string_view::npos;
+    if (!ended) end = content.size();
+    std::string_view line = content.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    const auto text = texts.find(number);
+    if (text == texts.end() || line.empty() || line.front() != '=') {
+      out += line;
+    } else {
+      const bool cr = line.back() == '\r';
+      out += "= " + text->second + (cr ? "\r" : "");
+    }
+    if (ended) out += '\n';
+  }
+  return out;
+}
+
 }  // namespace kovarn::author

@@ -14,6 +14,7 @@
 // checks before the first ">" look at the start of the run.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,5 +58,9 @@ struct Walkthrough {
 };
 
 Walkthrough parse_walkthrough(std::string_view content, std::string file);
+
+// The walkthrough with the "=" lines of the given line numbers holding the given texts; every
+// other byte, line ends included, as it was.
+std::string with_contains_texts(std::string_view content, const std::map<int, std::string>& texts);
 
 }  // namespace kovarn::author

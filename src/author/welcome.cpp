@@ -4,6 +4,9 @@
 #include <string>
 #include <system_error>
 
+#include "files/file_writes.h"
+#include "files/folders.h"
+
 #ifndef KOVARN_DATA_DIR
 #define KOVARN_DATA_DIR ""
 #endif
@@ -40,6 +43,38 @@ fs::path welcome_picture_for(const fs::path& game) {
   const fs::path beside = folder.parent_path() / "welcome2.gfx";
   if (fs::is_regular_file(beside, error)) return beside;
   return installed_welcome();
+}
+
+WelcomeChooser::WelcomeChooser(fs::path chosen) : chosen_(std::move(chosen)) {}
+
+WelcomeChooser::~WelcomeChooser() {
+  if (scratch_) remove_folder(*scratch_);
+}
+
+fs::path WelcomeChooser::picture_for(const fs::path& game, std::string& problem) {
+  std::error_code error;
+  if (!chosen_.empty()) {
+    if (fs::is_regular_file(chosen_, error)) return chosen_;
+    problem = "the welcome picture " + chosen_.string() + " is no file";
+    return {};
+  }
+  if (fs::path found = welcome_picture_for(game); !found.empty()) return found;
+  if (!scratch_) {
+    scratch_ = make_scratch_folder("kovarn-welcome-");
+    if (!scratch_) {
+      problem = "cannot make a folder for the built-in welcome picture";
+      return {};
+    }
+    const fs::path file = *scratch_ / "welcome2.gfx";
+    if (!replace_file(file, *scratch_ / "welcome2.gfx.part", builtin_welcome_picture(),
+                      Durability::unflushed)) {
+      problem = "cannot write the built-in welcome picture to " + file.string();
+      remove_folder(*scratch_);
+      scratch_.reset();
+      return {};
+    }
+  }
+  return *scratch_ / "welcome2.gfx";
 }
 
 }  // namespace kovarn::author

@@ -96,6 +96,7 @@ bool ScriptFile::at_end() {
 bool ScriptFile::read_line(std::string& line) {
   line.clear();
   if (pos_ == len_ && !fill()) return false;
+  ++lines_read_;
   const char* start = buffer_.get() + pos_;
   const void* cr = std::memchr(start, '\r', len_ - pos_);
   if (cr != nullptr) {
@@ -133,6 +134,7 @@ std::optional<std::string> ScriptFile::read_line() {
 
 bool ScriptFile::skip_line() {
   if (at_end()) return false;
+  ++lines_read_;
   for (;;) {
     const char* start = buffer_.get() + pos_;
     if (const void* cr = std::memchr(start, '\r', len_ - pos_)) {
@@ -146,6 +148,7 @@ bool ScriptFile::skip_line() {
 }
 
 void ScriptFile::rewind() {
+  lines_read_ = 0;
   if (whole_) {
     pos_ = 0;
     return;

@@ -36,6 +36,9 @@ class ScriptFile {
   bool skip_line();
   // Back to the first byte.
   void rewind();
+  // How many lines read_line and skip_line have passed since the first byte: the number,
+  // counted from 1, of the line read last.
+  std::size_t lines_read() const { return lines_read_; }
 
   // Byte-level access for the field read: the next character (NUL bytes are never seen),
   // or -1 at the end.
@@ -61,6 +64,7 @@ class ScriptFile {
   std::size_t capacity_ = 0;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  std::size_t lines_read_ = 0;
   bool ended_ = false;    // a Ctrl-Z or the physical end has been reached
   bool regular_ = false;  // a regular file: a short read means its end
   bool at_start_ = true;  // the next piece read is the file's first

@@ -47,6 +47,14 @@ void add_score(Game& game, std::string_view points) {
   game.console.locate(row, 1);
 }
 
+// Tells the observer, if any, that the line read last from the block's file runs.
+void report_line(const Block& block) {
+  if (block.game.observer != nullptr) {
+    const bool in_room_file = block.game.room_file && &block.file == &*block.game.room_file;
+    block.game.observer->line_run(in_room_file, block.file.lines_read());
+  }
+}
+
 void give_item_with_message(Block& block, const std::string& item) {
   std::optional<std::string> message;
   Game& game = block.game;
@@ -56,6 +64,7 @@ void give_item_with_message(Block& block, const std::string& item) {
   } else if (read_script_line(block.file)) {
     message = read_script_line(block.file);
   }
+  if (message) report_line(block);
   block.game.console.print_text(message.value_or(""), true);
 }
 
@@ -147,6 +156,10 @@ BlockResult run_block(Game& game, const std::string& label, ScriptFile& file) {
   Block block{game, file};
   // A block that runs into the end of its file without END ends there as END would.
   while (std::optional<std::string> line = read_script_line(file)) {
+    // A line that holds no statement does nothing; ITEM's second message line is such a line
+    // when the item is given, and is reported when it is shown.
+    if (game.observer != nullptr && (*line == end_line || statement_of(*line) != Statement::none))
+      report_line(block);
     if (*line == end_line) break;
     Outcome outcome = run_statement(block, *line);
     if (outcome.leaves_room()) return {true, std::move(outcome)};

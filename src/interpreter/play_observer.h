@@ -1,9 +1,11 @@
 // What play lets an onlooker see, for tools that follow a game as it is played (the coverage of
-// kovarn-author test): each room entered, each block run and each ITEM statement carried out,
-// and each time the game asks for a command (where the web page keeps its automatic savegame).
+// kovarn-author test): each room entered, each block run, each ITEM statement carried out, each
+// line of a block or a description that runs, and each time the game asks for a command (where
+// the web page keeps its automatic savegame).
 // It only looks: nothing it does changes the game.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace kovarn {
@@ -20,6 +22,15 @@ class PlayObserver {
   virtual void block_run(const std::string& label, bool from_room_file) = 0;
   // An ITEM statement of the running block, with its item.
   virtual void item_statement(const std::string& item) = 0;
+  // A line is carried out: a statement line of a block (END included; a line that holds no
+  // statement does nothing and is not reported), an ITEM message shown, or a line of a
+  // description shown or obeyed. line is its number, counted from 1, among the
+  // lines of its file as the script reader splits them; the file is the current room file or
+  // (in_room_file false) act.vor. Called before the line takes effect.
+  virtual void line_run(bool in_room_file, std::size_t line) {
+    (void)in_room_file;
+    (void)line;
+  }
   // The game is about to ask for the next command: once a room is shown and after every command
   // that leaves the player in it.
   virtual void awaiting_command(const Game& game) { (void)game; }

@@ -51,6 +51,7 @@ Outcome show_description(Game& game, Display display, std::string current) {
     std::optional<std::string> line = next_description_line(game, display);
     if (!line) return Outcome::carry_on();
     current = *std::move(line);
+    if (game.observer != nullptr) game.observer->line_run(true, game.room_file->lines_read());
     const std::string_view directive = std::string_view(current).substr(0, 2);
     const std::string argument = text_from_column(current, 4);
     if (directive == "%I" || directive == "%N") {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "author/difference.h"
 #include "author/replay.h"
 #include "author/walkthrough.h"
 #include "support/support.h"
@@ -60,8 +61,8 @@ TEST(Replay, ReportsEachKindOfMismatchAtItsLine) {
   const std::vector<std::pair<int, std::string>> wanted = {
       {2, "the answer to \"> cove\" (line 1) does not contain \"No such line\"; it was:"},
       {6, "contains \"You dig out\""},
-      {7, "the status line shows \"The Beach 10/30\", not \"The Beach 5/30\""},
-      {8, "INV would list \"lamp\", not \"lamp, spade\""},
+      {7, "the status line differs\n    expected: The Beach 5/30\n"},
+      {8, "INV would list other items\n    expected: lamp, spade\n"},
       {9, "the canvas does not show the picture cave"},
       {10, "does not match ~ ^gold$"},
       {13, "does not contain \"You dig\" after the lines checked before it"},
@@ -119,19 +120,23 @@ TEST(TestCommand, ReplaysAFolderInParallelAndListsWhatNoWalkthroughRan) {
   const std::size_t at = result.transcript.find(summary);
   ASSERT_NE(at, std::string::npos) << result.transcript;
   EXPECT_EQ(result.transcript.substr(at + summary.size()),
-            "cove/act.vor:2: not reached: the block @HELP\n"
-            "cove/act.vor:5: not reached: the block @NORTH\n"
-            "cove/act.vor:9: not reached: the block &$GULLS\n"
-            "cove/rooms/beach.rm:22: not reached: the block &TIDE\n"
-            "cove/rooms/cave.rm:10: not reached: the block @SOUTH\n"
-            "cove/rooms/cave.rm:24: not reached: the block @TIE ROPE\n"
-            "cove/rooms/cave.rm:29: not reached: the block @DOWN\n"
-            "cove/rooms/cave.rm:34: not reached: the block &DRIP\n"
-            "cove/rooms/grotto.rm:1: not reached: the room grotto\n"
-            "cove/rooms/grotto.rm:8: not reached: the block @UP\n");
+            "cove/act.vor:2: not reached: the block @HELP (1 line)\n"
+            "cove/act.vor:5: not reached: the block @NORTH (1 line)\n"
+            "cove/act.vor:9: not reached: the block &$GULLS (1 line)\n"
+            "cove/rooms/beach.rm:16: not reached: You have the lamp already.\n"
+            "cove/rooms/beach.rm:22: not reached: the block &TIDE (1 line)\n"
+            "cove/rooms/cave.rm:10: not reached: the block @SOUTH (1 line)\n"
+            "cove/rooms/cave.rm:15: not reached: SAY It is too dark to find anything.\n"
+            "cove/rooms/cave.rm:17: not reached: END\n"
+            "cove/rooms/cave.rm:24: not reached: the block @TIE ROPE (3 lines)\n"
+            "cove/rooms/cave.rm:29: not reached: the block @DOWN (2 lines)\n"
+            "cove/rooms/cave.rm:34: not reached: the block &DRIP (1 line)\n"
+            "cove/rooms/grotto.rm:1: not reached: the room grotto (3 lines)\n"
+            "coverage of cove: 25 of 42 lines, 3 of 9 blocks, 3 of 4 rooms, 3 of 3 pictures, 0 "
+            "of 3 timers reached\n");
 }
 
-// An ITEM that a block stops before is listed on its own, in the block that did run.
+// An ITEM that a block stops before is listed on its own line, in the block that did run.
 TEST(TestCommand, CoverageListsAnItemTheBlockStoppedBefore) {
   TempDir dir;
   dir.copy_fixture("author_cove");
@@ -146,7 +151,7 @@ TEST(TestCommand, CoverageListsAnItemTheBlockStoppedBefore) {
              "> cove\n+\n+\n> north\n> tie rope\n! You coil\n> quit\nexit 0\n");
   const RunResult result = run_author(dir.path(), {"test", "--coverage", "cove/tests/tie.txt"});
   EXPECT_EQ(result.status, 0) << result.transcript;
-  EXPECT_NE(result.transcript.find("cove/rooms/cave.rm:27: not reached: ITEM rope in @TIE ROPE\n"),
+  EXPECT_NE(result.transcript.find("cove/rooms/cave.rm:27: not reached: ITEM rope\n"),
             std::string::npos)
       << result.transcript;
   EXPECT_EQ(result.transcript.find("not reached: the block @TIE ROPE"), std::string::npos);
@@ -164,8 +169,9 @@ TEST(TestCommand, AWalkthroughElsewhereNeedsTheGameNamed) {
   EXPECT_EQ(result.status, 0);
 }
 
-// record writes what was played, with the first line of each answer and the status line, and
-// test replays it; the game played was a copy, so the savegame is not in the author's folder.
+// record writes what was played, with every line of each answer and the status line where it
+// changed, and test replays it; the game played was a copy, so the savegame is not in the author's
+// folder.
 TEST(RecordCommand, WritesAWalkthroughThatTestReplays) {
   TempDir dir;
   dir.copy_fixture("author_cove");
@@ -175,15 +181,353 @@ TEST(RecordCommand, WritesAWalkthroughThatTestReplays) {
   EXPECT_NE(record.transcript.find("Cove> north\n"), std::string::npos);
   EXPECT_EQ(read_file(dir / "cove/tests/rec.txt"),
             "# Recorded by kovarn-author record cove; replay it with kovarn-author test.\n"
-            "> cove\n+\n+\n= Game recognized, loading...\nstatus The Beach 0/30\n"
-            "> take lamp\n= You dig out the lamp.\nstatus The Beach 10/30\n"
-            "> north\n= A chest stands in the dark.\nstatus Sea Cave 10/30\n"
-            "> save one\nstatus Sea Cave 10/30\n"
-            "> quit\nstatus Sea Cave 10/30\n"
+            "> cove\n+\n+\n= Game recognized, loading...\n"
+            "= `Smugglers' Cove` loaded successfully. Press any key...\n"
+            "= The Dock\n= You row ashore in the dark.\n= Press any key...\n"
+            "= The Beach\n= Waves break on the sand. A cave opens to the north.\n"
+            "= A brass lamp lies half buried in the sand.\nstatus The Beach 0/30\n"
+            "> take lamp\n= The Beach\n= You dig out the lamp.\nstatus The Beach 10/30\n"
+            "> north\n= Sea Cave\n= A chest stands in the dark.\n= It is cold and wet in here.\n"
+            "status Sea Cave 10/30\n"
+            "> save one\n"
+            "> quit\n"
             "exit 0\n");
   EXPECT_FALSE(fs::exists(dir / "cove/saves/ONE.sav"));
   const RunResult test = run_author(dir.path(), {"test", "cove/tests/rec.txt"});
   EXPECT_EQ(test.transcript, "1 passed, 0 failed\n");
+}
+
+// The walkthrough of the golden failure output: one failing line of each kind, and one too many.
+constexpr const char* broken_walkthrough =
+    "> cove\n"                         // 1
+    "= Game recognised, loading...\n"  // 2: one letter differs
+    "+\n+\n"                           // 3, 4
+    "= The Beach\n"                    // 5
+    "> take lamp\n"                    // 6
+    "= You dig out the lamp!\n"        // 7: the last character differs
+    "! You dig out\n"                  // 8
+    "status The Beach 5/30\n"          // 9
+    "inventory lamp, spade\n"          // 10
+    "picture beach_off\n"              // 11: one pixel more than the screen shows
+    "= xyzzy qwerty\n"                 // 12: nothing like it in the answer
+    "+\n"                              // 13: a key too many before the next line
+    "> north\n"                        // 14
+    "> quit\n"                         // 15
+    "exit 0\n";                        // 16
+
+void plant_broken_walkthrough(const TempDir& dir) {
+  dir.copy_fixture("author_cove");
+  write_file(dir / "cove/tests/broken.txt", broken_walkthrough);
+  write_file(dir / "cove/gfx/beach_off.gfx",
+             read_file(dir / "cove/gfx/beach.gfx") + "300 010 300 010 013\r\n");
+}
+
+// Each failure names the walkthrough's file and line, shows what was expected beside what the
+// game printed with the differing characters marked, and the cap says what it left out.
+TEST(TestCommand, FailureOutputMatchesTheGoldenText) {
+  TempDir dir;
+  plant_broken_walkthrough(dir);
+  const RunResult result =
+      run_author(dir.path(), {"test", "--max-failures", "7", "cove/tests/broken.txt"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.transcript, read_file(source_dir() / "tests/author/golden/test_failures.txt"));
+}
+
+TEST(TestCommand, FailFastAndTheCapLimitTheFailuresOfEachWalkthrough) {
+  TempDir dir;
+  plant_broken_walkthrough(dir);
+  write_file(dir / "cove/tests/second.txt", "> cove\n= Game recognised\n> quit\nexit 1\n");
+  RunResult result = run_author(dir.path(), {"test", "--fail-fast", "cove/tests"});
+  EXPECT_EQ(result.status, 1);
+  const std::string first = "cove/tests/broken.txt:2: the answer to \"> cove\" (line 1)";
+  ASSERT_EQ(result.transcript.substr(0, first.size()), first) << result.transcript;
+  // One failure of each walkthrough: the exit status of second.txt is never compared.
+  EXPECT_EQ(result.transcript.find("cove/tests/broken.txt:7:"), std::string::npos);
+  EXPECT_NE(result.transcript.find("cove/tests/second.txt:2: "), std::string::npos);
+  EXPECT_EQ(result.transcript.find("cove/tests/second.txt:4: "), std::string::npos);
+  EXPECT_EQ(result.transcript.find("left out"), std::string::npos);
+  EXPECT_NE(result.transcript.find("1 passed, 2 failed\n"), std::string::npos);
+
+  // By default ten failures are printed; 0 prints them all.
+  std::string many = "> cove\n+\n+\n";
+  for (int i = 0; i < 14; ++i) many += "= not in the answer " + std::to_string(i) + "\n";
+  write_file(dir / "cove/tests/many.txt", many + "> quit\nexit 0\n");
+  result = run_author(dir.path(), {"test", "cove/tests/many.txt"});
+  EXPECT_NE(result.transcript.find("cove/tests/many.txt:13: "), std::string::npos);
+  EXPECT_EQ(result.transcript.find("cove/tests/many.txt:14: "), std::string::npos);
+  EXPECT_NE(result.transcript.find("cove/tests/many.txt: 4 more failures left out"),
+            std::string::npos)
+      << result.transcript;
+  result = run_author(dir.path(), {"test", "--max-failures", "0", "cove/tests/many.txt"});
+  EXPECT_NE(result.transcript.find("cove/tests/many.txt:17: "), std::string::npos);
+  EXPECT_EQ(result.transcript.find("left out"), std::string::npos);
+}
+
+// Faults planted at the edges of what a check looks at: each walkthrough must fail, at its line.
+TEST(Replay, PlantedFaultsAtTheEdgesOfEachCheckFail) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  write_file(dir / "cove/gfx/beach_off.gfx",
+             read_file(dir / "cove/gfx/beach.gfx") + "041 001 041 001 015\r\n");
+  const ReplaySetup setup{dir / "cove", dir / "welcome2.gfx", nullptr};
+  const struct {
+    const char* walkthrough;
+    int line;
+    const char* failure;
+  } cases[] = {
+      // The lamp given twice is held once.
+      {"> cove\n+\n+\n> take lamp\n> take lamp\ninventory lamp, lamp\n> quit\nexit 0\n", 6,
+       "INV would list other items\n    expected: lamp, lamp\n"},
+      // One pixel in the canvas's top left corner.
+      {"> cove\n+\n+\npicture beach_off\n> quit\nexit 0\n", 4,
+       "1 of its pixels differs, the first at (41, 1): colour 0 on the screen, 15 in "
+       "beach_off.gfx"},
+      // A key too many: the extra key is read as the typed line's first character.
+      {"> cove\n+\n+\n+\n> take lamp\n> quit\nexit 0\n", 5,
+       "the game read the line typed otherwise (a key too many or too few before it?)\n"
+       "    typed: take lamp\n"},
+  };
+  for (const auto& planted : cases) {
+    const std::vector<WalkFailure> failures =
+        replay_walkthrough(parse_walkthrough(planted.walkthrough, "planted.txt"), setup);
+    ASSERT_FALSE(failures.empty()) << planted.walkthrough;
+    EXPECT_EQ(failures[0].line, planted.line) << failures_text(failures);
+    EXPECT_NE(failures[0].message.find(planted.failure), std::string::npos)
+        << failures_text(failures);
+  }
+}
+
+// --bless writes the game's new answer into the failing "=" line and nothing else: the
+// walkthrough then passes. A failing status line is left as it is, and still fails.
+TEST(TestCommand, BlessRewritesOnlyTheFailingContainsLines) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path beach = dir / "cove/rooms/beach.rm";
+  const fs::path walk = dir / "cove/tests/cove_win.txt";
+  std::string room = read_file(beach);
+  room.replace(room.find("You dig out the lamp."), 21, "You dig the lamp out of the sand.");
+  write_file(beach, room);
+  const std::string before = read_file(walk);
+  EXPECT_EQ(run_author(dir.path(), {"test", "cove/tests"}).status, 1);
+
+  RunResult result = run_author(dir.path(), {"test", "--bless", "cove/tests"});
+  EXPECT_EQ(result.transcript,
+            "cove/tests/cove_win.txt: blessed 1 line with the game's answers\n"
+            "1 passed, 0 failed\n");
+  EXPECT_EQ(result.status, 0);
+  std::string expected = before;
+  expected.replace(expected.find("= You dig out the lamp."), 23,
+                   "= You dig the lamp out of the sand.");
+  EXPECT_EQ(read_file(walk), expected);
+  EXPECT_EQ(run_author(dir.path(), {"test", "cove/tests"}).transcript, "1 passed, 0 failed\n");
+
+  // A changed score: the "=" line with the score is blessed, the status line stays and fails.
+  room.replace(room.find("SCORE 10"), 8, "SCORE 15");
+  write_file(beach, room);
+  result = run_author(dir.path(), {"test", "--bless", "cove/tests"});
+  EXPECT_EQ(result.status, 1);
+  const std::string after = read_file(walk);
+  EXPECT_NE(after.find("status The Beach 10/30\n"), std::string::npos);
+  EXPECT_NE(after.find("~ ^\\| 10/30 $\n"), std::string::npos);
+  EXPECT_NE(after.find("\n= You have won the game in 3 steps and your final score is 35 out of "
+                       "possible 30.\n"),
+            std::string::npos)
+      << after;
+  EXPECT_NE(result.transcript.find("cove_win.txt:16: after \"> take lamp\" (line 13) the status "
+                                   "line differs"),
+            std::string::npos)
+      << result.transcript;
+}
+
+TEST(TestCommand, WelcomePictureNamedOnTheCommandLine) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  // Before the game's name is typed the canvas shows the welcome picture.
+  write_file(dir / "cove/tests/welcome.txt", "picture beach\n> quit\nexit 0\n");
+  EXPECT_EQ(run_author(dir.path(), {"test", "cove/tests/welcome.txt"}).status, 1);
+  RunResult result =
+      run_author(dir.path(), {"test", "--welcome", "cove/gfx/beach.gfx", "cove/tests/welcome.txt"});
+  EXPECT_EQ(result.transcript, "1 passed, 0 failed\n");
+  result = run_author(dir.path(), {"test", "--welcome", "nothing.gfx", "cove/tests/welcome.txt"});
+  EXPECT_EQ(result.transcript,
+            "cove/tests/welcome.txt: the welcome picture nothing.gfx is no file\n"
+            "0 passed, 1 failed\n");
+  // record plays with the picture named, and refuses one that is not there.
+  result = run_author(dir.path(),
+                      {"record", "--welcome", "cove/gfx/beach.gfx", "cove", "cove/tests/rec.txt"},
+                      "quit\r");
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(run_author(dir.path(), {"test", "--welcome", "cove/gfx/beach.gfx",
+                                    "cove/tests/welcome.txt", "cove/tests/rec.txt"})
+                .transcript,
+            "2 passed, 0 failed\n");
+  result =
+      run_author(dir.path(), {"record", "--welcome", "nothing.gfx", "cove", "rec2.txt"}, "quit\r");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.errors, "kovarn-author record: the welcome picture nothing.gfx is no file\n");
+  EXPECT_FALSE(fs::exists(dir / "rec2.txt"));
+}
+
+// A copy of the game under another folder name: one line that says why, not a failure per check.
+TEST(TestCommand, AGameFolderNamedOtherwiseThanTheWalkthroughTypesIsNamedAsTheCause) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  fs::rename(dir / "cove", dir / "bay");
+  RunResult result = run_author(dir.path(), {"test", "bay/tests"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.transcript,
+            "bay/tests/cove_win.txt:3: the walkthrough types the game's name \"cove\", but the "
+            "game folder is named \"bay\" (kovarn loads the folder named as typed): rename the "
+            "folder cove, or type \"> bay\" at the game prompt (8 failures follow from it)\n"
+            "0 passed, 1 failed\n");
+  fs::copy_file(dir / "bay/tests/cove_win.txt", dir / "walk.txt");
+  result = run_author(dir.path(), {"test", "--game", "bay", "walk.txt"});
+  EXPECT_NE(result.transcript.find("walk.txt:3: the walkthrough types the game's name \"cove\", "
+                                   "but the game folder is named \"bay\""),
+            std::string::npos)
+      << result.transcript;
+}
+
+// Differences are marked where they are: one character changed, characters missing at the end,
+// an inserted word; and the nearest part of an answer is found inside its line.
+TEST(Difference, MarksTheDifferingCharacters) {
+  const struct {
+    const char* expected;
+    const char* actual;
+    const char* shown;
+  } cases[] = {
+      {"70 out of 80", "80 out of 80",
+       "\n    expected: 70 out of 80\n              ^\n    actual:   80 out of 80\n              "
+       "^"},
+      {"lamp, spade", "lamp",
+       "\n    expected: lamp, spade\n                  ^^^^^^^\n    actual:   lamp\n"
+       "                  ^"},
+      {"the map", "the old map",
+       "\n    expected: the map\n                  ^\n    actual:   the old map\n"
+       "                  ^^^^"},
+      {"same", "same", "\n    expected: same\n    actual:   same"},
+  };
+  for (const auto& c : cases) {
+    const Difference difference = compare_texts(c.expected, c.actual);
+    EXPECT_EQ(side_by_side(difference), c.shown) << c.expected;
+  }
+  const std::optional<NearestPart> part =
+      nearest_part("| 80/100", "Keeper's Yard\n            | 70/100\nThe door is shut.");
+  ASSERT_TRUE(part.has_value());
+  EXPECT_EQ(part->difference.actual, "| 70/100");
+  EXPECT_EQ(part->difference.distance, 1u);
+  EXPECT_EQ(part->line, "            | 70/100");
+  EXPECT_FALSE(nearest_part("You take", "You dig out the lamp.").has_value());
+  // Texts too long to align in reasonable memory (this pair would take gigabytes) are shown as
+  // different throughout.
+  const Difference whole = compare_texts(std::string(20000, 'x'), std::string(20000, 'y'));
+  EXPECT_EQ(whole.distance, 20000u);
+  EXPECT_FALSE(nearest_part(std::string(20000, 'x'), std::string(20000, 'y')).has_value());
+  EXPECT_FALSE(nearest_part("anything", "").has_value());
+}
+
+// A new game in an empty folder (no welcome picture anywhere near it) passes check and its own
+// walkthrough at once, and the command its walkthrough names works.
+TEST(New, AGameMadeInAnEmptyFolderPassesCheckAndTest) {
+  TempDir dir;
+  const RunResult made = run_author(dir.path(), {"new", "meadow"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_EQ(made.transcript,
+            "Made the game meadow in meadow/:\n"
+            "  meadow/int.vor\n  meadow/rooms/start.rm\n  meadow/act.vor\n"
+            "  meadow/gfx/start.gfx\n  meadow/saves/.keep\n  meadow/tests/meadow_win.txt\n"
+            "Next:\n"
+            "  kovarn-author check meadow                          # every mistake it can see\n"
+            "  kovarn-author test meadow/tests                     # replay its walkthrough\n"
+            "  kovarn-author record meadow meadow/tests/play.txt   # play it, and keep what you "
+            "played as a walkthrough\n");
+  EXPECT_EQ(run_author(dir.path(), {"check", "meadow"}).status, 0);
+  EXPECT_EQ(run_author(dir.path(), {"test", "meadow/tests"}).transcript, "1 passed, 0 failed\n");
+  const std::string walk = read_file(dir / "meadow/tests/meadow_win.txt");
+  const std::string hint = "Run with: kovarn-author ";
+  const std::size_t at = walk.find(hint);
+  ASSERT_NE(at, std::string::npos) << walk;
+  std::vector<std::string> args;
+  std::string words = walk.substr(at + hint.size(), walk.find('\r', at) - at - hint.size());
+  for (std::size_t space; (space = words.find(' ')) != std::string::npos; words.erase(0, space + 1))
+    args.push_back(words.substr(0, space));
+  args.push_back(words);
+  EXPECT_EQ(run_author(dir.path(), args).transcript, "1 passed, 0 failed\n");
+  // A game folder given to test stands for its tests/ folder.
+  EXPECT_EQ(run_author(dir.path(), {"test", "meadow"}).transcript, "1 passed, 0 failed\n");
+  // record plays it with the built-in welcome picture too.
+  const RunResult record =
+      run_author(dir.path(), {"record", "meadow", "meadow/tests/play.txt"}, "help\rquit\r");
+  EXPECT_EQ(record.status, 0) << record.errors;
+  EXPECT_EQ(run_author(dir.path(), {"test", "meadow/tests"}).transcript, "2 passed, 0 failed\n");
+  EXPECT_FALSE(fs::exists(dir / "welcome2.gfx"));
+}
+
+// Line coverage: every statement, ITEM message and description line with how often it ran, as
+// lcov's tracefile; a message line counts only when shown (the second walkthrough takes the lamp
+// twice, so "You have the lamp already." is reached), lines CHKITEM skipped do not count.
+TEST(TestCommand, CoverageByLineAndItsLcovTracefile) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  write_file(dir / "cove/tests/twice.txt",
+             "> cove\n+\n+\n> take lamp\n> take lamp\n= You have the lamp already.\n> quit\n"
+             "exit 0\n");
+  const RunResult result =
+      run_author(dir.path(), {"test", "--coverage", "--coverage-lcov", "cove.info", "cove/tests"});
+  EXPECT_EQ(result.status, 0) << result.errors;
+  EXPECT_EQ(result.transcript,
+            "2 passed, 0 failed\n"
+            "cove/act.vor:2: not reached: the block @HELP (1 line)\n"
+            "cove/act.vor:5: not reached: the block @NORTH (1 line)\n"
+            "cove/act.vor:9: not reached: the block &$GULLS (1 line)\n"
+            "cove/rooms/cave.rm:10: not reached: the block @SOUTH (1 line)\n"
+            "cove/rooms/cave.rm:15: not reached: SAY It is too dark to find anything.\n"
+            "cove/rooms/cave.rm:17: not reached: END\n"
+            "cove/rooms/cave.rm:24: not reached: the block @TIE ROPE (3 lines)\n"
+            "cove/rooms/cave.rm:29: not reached: the block @DOWN (2 lines)\n"
+            "cove/rooms/cave.rm:34: not reached: the block &DRIP (1 line)\n"
+            "cove/rooms/grotto.rm:1: not reached: the room grotto (3 lines)\n"
+            "coverage of cove: 27 of 42 lines, 3 of 9 blocks, 3 of 4 rooms, 3 of 3 pictures, 1 "
+            "of 3 timers reached\n");
+  std::string golden = read_file(source_dir() / "tests/author/golden/cove.info");
+  const std::string marker = "@DIR@";
+  const std::string folder = fs::canonical(dir.path()).string();
+  for (std::size_t at; (at = golden.find(marker)) != std::string::npos;)
+    golden.replace(at, marker.size(), folder);
+  EXPECT_EQ(read_file(dir / "cove.info"), golden);
+}
+
+// A picture no line draws and a room entered only through a GOTO of act.vor are counted.
+TEST(TestCommand, CoverageCountsPicturesAndRoomsReachedFromTheActionFile) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  write_file(dir / "cove/gfx/unused.gfx", read_file(dir / "cove/gfx/cave.gfx"));
+  std::string actions = read_file(dir / "cove/act.vor");
+  actions.replace(actions.find("SAY You cannot go that way."), 27, "GOTO grotto");
+  write_file(dir / "cove/act.vor", actions);
+  // NORTH on the beach is the room's own block; in the cave act.vor's NORTH leads to the grotto.
+  write_file(dir / "cove/tests/grotto.txt",
+             "> cove\n+\n+\n> north\n> north\n= A tiny grotto\n> quit\nexit 0\n");
+  const RunResult result = run_author(dir.path(), {"test", "--coverage", "cove/tests/grotto.txt"});
+  EXPECT_EQ(result.status, 0) << result.transcript;
+  EXPECT_NE(result.transcript.find("cove/gfx/unused.gfx:1: not reached: the picture unused\n"),
+            std::string::npos)
+      << result.transcript;
+  EXPECT_EQ(result.transcript.find("the room grotto"), std::string::npos) << result.transcript;
+  EXPECT_NE(result.transcript.find("cove/rooms/grotto.rm:8: not reached: the block @UP (1 line)"),
+            std::string::npos)
+      << result.transcript;
+  EXPECT_NE(result.transcript.find(", 4 of 4 rooms, 2 of 4 pictures, "), std::string::npos)
+      << result.transcript;
+}
+
+// Inside the game folder "test" alone plays tests/*.txt: the folder "." is named by its own name.
+TEST(TestCommand, RunsInsideTheGameFolder) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const RunResult result = run_author(dir / "cove", {"test"});
+  EXPECT_EQ(result.transcript, "1 passed, 0 failed\n") << result.errors;
+  EXPECT_EQ(result.status, 0);
 }
 
 }  // namespace
