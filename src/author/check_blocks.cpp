@@ -120,6 +120,13 @@ void check_command_label(const BlockFile& f, std::size_t index, const std::strin
     never("a double quote that begins a typed command is not part of it");
     return;
   }
+  if (command.find("  ") != std::string::npos) {
+    f.add(index, Severity::warning,
+          "the label @" + command +
+              " has two blanks together: only a command typed with the same two blanks matches "
+              "it, which no player does (write one blank between words)");
+    return;
+  }
   if (command.empty() || command == "LOOK" || command == "QUIT" || command == "INV") {
     f.add(index, Severity::warning,
           (command.empty() ? std::string("the empty command") : command) +
@@ -144,6 +151,10 @@ bool check_separator(const BlockFile& f, std::size_t index, const StatementForm&
 
 bool check_name(const BlockFile& f, std::size_t index, const StatementForm& form,
                 const std::string& name, std::string_view what) {
+  if (what == "item" && !name.empty() && name.front() == '#') {
+    f.add(index, Severity::error, hash_item_message(name));
+    return false;
+  }
   if (name.empty()) {
     f.add(index, Severity::error, std::string(form.keyword) + " names no " + std::string(what));
     return false;
@@ -203,7 +214,26 @@ void check_statement(const BlockFile& f, std::size_t index) {
   const std::string& line = f.text(index);
   const StatementForm* form = statement_form(line);
   if (form == nullptr) {
-    if (trimmed(line).empty()) return;
+    const std::string kept = trimmed(line);
+    if (kept.empty()) return;
+    if (is_blank(line.front()) && (statement_form(kept) != nullptr || kept == end_line ||
+                                   kept.front() == '@' || kept.front() == '&')) {
+      const std::size_t start = line.find_first_not_of(" \t");
+      Finding finding = finding_at(
+          f.file, index, Severity::error,
+          "this line begins with " + blanks_named(line.substr(0, start)) +
+              (kept.front() == '@' || kept.front() == '&'
+                   ? ": a label must begin in column 1, so this is no label and no search finds "
+                     "it"
+               : kept == end_line ? ": END must stand alone in column 1, so the block runs on "
+                                    "past it"
+                                  : ": a statement's keyword must stand in column 1, so kovarn "
+                                    "passes the line over") +
+              " (check --fix removes them)");
+      finding.column = 1;
+      f.findings.add(std::move(finding));
+      return;
+    }
     if (near_miss(line, end_line)) {
       f.add(index, Severity::error,
             in_quotes(line) +
@@ -226,6 +256,7 @@ void check_statement(const BlockFile& f, std::size_t index) {
   switch (form->statement) {
     case Statement::say:
       check_separator(f, index, *form, k + 1);
+      check_text_width(f.file, index, argument, form->column, f.findings);
       break;
     case Statement::go_to:
       if (check_separator(f, index, *form, k + 1) &&
@@ -296,14 +327,18 @@ void check_body(const BlockFile& f, const Block& block) {
           reported_dead = true;
         }
         check_statement(f, line.index);
-        if (!line.guarded && !line.after_early_end &&
+        // Past a conditional END the line still runs whenever it is reached, so what follows
+        // an unguarded GOTO, LOSE or WIN never runs there either.
+        if (!line.guarded &&
             (line.statement == Statement::go_to || line.statement == Statement::lose ||
              line.statement == Statement::win)) {
           left = line.index;
         }
         break;
       case BodyLine::Role::second_message:
-        if (line.statement != Statement::none) {
+        if (line.statement == Statement::none) {
+          check_text_width(f.file, line.index, statement_text, 1, f.findings);
+        } else {
           const StatementForm* form = statement_form(statement_text);
           f.add(line.index, Severity::error,
                 "the second message of ITEM begins like the statement " +
@@ -317,6 +352,8 @@ void check_body(const BlockFile& f, const Block& block) {
               "always runs");
         break;
       case BodyLine::Role::first_message:
+        check_text_width(f.file, line.index, statement_text, 1, f.findings);
+        break;
       case BodyLine::Role::conditional_end:
         break;
     }

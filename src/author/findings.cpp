@@ -86,16 +86,22 @@ void FindingList::add(Finding finding) {
   if (keep(finding)) findings_.push_back(std::move(finding));
 }
 
-void FindingList::add_cause(const std::string&, Finding finding) {
-  add(std::move(finding));
+void FindingList::add_cause(const std::string& cause, Finding finding, bool follows_earlier) {
+  if (follows_earlier && causes_.count(cause) != 0) {
+    add_following(cause, std::move(finding));
+    return;
+  }
+  if (causes_.count(cause) == 0) cause_order_.push_back(cause);
+  causes_.emplace(cause, finding);
+  findings_.push_back(std::move(finding));
 }
 
-void FindingList::add_following(const std::string&, Finding finding) {
-  add(std::move(finding));
+void FindingList::add_following(const std::string& cause, Finding finding) {
+  following_[cause].push_back(std::move(finding));
 }
 
 void FindingList::add_game_wide(Finding finding) {
-  add(std::move(finding));
+  game_wide_.push_back(std::move(finding));
 }
 
 std::vector<Finding> FindingList::take() {

@@ -36,12 +36,13 @@ std::string summary_line(const std::vector<Finding>& findings);
 // notes, the findings that follow from it.
 class FindingList {
  public:
-  static constexpr int kept_of_a_kind = 10;
+  static constexpr int kept_of_a_kind = 3;
 
   void add(Finding finding);
   // A finding that explains others: those added with follows() naming the same cause are shown
   // after it as notes, not as findings of their own.
-  void add_cause(const std::string& cause, Finding finding);
+  // One that follows from an earlier cause of the same name goes under that one instead.
+  void add_cause(const std::string& cause, Finding finding, bool follows_earlier = false);
   void add_following(const std::string& cause, Finding finding);
   // Findings about the game as a whole (items, timers, rooms reached) that a cause anywhere in
   // the game may explain: folded under the first cause when there is one.

@@ -233,7 +233,7 @@ const Planted planted[] = {
        write_file(g / "rooms/notes.rm", crlf("Ideas for more rooms.\n"));
        replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO notes");
      },
-     "rooms/cave.rm", 31, Severity::error, "not a room file"},
+     "rooms/cave.rm", 31, Severity::note, "not a room file"},
     {"loaddraw_missing",
      [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "LOADDRAW gold", "LOADDRAW golden"); },
      "rooms/cave.rm", 20, Severity::error, "Graphic ./cove/gfx/golden not found."},
@@ -269,12 +269,17 @@ const Planted planted[] = {
      [](const fs::path& g) {
        replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 700 001 008");
      },
-     "gfx/cave.gfx", 2, Severity::error, "leaves the 640 x 480 screen"},
+     "gfx/cave.gfx", 2, Severity::warning, "leaves the 640 x 480 screen"},
     {"record_off_canvas",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "030 243 600 001 008");
+     },
+     "gfx/cave.gfx", 2, Severity::warning, "leaves the canvas"},
+    {"record_over_the_text",
      [](const fs::path& g) {
        replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 300 600 001 008");
      },
-     "gfx/cave.gfx", 2, Severity::warning, "leaves the canvas"},
+     "gfx/cave.gfx", 2, Severity::error, "over the status line and the text"},
     {"record_colour",
      [](const fs::path& g) {
        replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600 001 016");
