@@ -65,8 +65,10 @@ void add_check_command(CLI::App& app) {
   check->add_option("GAME", options->games, "a game folder (int.vor, rooms/, gfx/, ...)")
       ->required();
   check->add_flag("--fix", options->fix,
-                  "mend what is mechanical (CR LF line ends, blanks after END and %H, drawing "
-                  "records padded), each file replaced whole, and list the changes");
+                  "mend what is mechanical (CR LF line ends, a byte-order mark, blanks and tabs "
+                  "that break a line, blanks around labels, markers and names, blank drawing "
+                  "lines, drawing records padded, UTF-8 text turned into code page 437), each "
+                  "file replaced whole, and list the changes");
   check->add_flag("-v,--verbose", options->verbose,
                   "also count the rooms and pictures on each game's summary line");
   check->callback([options] { finish(run_check(*options)); });
