@@ -210,30 +210,37 @@ void check_timer_statement(const BlockFile& f, std::size_t index, const Statemen
   }
 }
 
+// A statement, END or label after blanks or tabs: the reader looks for them in column 1.
+bool check_indent(const BlockFile& f, std::size_t index) {
+  const std::string& line = f.text(index);
+  const std::string kept = trimmed(line);
+  if (kept.empty() || !is_blank(line.front()) ||
+      !(statement_form(kept) != nullptr || kept == end_line || kept.front() == '@' ||
+        kept.front() == '&')) {
+    return false;
+  }
+  const std::size_t start = line.find_first_not_of(" \t");
+  Finding finding = finding_at(
+      f.file, index, Severity::error,
+      "this line begins with " + blanks_named(line.substr(0, start)) +
+          (kept.front() == '@' || kept.front() == '&'
+               ? ": a label must begin in column 1, so this is no label and no search finds it"
+           : kept == end_line
+               ? ": END must stand alone in column 1, so the block runs on past it"
+               : ": a statement's keyword must stand in column 1, so kovarn passes the line over") +
+          " (check --fix removes them)");
+  finding.column = 1;
+  f.findings.add(std::move(finding));
+  return true;
+}
+
 void check_statement(const BlockFile& f, std::size_t index) {
   const std::string& line = f.text(index);
   const StatementForm* form = statement_form(line);
   if (form == nullptr) {
     const std::string kept = trimmed(line);
     if (kept.empty()) return;
-    if (is_blank(line.front()) && (statement_form(kept) != nullptr || kept == end_line ||
-                                   kept.front() == '@' || kept.front() == '&')) {
-      const std::size_t start = line.find_first_not_of(" \t");
-      Finding finding = finding_at(
-          f.file, index, Severity::error,
-          "this line begins with " + blanks_named(line.substr(0, start)) +
-              (kept.front() == '@' || kept.front() == '&'
-                   ? ": a label must begin in column 1, so this is no label and no search finds "
-                     "it"
-               : kept == end_line ? ": END must stand alone in column 1, so the block runs on "
-                                    "past it"
-                                  : ": a statement's keyword must stand in column 1, so kovarn "
-                                    "passes the line over") +
-              " (check --fix removes them)");
-      finding.column = 1;
-      f.findings.add(std::move(finding));
-      return;
-    }
+    if (check_indent(f, index)) return;
     if (near_miss(line, end_line)) {
       f.add(index, Severity::error,
             in_quotes(line) +
@@ -404,7 +411,8 @@ void check_outside_blocks(const BlockFile& f, std::size_t from) {
   }
   for (std::size_t i = from; i < f.file.lines.size(); ++i) {
     const SourceLine& line = f.file.lines[i];
-    if (inside[i] || line.comment() || statement_of(line.text) == Statement::none) continue;
+    if (inside[i] || line.comment() || check_indent(f, i)) continue;
+    if (statement_of(line.text) == Statement::none) continue;
     f.add(i, Severity::warning, "this statement stands outside any block: it never runs");
   }
 }

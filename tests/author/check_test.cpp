@@ -285,6 +285,116 @@ const Planted planted[] = {
        replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600 001 016");
      },
      "gfx/cave.gfx", 2, Severity::error, "colour 16"},
+    // Characters.
+    {"utf8_letter",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "on the sand.", "on the caf\xC3\xA9 sand.");
+     },
+     "rooms/beach.rm", 5, Severity::error, "show as \"\xE2\x94\x9C\xE2\x8C\x90\""},
+    {"utf8_without_cp437",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "on the sand.", "on the sand\xE2\x80\x99s edge.");
+     },
+     "rooms/beach.rm", 5, Severity::error, "code page 437 has no \xE2\x80\x99: write \"'\""},
+    {"latin1_byte",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "on the sand.", "on the caf\xE9."); },
+     "rooms/beach.rm", 5, Severity::warning, "meant as \xC3\xA9"},
+    {"bom_room",
+     [](const fs::path& g) {
+       write_file(g / "rooms/cave.rm", "\xEF\xBB\xBF" + read_file(g / "rooms/cave.rm"));
+     },
+     "rooms/cave.rm", 1, Severity::error, "byte-order mark"},
+    {"bom_header",
+     [](const fs::path& g) { write_file(g / "int.vor", "\xEF\xBB\xBF" + read_file(g / "int.vor")); },
+     "int.vor", 1, Severity::error, "Game not recognized"},
+    // Layout.
+    {"wide_description_line",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "on the sand.",
+                  "on the sand, and the spray flies high over the rocks of the point.");
+     },
+     "rooms/beach.rm", 5, Severity::warning, "wraps it after its 80th character"},
+    {"wide_say",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "SAY You tie the rope to a rock.",
+                  "SAY You tie the rope to a rock, pull the knot tight and test it twice with "
+                  "all your weight.");
+     },
+     "rooms/cave.rm", 26, Severity::warning, "characters wide"},
+    {"tall_description",
+     [](const fs::path& g) {
+       std::string rows;
+       for (int i = 0; i < 12; ++i) rows += "Row " + std::to_string(i) + ".\n";
+       replace_in(g / "rooms/grotto.rm", "under the cave.\n", "under the cave.\n" + rows);
+     },
+     "rooms/grotto.rm", 17, Severity::warning, "takes 13 rows"},
+    {"long_title",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "Grotto\n", std::string(71, 'G') + "\n");
+     },
+     "rooms/grotto.rm", 2, Severity::error, "status line has room for 70"},
+    // Timers.
+    {"timer_due_past_99",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP", "TIMER 98 DRIP"); },
+     "rooms/cave.rm", 27, Severity::warning, "at step 2 at the earliest"},
+    {"timer_00",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP", "TIMER 00 DRIP"); },
+     "rooms/cave.rm", 27, Severity::warning, "00 never fires"},
+    {"stop_without_timer",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP\n", "TIMER 02 DRIP\nDISTIMER Drip\n");
+     },
+     "rooms/cave.rm", 28, Severity::warning, "labels are compared exactly"},
+    {"stop_in_other_room",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP\n", "TIMER 02 DRIP\nDISTIMER TIDE\n");
+     },
+     "rooms/cave.rm", 28, Severity::warning, "set only in other rooms"},
+    {"timer_block_reenters_room",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "creeps up the sand.\n", "creeps up the sand.\nGOTO beach\n");
+     },
+     "rooms/beach.rm", 24, Severity::warning, "into the room it belongs to"},
+    // Blocks, labels and names.
+    {"dead_after_win",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "WIN\n", "WIN\nSAY Gone.\n"); },
+     "rooms/cave.rm", 23, Severity::warning, "never runs: the line 22 leaves the block"},
+    {"tab_before_statement",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", "\tSAY You tie"); },
+     "rooms/cave.rm", 26, Severity::error, "begins with a tab: a statement's keyword"},
+    {"blanks_before_label",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "@DOWN", "  @DOWN"); },
+     "rooms/cave.rm", 29, Severity::error, "begins with 2 blanks: a label"},
+    {"two_blanks_in_label",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE  LAMP"); },
+     "rooms/beach.rm", 11, Severity::warning, "two blanks together"},
+    {"hash_item",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "ITEM lamp", "ITEM #lamp"); },
+     "rooms/beach.rm", 14, Severity::error, "begins with #"},
+    {"hash_item_directive",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%I lamp", "%I #lamp"); },
+     "rooms/beach.rm", 6, Severity::error, "begins with #"},
+    {"lower_case_directive",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%D beach", "%d beach"); },
+     "rooms/beach.rm", 4, Severity::error, "shows this line as text (write %D)"},
+    // Pictures and their descriptions.
+    {"picture_without_description", [](const fs::path& g) { fs::remove(g / "gfx/cave.txt"); },
+     "gfx/cave.gfx", 1, Severity::note, "no description gfx/cave.txt"},
+    {"comment_in_drawing",
+     [](const fs::path& g) {
+       write_file(g / "gfx/cave.gfx", crlf("# cave, drawn by hand\n") + read_file(g / "gfx/cave.gfx"));
+     },
+     "gfx/cave.gfx", 1, Severity::note, "no comment lines"},
+    {"record_of_20_characters",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600 001 0080");
+     },
+     "gfx/cave.gfx", 2, Severity::error, "five three-character fields"},
+    {"segment_at_640",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 640 001 008");
+     },
+     "gfx/cave.gfx", 2, Severity::warning, "leaves the 640 x 480 screen"},
     // The game as a whole.
     {"unreachable_room",
      [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO beach"); },
