@@ -21,42 +21,8 @@ Finding file_finding(std::string file, Severity severity, std::string message) {
   return Finding{std::move(file), 0, severity, std::move(message)};
 }
 
-std::string invisible_name(std::string_view text, std::size_t at, std::size_t* length) {
-  std::size_t size = 1;
-  std::string name;
-  const auto byte = static_cast<unsigned char>(text[at]);
-  if (text.substr(at, 3) == "\xEF\xBB\xBF") {
-    size = 3;
-    name = "a byte-order mark";
-  } else if (text.substr(at, 2) == "\xC2\xA0") {
-    size = 2;
-    name = "a no-break space";
-  } else if (byte == '\t') {
-    name = "a tab";
-  } else if (byte == '\n') {
-    name = "a line feed";
-  } else if (byte == '\r') {
-    name = "a carriage return";
-  } else if (byte < 32 || byte == 127) {
-    name = "the control character " + std::to_string(byte);
-  }
-  if (length != nullptr) *length = size;
-  return name;
-}
-
 std::string in_quotes(std::string_view text) {
-  std::string quoted = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = 1;
-    const std::string name = invisible_name(text, i, &length);
-    if (name.empty()) {
-      quoted += text[i];
-    } else {
-      quoted += "<" + name + ">";
-    }
-    i += length;
-  }
-  return quoted + "\"";
+  return "\"" + invisibles_named(text) + "\"";
 }
 
 std::string blanks_named(std::string_view blanks) {

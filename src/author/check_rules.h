@@ -30,8 +30,6 @@ Finding file_finding(std::string file, Severity severity, std::string message);
 // The text between double quotes, with what an editor shows as nothing or as a blank named
 // instead of printed: "\"<a tab>SCORE\"".
 std::string in_quotes(std::string_view text);
-// The name of an invisible character ("a tab", "a byte-order mark"), empty for a visible one.
-std::string invisible_name(std::string_view text, std::size_t at, std::size_t* length = nullptr);
 
 // A run of blanks by name: "a tab", "2 blanks", "a blank and a tab".
 std::string blanks_named(std::string_view blanks);

@@ -45,7 +45,45 @@ void append_following(std::vector<Finding>& out, const Finding& cause,
   }
 }
 
+std::string invisible_name(std::string_view text, std::size_t at, std::size_t* length) {
+  std::size_t size = 1;
+  std::string name;
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (text.substr(at, 3) == "\xEF\xBB\xBF") {
+    size = 3;
+    name = "a byte-order mark";
+  } else if (text.substr(at, 2) == "\xC2\xA0") {
+    size = 2;
+    name = "a no-break space";
+  } else if (byte == '\t') {
+    name = "a tab";
+  } else if (byte == '\n') {
+    name = "a line feed";
+  } else if (byte == '\r') {
+    name = "a carriage return";
+  } else if (byte < 32 || byte == 127) {
+    name = "the control character " + std::to_string(byte);
+  }
+  if (length != nullptr) *length = size;
+  return name;
+}
+
 }  // namespace
+
+std::string invisibles_named(std::string_view text) {
+  std::string named;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    const std::string name = invisible_name(text, i, &length);
+    if (name.empty()) {
+      named += text[i];
+    } else {
+      named += "<" + name + ">";
+    }
+    i += length;
+  }
+  return named;
+}
 
 std::string format_finding(const Finding& finding) {
   static constexpr const char* names[] = {"error", "warning", "note"};
@@ -54,7 +92,7 @@ std::string format_finding(const Finding& finding) {
   if (finding.line > 0 && finding.column > 0) text += std::to_string(finding.column) + ":";
   text += " ";
   text += names[static_cast<int>(finding.severity)];
-  text += ": " + finding.message;
+  text += ": " + invisibles_named(finding.message);
   return text;
 }
 

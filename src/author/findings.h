@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kovarn::author {
@@ -19,6 +20,10 @@ struct Finding {
   std::string message;
   int column = 0;  // counted from 1 where the rule is about one column; 0 otherwise
 };
+
+// The text with each invisible character (a tab, a control character, a byte-order mark, a
+// no-break space) written as its name in angle brackets ("<a tab>"), never raw.
+std::string invisibles_named(std::string_view text);
 
 // "PATH:LINE: error: message" ("PATH:LINE:COLUMN: ..." with a column, "PATH: ..." without a
 // line).

@@ -450,6 +450,258 @@ TEST(Check, FindingsAreSortedByFileAndLine) {
       << findings_text(findings);
 }
 
+std::vector<Finding> findings_in(const std::vector<Finding>& findings, const fs::path& file) {
+  std::vector<Finding> in;
+  for (const Finding& finding : findings) {
+    if (finding.file == file.lexically_normal().string()) in.push_back(finding);
+  }
+  return in;
+}
+
+// Boundaries where one character more or less changes the finding: each case plants a line and
+// names a message part that must be there or must not.
+struct Boundary {
+  const char* name;
+  std::function<void(const fs::path& game)> plant;
+  const char* file;
+  const char* says;
+  bool found;
+};
+
+const Boundary boundaries[] = {
+    {"label_of_255_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE " + std::string(250, 'X'));
+     },
+     "rooms/beach.rm", "255 characters", false},
+    {"label_of_256_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE " + std::string(251, 'X'));
+     },
+     "rooms/beach.rm", "255 characters", true},
+    {"record_of_19_characters",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600 001 009");
+     },
+     "gfx/cave.gfx", "three-character fields", false},
+    {"segment_at_639",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 639 001 008");
+     },
+     "gfx/cave.gfx", "screen", false},
+    {"description_timer_due_at_99",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%T 03 TIDE", "%T 99 TIDE"); },
+     "rooms/beach.rm", "never fires", false},
+    {"timer_due_at_99",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP", "TIMER 97 DRIP"); },
+     "rooms/cave.rm", "never fires", false},
+    {"line_of_80_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "Waves break on the sand. A cave opens to the north.",
+                  std::string(80, 'w'));
+     },
+     "rooms/beach.rm", "characters wide", false},
+    {"line_of_81_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "Waves break on the sand. A cave opens to the north.",
+                  std::string(81, 'w'));
+     },
+     "rooms/beach.rm", "characters wide", true},
+    {"title_of_70_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "Grotto\n", std::string(70, 'G') + "\n");
+     },
+     "rooms/grotto.rm", "status line", false},
+    {"room_reached_only_through_act_vor",
+     [](const fs::path& g) {
+       replace_in(g / "act.vor", "@NORTH\n", "@DIVE\nGOTO vault\nEND\n@NORTH\n");
+       write_file(g / "rooms/vault.rm",
+                  crlf("[KOVARN ROOM]\nVault\n&DESC\nA dry vault.\n%H\n[ACTION]\n"));
+     },
+     "rooms/vault.rm", "no GOTO or %P leads here", false},
+};
+
+class CheckBoundary : public ::testing::TestWithParam<Boundary> {};
+
+TEST_P(CheckBoundary, FindsOnlyPastTheLimit) {
+  const Boundary& boundary = GetParam();
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  boundary.plant(game);
+  const std::vector<Finding> findings = findings_in(check_folder(game), game / boundary.file);
+  const bool found = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
+    return f.message.find(boundary.says) != std::string::npos;
+  });
+  EXPECT_EQ(found, boundary.found) << findings_text(findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cove, CheckBoundary, ::testing::ValuesIn(boundaries),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// More bad records of one kind than the fold limit: the first few, then one note counting the
+// rest, at the last one shown.
+TEST(Check, FoldsRepeatedFindingsOfOneKind) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  std::string records;
+  for (int i = 0; i < FindingList::kept_of_a_kind + 5; ++i) records += "41 243 600 1 8\n";
+  write_file(game / "gfx/cave.gfx", crlf(records));
+  const std::vector<Finding> findings = findings_in(check_folder(game), game / "gfx/cave.gfx");
+  ASSERT_EQ(findings.size(), static_cast<std::size_t>(FindingList::kept_of_a_kind) + 1)
+      << findings_text(findings);
+  for (int i = 0; i < FindingList::kept_of_a_kind; ++i) {
+    EXPECT_EQ(findings[i].line, i + 1);
+    EXPECT_EQ(findings[i].severity, Severity::error);
+  }
+  const Finding& fold = findings.back();
+  EXPECT_EQ(fold.severity, Severity::note);
+  EXPECT_EQ(fold.line, FindingList::kept_of_a_kind);
+  EXPECT_EQ(fold.message, "... and 5 more like it in this file");
+}
+
+// The cause first: a byte-order mark before the room marker of cave.rm explains the marker
+// error and the GOTOs to the room elsewhere; they follow it as notes and nothing comes first.
+TEST(Check, PutsTheCauseFirstAndWhatFollowsUnderIt) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  write_file(game / "rooms/cave.rm", "\xEF\xBB\xBF" + read_file(game / "rooms/cave.rm"));
+  const std::vector<Finding> findings = check_folder(game);
+  ASSERT_FALSE(findings.empty());
+  const std::string cave = (game / "rooms/cave.rm").lexically_normal().string();
+  EXPECT_EQ(findings[0].file, cave) << findings_text(findings);
+  EXPECT_EQ(findings[0].severity, Severity::error);
+  EXPECT_NE(findings[0].message.find("byte-order mark"), std::string::npos);
+  for (std::size_t i = 1; i < findings.size(); ++i) {
+    EXPECT_EQ(findings[i].severity, Severity::note) << findings_text(findings);
+    EXPECT_EQ(findings[i].message.find("\xEF\xBB\xBF["), std::string::npos);
+  }
+  const std::string text = findings_text(findings);
+  EXPECT_NE(text.find("may follow from " + cave + ":1: the first line that is not a comment"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("rooms/beach.rm:19: note: may follow from"), std::string::npos) << text;
+}
+
+// An LF-only room is one line for kovarn: its own error comes before the findings elsewhere that
+// it explains (a room reached only through it).
+TEST(Check, PutsAnLfOnlyFileFirst) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  std::string cave = read_file(game / "rooms/cave.rm");
+  std::erase(cave, '\r');
+  write_file(game / "rooms/cave.rm", cave);
+  const std::vector<Finding> findings = check_folder(game);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_NE(findings[0].message.find("LF-only line ends"), std::string::npos)
+      << findings_text(findings);
+  for (std::size_t i = 1; i < findings.size(); ++i) {
+    EXPECT_EQ(findings[i].severity, Severity::note) << findings_text(findings);
+  }
+}
+
+// Invisible characters are named, never printed raw.
+TEST(Check, NamesInvisibleCharacters) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  replace_in(game / "rooms/cave.rm", "GOTO grotto", "GOTO grotto\t");
+  const std::string text = findings_text(check_folder(game));
+  EXPECT_NE(text.find("\"grotto<a tab>\""), std::string::npos) << text;
+  EXPECT_EQ(text.find('\t'), std::string::npos) << text;
+}
+
+TEST(Check, SummaryCountsEachSeverity) {
+  const std::vector<Finding> findings = {
+      {"a", 1, Severity::error, "x"}, {"a", 2, Severity::note, "y"}, {"a", 3, Severity::note, "z"}};
+  EXPECT_EQ(summary_line(findings), "1 error, 0 warnings, 2 notes");
+  EXPECT_EQ(format_finding({"f", 4, Severity::warning, "m", 7}), "f:4:7: warning: m");
+}
+
+// Each mechanical kind of mistake, planted alone, is mended by --fix into the file shown, and
+// the change is said at its line.
+struct Mend {
+  const char* name;
+  const char* file;
+  std::string from, to;  // a part of the file (LF written, CR LF compared), before and after
+  const char* says;      // the change as --fix lists it, after "PATH:"
+  bool raw = false;      // from and to are the whole file, bytes as they are
+};
+
+const Mend mends[] = {
+    {"byte_order_mark", "rooms/grotto.rm", "[KOVARN ROOM]", "\xEF\xBB\xBF[KOVARN ROOM]",
+     "1: fixed: byte-order mark removed"},
+    {"tab_before_statement", "rooms/cave.rm", "SAY You tie", "\tSAY You tie",
+     "26: fixed: a tab before SAY removed"},
+    {"blanks_before_label", "rooms/cave.rm", "@DOWN", "  @DOWN",
+     "29: fixed: 2 blanks before @DOWN removed"},
+    {"blanks_after_label", "rooms/beach.rm", "@TAKE LAMP\n", "@TAKE LAMP  \n",
+     "11: fixed: blanks around the label @TAKE LAMP removed"},
+    {"blanks_around_marker", "rooms/beach.rm", "[KOVARN ROOM]\n", " [KOVARN ROOM] \n",
+     "1: fixed: blanks around the marker [KOVARN ROOM] removed"},
+    {"blanks_after_section", "rooms/grotto.rm", "[ACTION]\n", "[ACTION] \n",
+     "7: fixed: blanks after [ACTION] removed"},
+    {"blanks_after_room_name", "rooms/cave.rm", "GOTO grotto\n", "GOTO grotto \n",
+     "31: fixed: blanks around the room name grotto removed"},
+    {"blanks_after_starting_room", "int.vor", "dock\n", "dock \n",
+     "4: fixed: blanks around the room name dock removed"},
+    {"blanks_after_picture_name", "rooms/beach.rm", "%D beach\n", "%D beach \n",
+     "4: fixed: blanks around the picture name beach removed"},
+    {"blank_drawing_line", "gfx/cave.gfx", "041 243 600 001 008\n", "041 243 600 001 008\n\n",
+     "3: fixed: blank line removed (a drawing reads it as a black point)"},
+    {"utf8_text", "rooms/beach.rm", "A cave \x82", "A cave \xC3\xA9",
+     "5: fixed: UTF-8 characters turned into code page 437"},
+};
+
+class FixMend : public ::testing::TestWithParam<Mend> {};
+
+TEST_P(FixMend, MendsTheFileAndSaysSo) {
+  const Mend& mend = GetParam();
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  const fs::path file = game / mend.file;
+  if (std::string(mend.name) == "utf8_text") {
+    replace_in(file, "A cave", "A cave \xC3\xA9");  // what the mend turns, and what it leaves
+  } else if (std::string(mend.name) == "byte_order_mark") {
+    write_file(file, "\xEF\xBB\xBF" + read_file(file));
+  } else {
+    replace_in(file, mend.from, mend.to);
+  }
+  std::string wanted = read_file(source_dir() / "tests/games/author_cove/cove" / mend.file);
+  if (std::string(mend.name) == "utf8_text") {
+    wanted.replace(wanted.find("A cave"), 6, "A cave \x82");
+  }
+  const FixResult fixed = fix_game(read_game(game));
+  ASSERT_TRUE(fixed.failures.empty());
+  std::string changes;
+  for (const std::string& change : fixed.changes) changes += change + "\n";
+  EXPECT_EQ(changes, file.lexically_normal().string() + ":" + mend.says + "\n");
+  EXPECT_EQ(read_file(file), wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cove, FixMend, ::testing::ValuesIn(mends),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Check, FixSaysWhichCharactersItCouldNotTurn) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  replace_in(game / "rooms/beach.rm", "A cave", "The cave\xE2\x80\x99s mouth, caf\xC3\xA9");
+  const FixResult fixed = fix_game(read_game(game));
+  std::string changes;
+  for (const std::string& change : fixed.changes) changes += change + "\n";
+  const std::string at = (game / "rooms/beach.rm").lexically_normal().string() + ":5: fixed: ";
+  EXPECT_EQ(changes, at + "UTF-8 characters turned into code page 437\n" + at +
+                         "not turned, since code page 437 lacks them (write them another way): "
+                         "\xE2\x80\x99\n");
+  EXPECT_NE(read_file(game / "rooms/beach.rm").find("The cave\xE2\x80\x99s mouth, caf\x82"),
+            std::string::npos);
+}
+
 // --fix mends line ends, blanks after END and %H and unpadded records, and nothing else; the
 // mended game is clean again.
 TEST(Check, FixMendsWhatIsMechanical) {
