@@ -149,10 +149,15 @@ std::vector<Finding> FindingList::take() {
     for (Finding& finding : following) add(std::move(finding));
     following.clear();
   }
-  if (cause_order_.empty()) {
-    for (Finding& finding : game_wide_) add(std::move(finding));
+  // Without a cause, the findings about the game as a whole come after those about single
+  // lines, which often explain them (a block that swallows the one that gives an item).
+  std::vector<Finding> whole_game;
+  if (cause_order_.empty() && !game_wide_.empty()) {
+    FindingList game_wide;
+    for (Finding& finding : game_wide_) game_wide.add(std::move(finding));
+    whole_game = game_wide.take();
     game_wide_.clear();
-  } else {
+  } else if (!cause_order_.empty()) {
     std::vector<Finding>& first = following_[cause_order_.front()];
     first.insert(first.end(), game_wide_.begin(), game_wide_.end());
   }
@@ -180,6 +185,7 @@ std::vector<Finding> FindingList::take() {
       }
     }
   }
+  out.insert(out.end(), whole_game.begin(), whole_game.end());
   return out;
 }
 

@@ -54,7 +54,7 @@ class FindingList {
   void add_game_wide(Finding finding);
 
   // Sorted by file and line, each cause followed by what follows from it, the folded counts as
-  // notes.
+  // notes; the findings about the game as a whole last, by file and line among themselves.
   std::vector<Finding> take();
 
  private:

@@ -435,6 +435,8 @@ TEST(Check, ShippedGamesAreClean) {
   }
 }
 
+// By file and line, and the findings about the game as a whole (here the score, which the
+// misread SCORE line explains) after those about single lines.
 TEST(Check, FindingsAreSortedByFileAndLine) {
   TempDir dir;
   dir.copy_fixture("author_cove");
@@ -442,11 +444,13 @@ TEST(Check, FindingsAreSortedByFileAndLine) {
   replace_in(dir / "cove/rooms/cave.rm", "%N lamp", "%N Lamp");
   replace_in(dir / "cove/act.vor", "@HELP", "@help");
   const std::vector<Finding> findings = check_folder(dir / "cove");
-  ASSERT_GE(findings.size(), 3u);
-  EXPECT_TRUE(std::is_sorted(findings.begin(), findings.end(),
+  ASSERT_EQ(findings.size(), 4u) << findings_text(findings);
+  EXPECT_TRUE(std::is_sorted(findings.begin(), findings.end() - 1,
                              [](const Finding& a, const Finding& b) {
                                return a.file != b.file ? a.file < b.file : a.line < b.line;
                              }))
+      << findings_text(findings);
+  EXPECT_NE(findings.back().message.find("can never be reached"), std::string::npos)
       << findings_text(findings);
 }
 
