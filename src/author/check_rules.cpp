@@ -50,10 +50,10 @@ void check_text_width(const SourceFile& file, std::size_t index, std::string_vie
   Finding finding = finding_at(file, index, Severity::warning,
                                "this text is " + std::to_string(text.size()) +
                                    " characters wide and the text "
-                                   "window " +
-                                   std::to_string(columns) + " columns: kovarn wraps it " + where +
-                                   " (break it into lines of at most " + std::to_string(columns) +
-                                   " characters)");
+                                   "window is " +
+                                   std::to_string(columns) + " columns wide: kovarn wraps it " +
+                                   where + " (break it into lines of at most " +
+                                   std::to_string(columns) + " characters)");
   finding.column = static_cast<int>(first_column + columns);
   findings.add(std::move(finding));
 }

@@ -48,15 +48,15 @@ std::string ascii_for(char32_t c) {
   switch (c) {
     case 0x2018:
     case 0x2019:
-      return "'";
+      return "a plain apostrophe (')";
     case 0x201C:
     case 0x201D:
-      return "\"";
+      return "a plain double quote (\")";
     case 0x2013:
     case 0x2014:
-      return "-";
+      return "a hyphen (-)";
     case 0x2026:
-      return "...";
+      return "three full stops (...)";
     default:
       return {};
   }
@@ -95,7 +95,7 @@ void check_characters(const SourceFile& file, FindingList& findings) {
                   : "code page 437 has no " + utf8_of(sequence->character) + ": write " +
                         (ascii_for(sequence->character).empty()
                              ? std::string("it another way")
-                             : "\"" + ascii_for(sequence->character) + "\" instead");
+                             : ascii_for(sequence->character) + " instead");
           Finding finding = finding_at(
               file, i, Severity::error,
               in_quotes(word_around(line, at, sequence->length)) +

@@ -295,7 +295,7 @@ const Planted planted[] = {
      [](const fs::path& g) {
        replace_in(g / "rooms/beach.rm", "on the sand.", "on the sand\xE2\x80\x99s edge.");
      },
-     "rooms/beach.rm", 5, Severity::error, "code page 437 has no \xE2\x80\x99: write \"'\""},
+     "rooms/beach.rm", 5, Severity::error, "code page 437 has no \xE2\x80\x99: write a plain apostrophe (')"},
     {"latin1_byte",
      [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "on the sand.", "on the caf\xE9."); },
      "rooms/beach.rm", 5, Severity::warning, "meant as \xC3\xA9"},
