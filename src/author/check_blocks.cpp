@@ -29,8 +29,11 @@ struct BlockFile {
   const Room* room;  // nullptr for act.vor
   FindingList& findings;
 
-  void add(std::size_t index, Severity severity, std::string message) const {
-    findings.add(finding_at(file, index, severity, std::move(message)));
+  void add(std::size_t index, Severity severity, std::string message,
+           std::size_t column = 0) const {
+    Finding finding = finding_at(file, index, severity, std::move(message));
+    finding.column = static_cast<int>(column);
+    findings.add(std::move(finding));
   }
   const std::string& text(std::size_t index) const { return file.lines[index].text; }
 };
@@ -145,7 +148,8 @@ bool check_separator(const BlockFile& f, std::size_t index, const StatementForm&
   f.add(index, Severity::error,
         "column " + std::to_string(column) + " of " + std::string(form.keyword) +
             " must be a blank: its argument is read from a fixed column (write " +
-            std::string(form.keyword) + ", one blank, then the argument)");
+            std::string(form.keyword) + ", one blank, then the argument)",
+        column);
   return false;
 }
 
@@ -182,7 +186,8 @@ void check_condition(const BlockFile& f, std::size_t index, const StatementForm&
     f.add(index, Severity::error,
           "CHKITEM needs 0 or 1 in column " + std::to_string(check_digit_column) +
               " (1: the next line runs when the item is held, 0: when it is not); " +
-              in_quotes(std::string(1, digit)) + " reads as 0");
+              in_quotes(std::string(1, digit)) + " reads as 0",
+          check_digit_column);
     return;
   }
   if (!check_separator(f, index, form, check_digit_column + 1)) return;
@@ -200,7 +205,8 @@ void check_timer_statement(const BlockFile& f, std::size_t index, const Statemen
               std::to_string(timer_count_column + count_width - 1) + ": here it reads as " +
               number(number_from_text(parts.count)) + " and the label from column " +
               std::to_string(form.column) + " is " + in_quotes(parts.label) +
-              " (write the count with two digits, such as 05)");
+              " (write the count with two digits, such as 05)",
+          timer_count_column);
     return;
   }
   if (!check_separator(f, index, form, form.column - 1)) return;

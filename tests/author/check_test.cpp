@@ -618,6 +618,30 @@ TEST(Check, NamesInvisibleCharacters) {
   EXPECT_EQ(text.find('\t'), std::string::npos) << text;
 }
 
+// A finding about one column says which: the separator of SAYING, the first byte of a UTF-8
+// character, the 81st column of a wide line.
+TEST(Check, GivesTheColumnWhereTheRuleIsAboutOne) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  replace_in(game / "rooms/cave.rm", "SAY You tie", "SAYING You tie");
+  replace_in(game / "rooms/beach.rm", "Waves break",
+             "Waves br\xC3\xA9"
+             "ak");
+  replace_in(game / "rooms/cave.rm", "SAY It is too dark to find anything.",
+             "SAY " + std::string(85, 'x'));
+  const std::string text = findings_text(check_folder(game));
+  const std::string g = game.lexically_normal().string();
+  EXPECT_NE(text.find(g + "/rooms/cave.rm:26:4: error: column 4 of SAY"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(g + "/rooms/beach.rm:5:9: error: \"br\xC3\xA9"
+                          "ak\""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(g + "/rooms/cave.rm:15:85: warning: this text is 85"), std::string::npos)
+      << text;
+}
+
 TEST(Check, SummaryCountsEachSeverity) {
   const std::vector<Finding> findings = {
       {"a", 1, Severity::error, "x"}, {"a", 2, Severity::note, "y"}, {"a", 3, Severity::note, "z"}};
