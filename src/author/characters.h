@@ -12,6 +12,9 @@
 
 namespace kovarn::author {
 
+// The bytes a UTF-8 editor may put before the first line, and hides.
+inline constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
 // A well-formed UTF-8 sequence of two to four bytes at text[at]: its character and length.
 struct Utf8Sequence {
   char32_t character = 0;

@@ -1,4 +1,5 @@
 // Each room file: its marker, title and description with its directives, and its section lines.
+#include "author/characters.h"
 #include "author/checks.h"
 
 #include "console/screen.h"
@@ -244,7 +245,7 @@ void check_room(const GameModel& game, const GameFacts& facts, const Room& room,
     return;
   }
   if (!room.recognized) {
-    const bool after_mark = file.lines[room.marker].text.rfind("\xEF\xBB\xBF", 0) == 0;
+    const bool after_mark = file.lines[room.marker].text.rfind(byte_order_mark, 0) == 0;
     findings.add_cause(
         unrecognized_room(room.name),
         finding_at(file, room.marker, Severity::error,

@@ -8,8 +8,6 @@ namespace kovarn::author {
 
 namespace {
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
 // What a byte-order mark does to the first line of each kind of file.
 enum class FileKind { header, actions, room, picture };
 

@@ -1,6 +1,8 @@
 // Formatting, ordering, folding and counting findings.
 #include "author/findings.h"
 
+#include "author/characters.h"
+
 #include <algorithm>
 
 namespace kovarn::author {
@@ -49,8 +51,8 @@ std::string invisible_name(std::string_view text, std::size_t at, std::size_t* l
   std::size_t size = 1;
   std::string name;
   const auto byte = static_cast<unsigned char>(text[at]);
-  if (text.substr(at, 3) == "\xEF\xBB\xBF") {
-    size = 3;
+  if (text.substr(at, byte_order_mark.size()) == byte_order_mark) {
+    size = byte_order_mark.size();
     name = "a byte-order mark";
   } else if (text.substr(at, 2) == "\xC2\xA0") {
     size = 2;

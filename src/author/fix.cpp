@@ -23,15 +23,9 @@ constexpr char ctrl_z = 26;
 
 enum class Kind { header, actions, room, drawing };
 
-constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
-
-bool blanks_only(std::string_view text) {
-  return text.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 std::string padded_record(const std::string& record) {
   std::istringstream fields(record);
-  double v[5] = {};
+  double v[segment_fields] = {};
   for (double& value : v) {
     std::string field;
     fields >> field;
@@ -236,7 +230,7 @@ void fix_file(const GameModel& game, const SourceFile& source, Kind kind, FixRes
     for (std::string& change : mender.mend(lines[i], i == 0)) changes.push_back(where + change);
   }
   for (std::size_t i = lines.size(); i-- > 0;) {
-    if (kind != Kind::drawing || !blanks_only(lines[i])) continue;
+    if (kind != Kind::drawing || !trimmed(lines[i]).empty()) continue;
     if (i + 1 == lines.size() && !ends_with_line_end && lines[i].empty()) continue;
     changes.push_back(source.shown + ":" + std::to_string(i + 1) +
                       ": fixed: blank line removed (a drawing reads it as a black point)");
