@@ -54,15 +54,15 @@ std::optional<Finding> check_record(const SourceFile& file, std::size_t index,
   auto finding = [&](Severity severity, std::string message) {
     return finding_at(file, index, severity, std::move(message));
   };
-  if (record.empty()) {
-    return finding(Severity::warning,
-                   "an empty line is read as a record of zeros: a black point at (0, 0)");
+  if (trimmed(record).empty()) {
+    return finding(Severity::note,
+                   "an empty line is read as a record of zeros: a black point at (0, 0), left of "
+                   "the canvas, which nothing shows (check --fix removes it)");
   }
   if (record.front() == '#' && draws_nothing(record)) {
     return finding(Severity::note,
                    "a drawing has no comment lines: this line is read as a record of zeros, a "
-                   "black point at (0, 0) under the canvas frame, which nothing shows (remove "
-                   "it)");
+                   "black point at (0, 0), left of the canvas, which nothing shows (remove it)");
   }
   if (record.find_first_of(",\"") != std::string::npos || is_blank(record.front())) {
     return finding(Severity::error,

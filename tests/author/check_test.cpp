@@ -385,6 +385,11 @@ const Planted planted[] = {
        write_file(g / "gfx/cave.gfx", crlf("# cave, drawn by hand\n") + read_file(g / "gfx/cave.gfx"));
      },
      "gfx/cave.gfx", 1, Severity::note, "no comment lines"},
+    {"blank_drawing_line",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008\n", "041 243 600 001 008\n  \n");
+     },
+     "gfx/cave.gfx", 3, Severity::note, "an empty line is read as a record of zeros"},
     {"record_of_20_characters",
      [](const fs::path& g) {
        replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600 001 0080");
