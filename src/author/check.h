@@ -15,7 +15,8 @@
 namespace kovarn::author {
 
 // The findings sorted by file and line, repeated kinds folded, each cause before what follows
-// from it.
+// from it, and those about the game as a whole (items never given, rooms never reached) after
+// the others.
 std::vector<Finding> check_game(const GameModel& game);
 
 // Reads and checks the folder.

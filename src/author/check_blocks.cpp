@@ -29,8 +29,11 @@ struct BlockFile {
   const Room* room;  // nullptr for act.vor
   FindingList& findings;
 
-  void add(std::size_t index, Severity severity, std::string message) const {
-    findings.add(finding_at(file, index, severity, std::move(message)));
+  void add(std::size_t index, Severity severity, std::string message,
+           std::size_t column = 0) const {
+    Finding finding = finding_at(file, index, severity, std::move(message));
+    finding.column = static_cast<int>(column);
+    findings.add(std::move(finding));
   }
   const std::string& text(std::size_t index) const { return file.lines[index].text; }
 };
@@ -120,6 +123,13 @@ void check_command_label(const BlockFile& f, std::size_t index, const std::strin
     never("a double quote that begins a typed command is not part of it");
     return;
   }
+  if (command.find("  ") != std::string::npos) {
+    f.add(index, Severity::warning,
+          "the label @" + command +
+              " has two blanks together: only a command typed with the same two blanks matches "
+              "it, which no player does (write one blank between words)");
+    return;
+  }
   if (command.empty() || command == "LOOK" || command == "QUIT" || command == "INV") {
     f.add(index, Severity::warning,
           (command.empty() ? std::string("the empty command") : command) +
@@ -138,12 +148,17 @@ bool check_separator(const BlockFile& f, std::size_t index, const StatementForm&
   f.add(index, Severity::error,
         "column " + std::to_string(column) + " of " + std::string(form.keyword) +
             " must be a blank: its argument is read from a fixed column (write " +
-            std::string(form.keyword) + ", one blank, then the argument)");
+            std::string(form.keyword) + ", one blank, then the argument)",
+        column);
   return false;
 }
 
 bool check_name(const BlockFile& f, std::size_t index, const StatementForm& form,
                 const std::string& name, std::string_view what) {
+  if (what == "item" && !name.empty() && name.front() == '#') {
+    f.add(index, Severity::error, hash_item_message(name));
+    return false;
+  }
   if (name.empty()) {
     f.add(index, Severity::error, std::string(form.keyword) + " names no " + std::string(what));
     return false;
@@ -171,7 +186,8 @@ void check_condition(const BlockFile& f, std::size_t index, const StatementForm&
     f.add(index, Severity::error,
           "CHKITEM needs 0 or 1 in column " + std::to_string(check_digit_column) +
               " (1: the next line runs when the item is held, 0: when it is not); " +
-              in_quotes(std::string(1, digit)) + " reads as 0");
+              in_quotes(std::string(1, digit)) + " reads as 0",
+          check_digit_column);
     return;
   }
   if (!check_separator(f, index, form, check_digit_column + 1)) return;
@@ -189,7 +205,8 @@ void check_timer_statement(const BlockFile& f, std::size_t index, const Statemen
               std::to_string(timer_count_column + count_width - 1) + ": here it reads as " +
               number(number_from_text(parts.count)) + " and the label from column " +
               std::to_string(form.column) + " is " + in_quotes(parts.label) +
-              " (write the count with two digits, such as 05)");
+              " (write the count with two digits, such as 05)",
+          timer_count_column);
     return;
   }
   if (!check_separator(f, index, form, form.column - 1)) return;
@@ -199,11 +216,37 @@ void check_timer_statement(const BlockFile& f, std::size_t index, const Statemen
   }
 }
 
+// A statement, END or label after blanks or tabs: the reader looks for them in column 1.
+bool check_indent(const BlockFile& f, std::size_t index) {
+  const std::string& line = f.text(index);
+  const std::string kept = trimmed(line);
+  if (kept.empty() || !is_blank(line.front()) ||
+      !(statement_form(kept) != nullptr || kept == end_line || kept.front() == '@' ||
+        kept.front() == '&')) {
+    return false;
+  }
+  const std::size_t start = line.find_first_not_of(" \t");
+  Finding finding = finding_at(
+      f.file, index, Severity::error,
+      "this line begins with " + blanks_named(line.substr(0, start)) +
+          (kept.front() == '@' || kept.front() == '&'
+               ? ": a label must begin in column 1, so this is no label and no search finds it"
+           : kept == end_line
+               ? ": END must stand alone in column 1, so the block runs on past it"
+               : ": a statement's keyword must stand in column 1, so kovarn passes the line over") +
+          " (check --fix removes them)");
+  finding.column = 1;
+  f.findings.add(std::move(finding));
+  return true;
+}
+
 void check_statement(const BlockFile& f, std::size_t index) {
   const std::string& line = f.text(index);
   const StatementForm* form = statement_form(line);
   if (form == nullptr) {
-    if (trimmed(line).empty()) return;
+    const std::string kept = trimmed(line);
+    if (kept.empty()) return;
+    if (check_indent(f, index)) return;
     if (near_miss(line, end_line)) {
       f.add(index, Severity::error,
             in_quotes(line) +
@@ -226,6 +269,7 @@ void check_statement(const BlockFile& f, std::size_t index) {
   switch (form->statement) {
     case Statement::say:
       check_separator(f, index, *form, k + 1);
+      check_text_width(f.file, index, argument, form->column, f.findings);
       break;
     case Statement::go_to:
       if (check_separator(f, index, *form, k + 1) &&
@@ -296,14 +340,18 @@ void check_body(const BlockFile& f, const Block& block) {
           reported_dead = true;
         }
         check_statement(f, line.index);
-        if (!line.guarded && !line.after_early_end &&
+        // Past a conditional END the line still runs whenever it is reached, so what follows
+        // an unguarded GOTO, LOSE or WIN never runs there either.
+        if (!line.guarded &&
             (line.statement == Statement::go_to || line.statement == Statement::lose ||
              line.statement == Statement::win)) {
           left = line.index;
         }
         break;
       case BodyLine::Role::second_message:
-        if (line.statement != Statement::none) {
+        if (line.statement == Statement::none) {
+          check_text_width(f.file, line.index, statement_text, 1, f.findings);
+        } else {
           const StatementForm* form = statement_form(statement_text);
           f.add(line.index, Severity::error,
                 "the second message of ITEM begins like the statement " +
@@ -317,6 +365,8 @@ void check_body(const BlockFile& f, const Block& block) {
               "always runs");
         break;
       case BodyLine::Role::first_message:
+        check_text_width(f.file, line.index, statement_text, 1, f.findings);
+        break;
       case BodyLine::Role::conditional_end:
         break;
     }
@@ -367,7 +417,8 @@ void check_outside_blocks(const BlockFile& f, std::size_t from) {
   }
   for (std::size_t i = from; i < f.file.lines.size(); ++i) {
     const SourceLine& line = f.file.lines[i];
-    if (inside[i] || line.comment() || statement_of(line.text) == Statement::none) continue;
+    if (inside[i] || line.comment() || check_indent(f, i)) continue;
+    if (statement_of(line.text) == Statement::none) continue;
     f.add(i, Severity::warning, "this statement stands outside any block: it never runs");
   }
 }

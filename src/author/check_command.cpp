@@ -44,11 +44,11 @@ int run_check(const CheckOptions& options) {
       std::cout << format_finding(finding) << "\n";
       ++counts[static_cast<int>(finding.severity)];
     }
+    std::cout << folder << ": " << summary_line(findings);
     if (options.verbose) {
-      std::cout << folder << ": " << counts[0] << " errors, " << counts[1] << " warnings, "
-                << counts[2] << " notes (" << game.rooms.size() << " rooms, "
-                << game.pictures.size() << " pictures)\n";
+      std::cout << " (" << game.rooms.size() << " rooms, " << game.pictures.size() << " pictures)";
     }
+    std::cout << "\n";
     errors = errors || counts[0] > 0;
   }
   return errors ? 1 : 0;
@@ -65,9 +65,12 @@ void add_check_command(CLI::App& app) {
   check->add_option("GAME", options->games, "a game folder (int.vor, rooms/, gfx/, ...)")
       ->required();
   check->add_flag("--fix", options->fix,
-                  "mend what is mechanical (CR LF line ends, blanks after END and %H, drawing "
-                  "records padded), each file replaced whole, and list the changes");
-  check->add_flag("-v,--verbose", options->verbose, "end with a summary line for each game");
+                  "mend what is mechanical (CR LF line ends, a byte-order mark, blanks and tabs "
+                  "that break a line, blanks around labels, markers and names, blank drawing "
+                  "lines, drawing records padded, UTF-8 text turned into code page 437), each "
+                  "file replaced whole, and list the changes");
+  check->add_flag("-v,--verbose", options->verbose,
+                  "also count the rooms and pictures on each game's summary line");
   check->callback([options] { finish(run_check(*options)); });
 }
 

@@ -1,4 +1,5 @@
 // The game header int.vor: its marker, its five lines, the starting room and the maximum score.
+#include "author/characters.h"
 #include "author/checks.h"
 
 namespace kovarn::author {
@@ -49,6 +50,8 @@ void check_header(const GameModel& game, const GameFacts&, FindingList& findings
   }
   const std::string& marker = header.lines[lines[0]].text;
   if (marker != game_marker) {
+    // After a byte-order mark this follows from it; otherwise it is the cause of what follows.
+    const bool after_mark = marker.rfind(byte_order_mark, 0) == 0;
     findings.add_cause(
         header.shown,
         finding_at(header, lines[0], Severity::error,
@@ -57,7 +60,8 @@ void check_header(const GameModel& game, const GameFacts&, FindingList& findings
                                      "without blanks"
                                    : "the first line that is not a comment must be the marker "
                                      "[KOVARN]") +
-                       ": kovarn answers \"Game not recognized.\""));
+                       ": kovarn answers \"Game not recognized.\""),
+        after_mark);
   }
   if (lines.size() < static_cast<std::size_t>(header_lines)) {
     findings.add(finding_at(

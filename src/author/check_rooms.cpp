@@ -1,6 +1,9 @@
 // Each room file: its marker, title and description with its directives, and its section lines.
+#include "author/characters.h"
 #include "author/checks.h"
 
+#include "console/screen.h"
+#include "interpreter/play_screen.h"
 #include "text/text.h"
 
 namespace kovarn::author {
@@ -27,6 +30,53 @@ bool leaves_on_entry(const Room& room) {
     if (line.rfind("%P", 0) == 0 && !conditional) return true;
   }
   return false;
+}
+
+// How the text window shows a description on entry: its rows from the last pause ("%S") on,
+// with every line a "%I" or "%N" may drop counted. Past the rows above the prompt's row, the
+// first lines scroll away before the player can read them.
+class Layout {
+ public:
+  static constexpr int rows_shown = last_row - text_top_row;  // the last row is the prompt's
+
+  void text(std::string_view line, std::size_t index) {
+    if (left_) return;
+    rows_ += window_rows(line);
+    if (rows_ > rows_shown && first_lost_ == none) first_lost_ = index;
+    most_ = std::max(most_, rows_);
+  }
+  void pause() { rows_ = 1; }  // "Press any key..." stays on the row below
+  void leave() { left_ = true; }
+  void report(const SourceFile& file, FindingList& findings) const {
+    if (first_lost_ == none) return;
+    findings.add(finding_at(file, first_lost_, Severity::warning,
+                            "the description takes " + std::to_string(most_) +
+                                " rows of the text window, which shows " +
+                                std::to_string(rows_shown) +
+                                " above the prompt: from this line on it scrolls its first lines "
+                                "away before the player can read them (shorten it, or put a %S "
+                                "line before this one to pause)"));
+  }
+
+ private:
+  int rows_ = 0, most_ = 0;
+  std::size_t first_lost_ = none;
+  bool left_ = false;
+};
+
+// The status line shows the title from column 2 and the score part ("|" score "/" maximum)
+// ending in column 79; a longer title runs under the score part.
+void check_title(const Room& room, const GameFacts& facts, FindingList& findings) {
+  const std::string& title = room.source.lines[room.title].text;
+  const std::size_t score_width = number_text(facts.max_score.value_or(0)).size();
+  const std::size_t room_for_title = Screen::columns - 4 - 2 * score_width;
+  if (title.size() <= room_for_title) return;
+  findings.add(finding_at(room.source, room.title, Severity::error,
+                          "the title is " + std::to_string(title.size()) +
+                              " characters long: the status line has room for " +
+                              std::to_string(room_for_title) +
+                              " beside the score, so kovarn shows the score over its end and "
+                              "wraps the rest into the text window (shorten it)"));
 }
 
 void check_description_timer(const Place& place, FindingList& findings) {
@@ -90,6 +140,7 @@ void check_description(const GameModel& game, const Room& room, const std::strin
                               "the description has no line %H to end it: " + not_found));
     }
   }
+  Layout layout;
   for (std::size_t i = file.script_line(first); i < end; i = file.script_line(i + 1)) {
     const std::string& line = file.lines[i].text;
     const Place place{&file, i};
@@ -99,7 +150,20 @@ void check_description(const GameModel& game, const Room& room, const std::strin
           in_quotes(line) + " is not exactly %H: it is neither shown nor ends the description"));
       continue;
     }
-    if (!is_directive(line)) continue;
+    if (!is_directive(line)) {
+      const std::string start = upper_case(line.substr(0, 2));
+      if (line.size() >= 2 && (is_directive(start) || start == description_end)) {
+        findings.add(finding_at(place, Severity::error,
+                                in_quotes(line.substr(0, 2)) +
+                                    " is no directive: directives are written in capitals, so "
+                                    "kovarn shows this line as text (write " +
+                                    start + ")"));
+      } else {
+        check_text_width(file, i, line, 1, findings);
+      }
+      layout.text(line, i);
+      continue;
+    }
     const std::string directive = line.substr(0, 2);
     const std::string argument = text_from_column(line, directive_argument_column);
     if (line.size() >= 3 && line[2] != ' ') {
@@ -109,6 +173,12 @@ void check_description(const GameModel& game, const Room& room, const std::strin
                                   in_quotes(line.substr(2, 1)) + " is not looked at (write " +
                                   directive + ", one blank, then the argument)"));
     }
+    if (!argument.empty() && argument.front() == '#' &&
+        (directive == "%I" || directive == "%N" || directive == "%G" || directive == "%R")) {
+      findings.add(finding_at(place, Severity::error, hash_item_message(argument)));
+    }
+    if (directive == "%S") layout.pause();
+    if (directive == "%P") layout.leave();
     if (directive == "%I" || directive == "%N") {
       if (argument.empty()) {
         findings.add(finding_at(place, Severity::warning, directive + " names no item"));
@@ -121,6 +191,7 @@ void check_description(const GameModel& game, const Room& room, const std::strin
       check_picture_reference(game, place, argument, "%D", findings);
     }
   }
+  layout.report(file, findings);
   if (room.exact_end && end > first) {
     const std::size_t before = last_script_line_before(file, end);
     if (before != none && before >= first &&
@@ -162,7 +233,8 @@ void check_sections(const Room& room, FindingList& findings) {
   }
 }
 
-void check_room(const GameModel& game, const Room& room, FindingList& findings) {
+void check_room(const GameModel& game, const GameFacts& facts, const Room& room,
+                FindingList& findings) {
   const SourceFile& file = room.source;
   if (!read_as_lines(file)) return;
   const bool starting = game.starting_room() == room.name;
@@ -173,6 +245,7 @@ void check_room(const GameModel& game, const Room& room, FindingList& findings) 
     return;
   }
   if (!room.recognized) {
+    const bool after_mark = file.lines[room.marker].text.rfind(byte_order_mark, 0) == 0;
     findings.add_cause(
         unrecognized_room(room.name),
         finding_at(file, room.marker, Severity::error,
@@ -183,7 +256,8 @@ void check_room(const GameModel& game, const Room& room, FindingList& findings) 
                                      "marker [KOVARN ROOM]") +
                        ": " +
                        (starting ? "kovarn answers \"Game not recognized.\""
-                                 : not_found + " when the player comes here")));
+                                 : not_found + " when the player comes here")),
+        after_mark);
     return;
   }
   if (room.title == none) {
@@ -191,14 +265,15 @@ void check_room(const GameModel& game, const Room& room, FindingList& findings) 
                             "the room has no title line after its marker: " + not_found));
     return;
   }
+  check_title(room, facts, findings);
   check_description(game, room, not_found, findings);
   check_sections(room, findings);
 }
 
 }  // namespace
 
-void check_rooms(const GameModel& game, const GameFacts&, FindingList& findings) {
-  for (const auto& [name, room] : game.rooms) check_room(game, room, findings);
+void check_rooms(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+  for (const auto& [name, room] : game.rooms) check_room(game, facts, room, findings);
 }
 
 }  // namespace kovarn::author

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "console/screen.h"
 #include "text/text.h"
 
 namespace kovarn::author {
@@ -20,42 +21,52 @@ Finding file_finding(std::string file, Severity severity, std::string message) {
   return Finding{std::move(file), 0, severity, std::move(message)};
 }
 
-std::string invisible_name(std::string_view text, std::size_t at, std::size_t* length) {
-  std::size_t size = 1;
-  std::string name;
-  const auto byte = static_cast<unsigned char>(text[at]);
-  if (text.substr(at, 3) == "\xEF\xBB\xBF") {
-    size = 3;
-    name = "a byte-order mark";
-  } else if (text.substr(at, 2) == "\xC2\xA0") {
-    size = 2;
-    name = "a no-break space";
-  } else if (byte == '\t') {
-    name = "a tab";
-  } else if (byte == '\n') {
-    name = "a line feed";
-  } else if (byte == '\r') {
-    name = "a carriage return";
-  } else if (byte < 32 || byte == 127) {
-    name = "the control character " + std::to_string(byte);
-  }
-  if (length != nullptr) *length = size;
-  return name;
+std::string in_quotes(std::string_view text) {
+  return "\"" + invisibles_named(text) + "\"";
 }
 
-std::string in_quotes(std::string_view text) {
-  std::string quoted = "\"";
-  for (std::size_t i = 0; i < text.size();) {
-    std::size_t length = 1;
-    const std::string name = invisible_name(text, i, &length);
-    if (name.empty()) {
-      quoted += text[i];
-    } else {
-      quoted += "<" + name + ">";
-    }
-    i += length;
+std::string blanks_named(std::string_view blanks) {
+  const auto tabs = std::count(blanks.begin(), blanks.end(), '\t');
+  const auto spaces = static_cast<std::ptrdiff_t>(blanks.size()) - tabs;
+  auto counted = [](std::ptrdiff_t n, const char* one, const char* many) {
+    return n == 1 ? std::string(one) : std::to_string(n) + " " + many;
+  };
+  if (tabs == 0) return counted(spaces, "a blank", "blanks");
+  if (spaces == 0) return counted(tabs, "a tab", "tabs");
+  return counted(tabs, "a tab", "tabs") + " and " + counted(spaces, "a blank", "blanks");
+}
+
+void check_text_width(const SourceFile& file, std::size_t index, std::string_view text,
+                      std::size_t first_column, FindingList& findings) {
+  constexpr std::size_t columns = Screen::columns;
+  if (text.size() <= columns) return;
+  std::string where = "after its " + std::to_string(columns) + "th character";
+  if (text[columns - 1] != ' ' && text[columns] != ' ') {
+    std::size_t start = text.rfind(' ', columns - 1);
+    start = start == std::string_view::npos ? 0 : start + 1;
+    const std::size_t end = std::min(text.find(' ', columns), text.size());
+    where += ", in the middle of the word " + in_quotes(text.substr(start, end - start));
   }
-  return quoted + "\"";
+  Finding finding = finding_at(file, index, Severity::warning,
+                               "this text is " + std::to_string(text.size()) +
+                                   " characters wide and the text "
+                                   "window is " +
+                                   std::to_string(columns) + " columns wide: kovarn wraps it " +
+                                   where + " (break it into lines of at most " +
+                                   std::to_string(columns) + " characters)");
+  finding.column = static_cast<int>(first_column + columns);
+  findings.add(std::move(finding));
+}
+
+int window_rows(std::string_view text) {
+  constexpr std::size_t columns = Screen::columns;
+  return text.empty() ? 1 : static_cast<int>((text.size() + columns - 1) / columns);
+}
+
+std::string hash_item_message(const std::string& item) {
+  return "the item " + in_quotes(item) +
+         " begins with #: the inventory is read like a game file, which passes over lines "
+         "that begin with #, so the item is never found held (give it a name without #)";
 }
 
 bool near_miss(std::string_view text, std::string_view fixed) {

@@ -30,8 +30,18 @@ Finding file_finding(std::string file, Severity severity, std::string message);
 // The text between double quotes, with what an editor shows as nothing or as a blank named
 // instead of printed: "\"<a tab>SCORE\"".
 std::string in_quotes(std::string_view text);
-// The name of an invisible character ("a tab", "a byte-order mark"), empty for a visible one.
-std::string invisible_name(std::string_view text, std::size_t at, std::size_t* length = nullptr);
+
+// A run of blanks by name: "a tab", "2 blanks", "a blank and a tab".
+std::string blanks_named(std::string_view blanks);
+// Why an item name that begins with "#" is never held.
+std::string hash_item_message(const std::string& item);
+
+// Text printed in the text window (80 columns) that is wider than it: a warning naming where the
+// window wraps it. first_column is where the text starts on its line.
+void check_text_width(const SourceFile& file, std::size_t index, std::string_view text,
+                      std::size_t first_column, FindingList& findings);
+// The rows of the text window a printed line takes (an empty line takes one).
+int window_rows(std::string_view text);
 
 // A line that differs from a fixed line only by blanks around it or by letter case.
 bool near_miss(std::string_view text, std::string_view fixed);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "text/text.h"
+
 namespace kovarn::author {
 
 namespace {
@@ -85,11 +87,101 @@ void check_blocks_set(const GameModel& game, const GameFacts& facts, FindingList
   for (const auto& [name, room] : game.rooms) unset_blocks(room.source, room.blocks, &room);
 }
 
+// The largest due step the timer file holds: its due field has two characters.
+constexpr int last_due_step = 99;
+
+// The first step at which a timer line can run: a "%T" as its room is entered, a TIMER in a
+// block at the next command at the earliest. nullopt when no way leads there.
+std::optional<int> earliest_run(const GameFacts& facts, const TimerSet& set) {
+  if (set.room == nullptr) {
+    if (facts.earliest_step.empty()) return std::nullopt;
+    return 1;  // act.vor's blocks answer from the first command on
+  }
+  auto found = facts.earliest_step.find(set.room->name);
+  if (found == facts.earliest_step.end()) return std::nullopt;
+  return found->second + (set.in_description ? 0 : 1);
+}
+
+// A timer falls due at the step it is set plus its count; a due step past 99 has no due field
+// in the timer file, so the timer never fires.
+void check_due_steps(const GameFacts& facts, FindingList& findings) {
+  for (const TimerSet& set : facts.timers_set) {
+    const std::optional<int> step = earliest_run(facts, set);
+    if (!step || set.count == 0 || *step + set.count <= last_due_step) continue;
+    findings.add(finding_at(
+        set.place, Severity::warning,
+        "the timer " + set.label + " falls due " + std::to_string(set.count) +
+            " steps after this line runs, which is at step " + std::to_string(*step) +
+            " at the earliest: a due step past " + std::to_string(last_due_step) +
+            " has no place in the timer file, so it never fires (set it with a smaller count)"));
+  }
+}
+
+// A DISTIMER that no pending timer can answer: nothing sets the label, or a room timer set only
+// in other rooms, which GOTO cancels on the way here.
+void check_stops(const GameFacts& facts, FindingList& findings) {
+  for (const TimerStop& stop : facts.timers_stopped) {
+    std::string other_case;
+    bool set_somewhere = false, reachable = false;
+    for (const TimerSet& set : facts.timers_set) {
+      if (set.label != stop.label) {
+        if (upper_case(set.label) == upper_case(stop.label)) other_case = set.label;
+        continue;
+      }
+      set_somewhere = true;
+      reachable = reachable || stop.label.front() == '$' || stop.room == nullptr ||
+                  set.room == nullptr || set.room == stop.room ||
+                  std::find(set.also_rooms.begin(), set.also_rooms.end(), stop.room->name) !=
+                      set.also_rooms.end();
+    }
+    if (!set_somewhere) {
+      findings.add(finding_at(
+          stop.place, Severity::warning,
+          "no TIMER or %T sets the timer " + stop.label + ", so this DISTIMER stops nothing" +
+              (other_case.empty()
+                   ? std::string()
+                   : " (a timer " + other_case + " is set: labels are compared exactly)")));
+    } else if (!reachable) {
+      findings.add(finding_at(stop.place, Severity::warning,
+                              "the room timer " + stop.label +
+                                  " is set only in other rooms, and GOTO cancels every room "
+                                  "timer as the player leaves them: when this DISTIMER runs, "
+                                  "the timer is never pending"));
+    }
+  }
+}
+
+// A room timer block that sends the player into its own room: the room is entered afresh, its
+// description runs again (and its "%T" lines set their timers again).
+void check_reentry(const GameModel& game, FindingList& findings) {
+  for (const auto& [name, room] : game.rooms) {
+    const SourceFile& file = room.source;
+    for (const Block& block : room.blocks) {
+      if (!block.findable || file.lines[block.label].text.front() != '&') continue;
+      for (const BodyLine& line : block.body) {
+        if (line.role != BodyLine::Role::statement || line.statement != Statement::go_to) continue;
+        const std::string target =
+            text_from_column(file.lines[line.index].text, statement_form("GOTO")->column);
+        if (target != name) continue;
+        findings.add(finding_at(file, line.index, Severity::warning,
+                                "this timer block moves the player into the room it belongs to: "
+                                "kovarn enters " +
+                                    name +
+                                    " afresh, shows its description again and sets its %T "
+                                    "timers again (say it with SAY instead, or go elsewhere)"));
+      }
+    }
+  }
+}
+
 }  // namespace
 
 void check_timers(const GameModel& game, const GameFacts& facts, FindingList& findings) {
   check_blocks_found(game, facts, findings);
   check_blocks_set(game, facts, findings);
+  check_due_steps(facts, findings);
+  check_stops(facts, findings);
+  check_reentry(game, findings);
 }
 
 }  // namespace kovarn::author

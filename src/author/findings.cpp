@@ -1,6 +1,8 @@
 // Formatting, ordering, folding and counting findings.
 #include "author/findings.h"
 
+#include "author/characters.h"
+
 #include <algorithm>
 
 namespace kovarn::author {
@@ -45,7 +47,45 @@ void append_following(std::vector<Finding>& out, const Finding& cause,
   }
 }
 
+std::string invisible_name(std::string_view text, std::size_t at, std::size_t* length) {
+  std::size_t size = 1;
+  std::string name;
+  const auto byte = static_cast<unsigned char>(text[at]);
+  if (text.substr(at, byte_order_mark.size()) == byte_order_mark) {
+    size = byte_order_mark.size();
+    name = "a byte-order mark";
+  } else if (text.substr(at, 2) == "\xC2\xA0") {
+    size = 2;
+    name = "a no-break space";
+  } else if (byte == '\t') {
+    name = "a tab";
+  } else if (byte == '\n') {
+    name = "a line feed";
+  } else if (byte == '\r') {
+    name = "a carriage return";
+  } else if (byte < 32 || byte == 127) {
+    name = "the control character " + std::to_string(byte);
+  }
+  if (length != nullptr) *length = size;
+  return name;
+}
+
 }  // namespace
+
+std::string invisibles_named(std::string_view text) {
+  std::string named;
+  for (std::size_t i = 0; i < text.size();) {
+    std::size_t length = 1;
+    const std::string name = invisible_name(text, i, &length);
+    if (name.empty()) {
+      named += text[i];
+    } else {
+      named += "<" + name + ">";
+    }
+    i += length;
+  }
+  return named;
+}
 
 std::string format_finding(const Finding& finding) {
   static constexpr const char* names[] = {"error", "warning", "note"};
@@ -54,7 +94,7 @@ std::string format_finding(const Finding& finding) {
   if (finding.line > 0 && finding.column > 0) text += std::to_string(finding.column) + ":";
   text += " ";
   text += names[static_cast<int>(finding.severity)];
-  text += ": " + finding.message;
+  text += ": " + invisibles_named(finding.message);
   return text;
 }
 
@@ -86,16 +126,22 @@ void FindingList::add(Finding finding) {
   if (keep(finding)) findings_.push_back(std::move(finding));
 }
 
-void FindingList::add_cause(const std::string&, Finding finding) {
-  add(std::move(finding));
+void FindingList::add_cause(const std::string& cause, Finding finding, bool follows_earlier) {
+  if (follows_earlier && causes_.count(cause) != 0) {
+    add_following(cause, std::move(finding));
+    return;
+  }
+  if (causes_.count(cause) == 0) cause_order_.push_back(cause);
+  causes_.emplace(cause, finding);
+  findings_.push_back(std::move(finding));
 }
 
-void FindingList::add_following(const std::string&, Finding finding) {
-  add(std::move(finding));
+void FindingList::add_following(const std::string& cause, Finding finding) {
+  following_[cause].push_back(std::move(finding));
 }
 
 void FindingList::add_game_wide(Finding finding) {
-  add(std::move(finding));
+  game_wide_.push_back(std::move(finding));
 }
 
 std::vector<Finding> FindingList::take() {
@@ -105,10 +151,15 @@ std::vector<Finding> FindingList::take() {
     for (Finding& finding : following) add(std::move(finding));
     following.clear();
   }
-  if (cause_order_.empty()) {
-    for (Finding& finding : game_wide_) add(std::move(finding));
+  // Without a cause, the findings about the game as a whole come after those about single
+  // lines, which often explain them (a block that swallows the one that gives an item).
+  std::vector<Finding> whole_game;
+  if (cause_order_.empty() && !game_wide_.empty()) {
+    FindingList game_wide;
+    for (Finding& finding : game_wide_) game_wide.add(std::move(finding));
+    whole_game = game_wide.take();
     game_wide_.clear();
-  } else {
+  } else if (!cause_order_.empty()) {
     std::vector<Finding>& first = following_[cause_order_.front()];
     first.insert(first.end(), game_wide_.begin(), game_wide_.end());
   }
@@ -136,6 +187,7 @@ std::vector<Finding> FindingList::take() {
       }
     }
   }
+  out.insert(out.end(), whole_game.begin(), whole_game.end());
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kovarn::author {
@@ -19,6 +20,10 @@ struct Finding {
   std::string message;
   int column = 0;  // counted from 1 where the rule is about one column; 0 otherwise
 };
+
+// The text with each invisible character (a tab, a control character, a byte-order mark, a
+// no-break space) written as its name in angle brackets ("<a tab>"), never raw.
+std::string invisibles_named(std::string_view text);
 
 // "PATH:LINE: error: message" ("PATH:LINE:COLUMN: ..." with a column, "PATH: ..." without a
 // line).
@@ -36,19 +41,20 @@ std::string summary_line(const std::vector<Finding>& findings);
 // notes, the findings that follow from it.
 class FindingList {
  public:
-  static constexpr int kept_of_a_kind = 10;
+  static constexpr int kept_of_a_kind = 3;
 
   void add(Finding finding);
   // A finding that explains others: those added with follows() naming the same cause are shown
   // after it as notes, not as findings of their own.
-  void add_cause(const std::string& cause, Finding finding);
+  // One that follows from an earlier cause of the same name goes under that one instead.
+  void add_cause(const std::string& cause, Finding finding, bool follows_earlier = false);
   void add_following(const std::string& cause, Finding finding);
   // Findings about the game as a whole (items, timers, rooms reached) that a cause anywhere in
   // the game may explain: folded under the first cause when there is one.
   void add_game_wide(Finding finding);
 
   // Sorted by file and line, each cause followed by what follows from it, the folded counts as
-  // notes.
+  // notes; the findings about the game as a whole last, by file and line among themselves.
   std::vector<Finding> take();
 
  private:

@@ -1,5 +1,7 @@
-// check --fix: mends what is mechanical in a game's files (line ends to CR LF, blanks after END
-// and %H, drawing records padded to their three-character fields), each file replaced whole.
+// check --fix: mends what is mechanical in a game's files (line ends to CR LF, a byte-order mark,
+// blanks and tabs before statements and labels, blanks around labels, markers, section lines,
+// END, %H and room and picture names, blank drawing lines, drawing records padded to their
+// three-character fields, UTF-8 text turned into code page 437), each file replaced whole.
 #pragma once
 
 #include <string>

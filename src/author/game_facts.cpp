@@ -1,6 +1,8 @@
 // Gathering what the game's lines say about items, timers, pictures and ways.
 #include "author/game_facts.h"
 
+#include <deque>
+
 #include "text/text.h"
 
 namespace kovarn::author {
@@ -75,6 +77,7 @@ void gather_description(const Room& room, GameFacts& facts) {
       }
     } else if (directive == "%P") {
       facts.moves[room.name].insert(argument);
+      facts.passes[room.name].insert(argument);
       moves.push_back(argument);
     } else if (directive == "%D") {
       facts.used_pictures.insert(argument);
@@ -122,6 +125,11 @@ void gather_blocks(const SourceFile& file, const std::vector<Block>& blocks, con
           }
           break;
         }
+        case Statement::cancel_timer:
+          if (separated && usable_name(argument) && upper_case(argument) != "ALL") {
+            facts.timers_stopped.push_back({place, room, argument});
+          }
+          break;
         case Statement::load_drawing:
           if (separated && usable_name(argument)) facts.used_pictures.insert(argument);
           break;
@@ -129,6 +137,39 @@ void gather_blocks(const SourceFile& file, const std::vector<Block>& blocks, con
           break;
       }
     }
+  }
+}
+
+// Entering the starting room is step 0; a command is one step more and a "%P" none.
+void find_earliest_steps(const GameModel& game, GameFacts& facts) {
+  const std::optional<std::string> start = game.starting_room();
+  if (!start || game.rooms.count(*start) == 0) return;
+  std::deque<std::string> todo{*start};
+  facts.earliest_step[*start] = 0;
+  auto reach = [&](const std::string& room, int step, bool first) {
+    if (game.rooms.count(room) == 0) return;
+    auto [at, added] = facts.earliest_step.emplace(room, step);
+    if (!added && at->second <= step) return;
+    at->second = step;
+    if (first) {
+      todo.push_front(room);
+    } else {
+      todo.push_back(room);
+    }
+  };
+  static const std::set<std::string> nowhere;
+  auto ways = [&](const std::map<std::string, std::set<std::string>>& all,
+                  const std::string& room) -> const std::set<std::string>& {
+    auto found = all.find(room);
+    return found != all.end() ? found->second : nowhere;
+  };
+  while (!todo.empty()) {
+    const std::string room = todo.front();
+    todo.pop_front();
+    const int step = facts.earliest_step[room];
+    for (const std::string& next : ways(facts.passes, room)) reach(next, step, true);
+    for (const std::string& next : ways(facts.moves, room)) reach(next, step + 1, false);
+    for (const std::string& next : ways(facts.moves, std::string())) reach(next, step + 1, false);
   }
 }
 
@@ -147,6 +188,7 @@ GameFacts gather_facts(const GameModel& game) {
     if (description_found(room)) gather_description(room, facts);
     gather_blocks(room.source, room.blocks, &room, facts);
   }
+  find_earliest_steps(game, facts);
   return facts;
 }
 

@@ -26,11 +26,21 @@ struct TimerSet {
   bool in_description = false;  // a "%T" line: it runs when the room is entered
 };
 
+struct TimerStop {
+  Place place;
+  const Room* room = nullptr;  // nullptr for act.vor
+  std::string label;
+};
+
 struct GameFacts {
   std::map<std::string, std::vector<Place>> tested, given;  // by item
   std::vector<TimerSet> timers_set;
   std::set<std::string> used_pictures;
+  std::vector<TimerStop> timers_stopped;               // DISTIMER lines with a label other than ALL
   std::map<std::string, std::set<std::string>> moves;  // by room; "" for act.vor's blocks
+  std::map<std::string, std::set<std::string>> passes;  // the "%P" ways, taken on entry
+  // The first step at which the player can be in each room reached from the start.
+  std::map<std::string, int> earliest_step;
   std::optional<std::int16_t> max_score;
 };
 

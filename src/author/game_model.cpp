@@ -249,6 +249,9 @@ GameModel read_game(const fs::path& folder) {
   for (const auto& [name, path] : files_in(folder / "gfx", ".gfx")) {
     game.pictures.emplace(name, load_source(path, game.shown_path("gfx/" + name + ".gfx")));
   }
+  for (const auto& [name, path] : files_in(folder / "gfx", ".txt")) {
+    game.picture_descriptions.insert(name);
+  }
   std::error_code error;
   game.saves = fs::is_directory(folder / "saves", error);
   return game;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,7 @@ struct GameModel {
   std::optional<ActionFile> actions;
   std::map<std::string, Room> rooms;                          // every rooms/*.rm, by name
   std::map<std::string, std::optional<SourceFile>> pictures;  // every gfx/*.gfx, by name
+  std::set<std::string> picture_descriptions;                 // the names of every gfx/*.txt
   bool saves = false;
 
   // The starting room's name, if the header has its third line.

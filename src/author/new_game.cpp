@@ -75,7 +75,7 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& n
        "# Commands that work in every room; a room's own blocks come first.\n"
        "@HELP\n"
        "SAY Type what you want to do: NORTH, TAKE MAP, READ MAP. LOOK describes the place\n"
-       "SAY again, INV lists what you carry, SAVE name and LOAD name keep a game, QUIT stops.\n"
+       "SAY again, INV lists what you carry, SAVE name and LOAD name keep a game, QUIT ends.\n"
        "END\n"
        "[TIMER]\n"},
       {"gfx/start.gfx",
@@ -87,6 +87,9 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& n
        "100 060 100 100 014\n"
        "140 060 140 100 014\n"
        "100 100 140 100 014\n"},
+      {"gfx/start.txt",
+       "A green horizon under a yellow sun, and a brown path running away into the "
+       "distance.\n"},
       {"saves/.keep", ""},
       {"tests/" + name + "_win.txt",
        "# Win " + title + ": take the map and read it. Run with: kovarn-author test " + folder +

@@ -233,7 +233,7 @@ const Planted planted[] = {
        write_file(g / "rooms/notes.rm", crlf("Ideas for more rooms.\n"));
        replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO notes");
      },
-     "rooms/cave.rm", 31, Severity::error, "not a room file"},
+     "rooms/cave.rm", 31, Severity::note, "not a room file"},
     {"loaddraw_missing",
      [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "LOADDRAW gold", "LOADDRAW golden"); },
      "rooms/cave.rm", 20, Severity::error, "Graphic ./cove/gfx/golden not found."},
@@ -269,17 +269,137 @@ const Planted planted[] = {
      [](const fs::path& g) {
        replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 700 001 008");
      },
-     "gfx/cave.gfx", 2, Severity::error, "leaves the 640 x 480 screen"},
+     "gfx/cave.gfx", 2, Severity::warning, "leaves the 640 x 480 screen"},
     {"record_off_canvas",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "030 243 600 001 008");
+     },
+     "gfx/cave.gfx", 2, Severity::warning, "leaves the canvas"},
+    {"record_over_the_text",
      [](const fs::path& g) {
        replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 300 600 001 008");
      },
-     "gfx/cave.gfx", 2, Severity::warning, "leaves the canvas"},
+     "gfx/cave.gfx", 2, Severity::error, "over the status line and the text"},
     {"record_colour",
      [](const fs::path& g) {
        replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600 001 016");
      },
      "gfx/cave.gfx", 2, Severity::error, "colour 16"},
+    // Characters.
+    {"utf8_letter",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "on the sand.", "on the caf\xC3\xA9 sand.");
+     },
+     "rooms/beach.rm", 5, Severity::error, "show as \"\xE2\x94\x9C\xE2\x8C\x90\""},
+    {"utf8_without_cp437",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "on the sand.", "on the sand\xE2\x80\x99s edge.");
+     },
+     "rooms/beach.rm", 5, Severity::error, "code page 437 has no \xE2\x80\x99: write a plain apostrophe (')"},
+    {"latin1_byte",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "on the sand.", "on the caf\xE9."); },
+     "rooms/beach.rm", 5, Severity::warning, "meant as \xC3\xA9"},
+    {"bom_room",
+     [](const fs::path& g) {
+       write_file(g / "rooms/cave.rm", "\xEF\xBB\xBF" + read_file(g / "rooms/cave.rm"));
+     },
+     "rooms/cave.rm", 1, Severity::error, "byte-order mark"},
+    {"bom_header",
+     [](const fs::path& g) { write_file(g / "int.vor", "\xEF\xBB\xBF" + read_file(g / "int.vor")); },
+     "int.vor", 1, Severity::error, "Game not recognized"},
+    // Layout.
+    {"wide_description_line",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "on the sand.",
+                  "on the sand, and the spray flies high over the rocks of the point.");
+     },
+     "rooms/beach.rm", 5, Severity::warning, "wraps it after its 80th character"},
+    {"wide_say",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "SAY You tie the rope to a rock.",
+                  "SAY You tie the rope to a rock, pull the knot tight and test it twice with "
+                  "all your weight.");
+     },
+     "rooms/cave.rm", 26, Severity::warning, "characters wide"},
+    {"tall_description",
+     [](const fs::path& g) {
+       std::string rows;
+       for (int i = 0; i < 12; ++i) rows += "Row " + std::to_string(i) + ".\n";
+       replace_in(g / "rooms/grotto.rm", "under the cave.\n", "under the cave.\n" + rows);
+     },
+     "rooms/grotto.rm", 17, Severity::warning, "takes 13 rows"},
+    {"long_title",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "Grotto\n", std::string(71, 'G') + "\n");
+     },
+     "rooms/grotto.rm", 2, Severity::error, "status line has room for 70"},
+    // Timers.
+    {"timer_due_past_99",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP", "TIMER 98 DRIP"); },
+     "rooms/cave.rm", 27, Severity::warning, "at step 2 at the earliest"},
+    {"timer_00",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP", "TIMER 00 DRIP"); },
+     "rooms/cave.rm", 27, Severity::warning, "00 never fires"},
+    {"stop_without_timer",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP\n", "TIMER 02 DRIP\nDISTIMER Drip\n");
+     },
+     "rooms/cave.rm", 28, Severity::warning, "labels are compared exactly"},
+    {"stop_in_other_room",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP\n", "TIMER 02 DRIP\nDISTIMER TIDE\n");
+     },
+     "rooms/cave.rm", 28, Severity::warning, "set only in other rooms"},
+    {"timer_block_reenters_room",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "creeps up the sand.\n", "creeps up the sand.\nGOTO beach\n");
+     },
+     "rooms/beach.rm", 24, Severity::warning, "into the room it belongs to"},
+    // Blocks, labels and names.
+    {"dead_after_win",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "WIN\n", "WIN\nSAY Gone.\n"); },
+     "rooms/cave.rm", 23, Severity::warning, "never runs: the line 22 leaves the block"},
+    {"tab_before_statement",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", "\tSAY You tie"); },
+     "rooms/cave.rm", 26, Severity::error, "begins with a tab: a statement's keyword"},
+    {"blanks_before_label",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "@DOWN", "  @DOWN"); },
+     "rooms/cave.rm", 29, Severity::error, "begins with 2 blanks: a label"},
+    {"two_blanks_in_label",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE  LAMP"); },
+     "rooms/beach.rm", 11, Severity::warning, "two blanks together"},
+    {"hash_item",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "ITEM lamp", "ITEM #lamp"); },
+     "rooms/beach.rm", 14, Severity::error, "begins with #"},
+    {"hash_item_directive",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%I lamp", "%I #lamp"); },
+     "rooms/beach.rm", 6, Severity::error, "begins with #"},
+    {"lower_case_directive",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%D beach", "%d beach"); },
+     "rooms/beach.rm", 4, Severity::error, "shows this line as text (write %D)"},
+    // Pictures and their descriptions.
+    {"picture_without_description", [](const fs::path& g) { fs::remove(g / "gfx/cave.txt"); },
+     "gfx/cave.gfx", 1, Severity::note, "no description gfx/cave.txt"},
+    {"comment_in_drawing",
+     [](const fs::path& g) {
+       write_file(g / "gfx/cave.gfx", crlf("# cave, drawn by hand\n") + read_file(g / "gfx/cave.gfx"));
+     },
+     "gfx/cave.gfx", 1, Severity::note, "no comment lines"},
+    {"blank_drawing_line",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008\n", "041 243 600 001 008\n  \n");
+     },
+     "gfx/cave.gfx", 3, Severity::note, "an empty line is read as a record of zeros"},
+    {"record_of_20_characters",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600 001 0080");
+     },
+     "gfx/cave.gfx", 2, Severity::error, "five three-character fields"},
+    {"segment_at_640",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 640 001 008");
+     },
+     "gfx/cave.gfx", 2, Severity::warning, "leaves the 640 x 480 screen"},
     // The game as a whole.
     {"unreachable_room",
      [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO beach"); },
@@ -320,6 +440,8 @@ TEST(Check, ShippedGamesAreClean) {
   }
 }
 
+// By file and line, and the findings about the game as a whole (here the score, which the
+// misread SCORE line explains) after those about single lines.
 TEST(Check, FindingsAreSortedByFileAndLine) {
   TempDir dir;
   dir.copy_fixture("author_cove");
@@ -327,12 +449,290 @@ TEST(Check, FindingsAreSortedByFileAndLine) {
   replace_in(dir / "cove/rooms/cave.rm", "%N lamp", "%N Lamp");
   replace_in(dir / "cove/act.vor", "@HELP", "@help");
   const std::vector<Finding> findings = check_folder(dir / "cove");
-  ASSERT_GE(findings.size(), 3u);
-  EXPECT_TRUE(std::is_sorted(findings.begin(), findings.end(),
+  ASSERT_EQ(findings.size(), 4u) << findings_text(findings);
+  EXPECT_TRUE(std::is_sorted(findings.begin(), findings.end() - 1,
                              [](const Finding& a, const Finding& b) {
                                return a.file != b.file ? a.file < b.file : a.line < b.line;
                              }))
       << findings_text(findings);
+  EXPECT_NE(findings.back().message.find("can never be reached"), std::string::npos)
+      << findings_text(findings);
+}
+
+std::vector<Finding> findings_in(const std::vector<Finding>& findings, const fs::path& file) {
+  std::vector<Finding> in;
+  for (const Finding& finding : findings) {
+    if (finding.file == file.lexically_normal().string()) in.push_back(finding);
+  }
+  return in;
+}
+
+// Boundaries where one character more or less changes the finding: each case plants a line and
+// names a message part that must be there or must not.
+struct Boundary {
+  const char* name;
+  std::function<void(const fs::path& game)> plant;
+  const char* file;
+  const char* says;
+  bool found;
+};
+
+const Boundary boundaries[] = {
+    {"label_of_255_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE " + std::string(250, 'X'));
+     },
+     "rooms/beach.rm", "255 characters", false},
+    {"label_of_256_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE " + std::string(251, 'X'));
+     },
+     "rooms/beach.rm", "255 characters", true},
+    {"record_of_19_characters",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 600 001 009");
+     },
+     "gfx/cave.gfx", "three-character fields", false},
+    {"segment_at_639",
+     [](const fs::path& g) {
+       replace_in(g / "gfx/cave.gfx", "041 243 600 001 008", "041 243 639 001 008");
+     },
+     "gfx/cave.gfx", "screen", false},
+    {"description_timer_due_at_99",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%T 03 TIDE", "%T 99 TIDE"); },
+     "rooms/beach.rm", "never fires", false},
+    {"timer_due_at_99",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "TIMER 02 DRIP", "TIMER 97 DRIP"); },
+     "rooms/cave.rm", "never fires", false},
+    {"line_of_80_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "Waves break on the sand. A cave opens to the north.",
+                  std::string(80, 'w'));
+     },
+     "rooms/beach.rm", "characters wide", false},
+    {"line_of_81_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "Waves break on the sand. A cave opens to the north.",
+                  std::string(81, 'w'));
+     },
+     "rooms/beach.rm", "characters wide", true},
+    {"title_of_70_characters",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "Grotto\n", std::string(70, 'G') + "\n");
+     },
+     "rooms/grotto.rm", "status line", false},
+    {"room_reached_only_through_act_vor",
+     [](const fs::path& g) {
+       replace_in(g / "act.vor", "@NORTH\n", "@DIVE\nGOTO vault\nEND\n@NORTH\n");
+       write_file(g / "rooms/vault.rm",
+                  crlf("[KOVARN ROOM]\nVault\n&DESC\nA dry vault.\n%H\n[ACTION]\n"));
+     },
+     "rooms/vault.rm", "no GOTO or %P leads here", false},
+};
+
+class CheckBoundary : public ::testing::TestWithParam<Boundary> {};
+
+TEST_P(CheckBoundary, FindsOnlyPastTheLimit) {
+  const Boundary& boundary = GetParam();
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  boundary.plant(game);
+  const std::vector<Finding> findings = findings_in(check_folder(game), game / boundary.file);
+  const bool found = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
+    return f.message.find(boundary.says) != std::string::npos;
+  });
+  EXPECT_EQ(found, boundary.found) << findings_text(findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cove, CheckBoundary, ::testing::ValuesIn(boundaries),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// More bad records of one kind than the fold limit: the first few, then one note counting the
+// rest, at the last one shown.
+TEST(Check, FoldsRepeatedFindingsOfOneKind) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  std::string records;
+  for (int i = 0; i < FindingList::kept_of_a_kind + 5; ++i) records += "41 243 600 1 8\n";
+  write_file(game / "gfx/cave.gfx", crlf(records));
+  const std::vector<Finding> findings = findings_in(check_folder(game), game / "gfx/cave.gfx");
+  ASSERT_EQ(findings.size(), static_cast<std::size_t>(FindingList::kept_of_a_kind) + 1)
+      << findings_text(findings);
+  for (int i = 0; i < FindingList::kept_of_a_kind; ++i) {
+    EXPECT_EQ(findings[i].line, i + 1);
+    EXPECT_EQ(findings[i].severity, Severity::error);
+  }
+  const Finding& fold = findings.back();
+  EXPECT_EQ(fold.severity, Severity::note);
+  EXPECT_EQ(fold.line, FindingList::kept_of_a_kind);
+  EXPECT_EQ(fold.message, "... and 5 more like it in this file");
+}
+
+// The cause first: a byte-order mark before the room marker of cave.rm explains the marker
+// error and the GOTOs to the room elsewhere; they follow it as notes and nothing comes first.
+TEST(Check, PutsTheCauseFirstAndWhatFollowsUnderIt) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  write_file(game / "rooms/cave.rm", "\xEF\xBB\xBF" + read_file(game / "rooms/cave.rm"));
+  const std::vector<Finding> findings = check_folder(game);
+  ASSERT_FALSE(findings.empty());
+  const std::string cave = (game / "rooms/cave.rm").lexically_normal().string();
+  EXPECT_EQ(findings[0].file, cave) << findings_text(findings);
+  EXPECT_EQ(findings[0].severity, Severity::error);
+  EXPECT_NE(findings[0].message.find("byte-order mark"), std::string::npos);
+  for (std::size_t i = 1; i < findings.size(); ++i) {
+    EXPECT_EQ(findings[i].severity, Severity::note) << findings_text(findings);
+    EXPECT_EQ(findings[i].message.find("\xEF\xBB\xBF["), std::string::npos);
+  }
+  const std::string text = findings_text(findings);
+  EXPECT_NE(text.find("may follow from " + cave + ":1: the first line that is not a comment"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("rooms/beach.rm:19: note: may follow from"), std::string::npos) << text;
+}
+
+// An LF-only room is one line for kovarn: its own error comes before the findings elsewhere that
+// it explains (a room reached only through it).
+TEST(Check, PutsAnLfOnlyFileFirst) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  std::string cave = read_file(game / "rooms/cave.rm");
+  std::erase(cave, '\r');
+  write_file(game / "rooms/cave.rm", cave);
+  const std::vector<Finding> findings = check_folder(game);
+  ASSERT_FALSE(findings.empty());
+  EXPECT_NE(findings[0].message.find("LF-only line ends"), std::string::npos)
+      << findings_text(findings);
+  for (std::size_t i = 1; i < findings.size(); ++i) {
+    EXPECT_EQ(findings[i].severity, Severity::note) << findings_text(findings);
+  }
+}
+
+// Invisible characters are named, never printed raw.
+TEST(Check, NamesInvisibleCharacters) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  replace_in(game / "rooms/cave.rm", "GOTO grotto", "GOTO grotto\t");
+  const std::string text = findings_text(check_folder(game));
+  EXPECT_NE(text.find("\"grotto<a tab>\""), std::string::npos) << text;
+  EXPECT_EQ(text.find('\t'), std::string::npos) << text;
+}
+
+// A finding about one column says which: the separator of SAYING, the first byte of a UTF-8
+// character, the 81st column of a wide line.
+TEST(Check, GivesTheColumnWhereTheRuleIsAboutOne) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  replace_in(game / "rooms/cave.rm", "SAY You tie", "SAYING You tie");
+  replace_in(game / "rooms/beach.rm", "Waves break",
+             "Waves br\xC3\xA9"
+             "ak");
+  replace_in(game / "rooms/cave.rm", "SAY It is too dark to find anything.",
+             "SAY " + std::string(85, 'x'));
+  const std::string text = findings_text(check_folder(game));
+  const std::string g = game.lexically_normal().string();
+  EXPECT_NE(text.find(g + "/rooms/cave.rm:26:4: error: column 4 of SAY"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(g + "/rooms/beach.rm:5:9: error: \"br\xC3\xA9"
+                          "ak\""),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find(g + "/rooms/cave.rm:15:85: warning: this text is 85"), std::string::npos)
+      << text;
+}
+
+TEST(Check, SummaryCountsEachSeverity) {
+  const std::vector<Finding> findings = {
+      {"a", 1, Severity::error, "x"}, {"a", 2, Severity::note, "y"}, {"a", 3, Severity::note, "z"}};
+  EXPECT_EQ(summary_line(findings), "1 error, 0 warnings, 2 notes");
+  EXPECT_EQ(format_finding({"f", 4, Severity::warning, "m", 7}), "f:4:7: warning: m");
+}
+
+// Each mechanical kind of mistake, planted alone, is mended by --fix into the file shown, and
+// the change is said at its line.
+struct Mend {
+  const char* name;
+  const char* file;
+  std::string from, to;  // a part of the file (LF written, CR LF compared), before and after
+  const char* says;      // the change as --fix lists it, after "PATH:"
+  bool raw = false;      // from and to are the whole file, bytes as they are
+};
+
+const Mend mends[] = {
+    {"byte_order_mark", "rooms/grotto.rm", "[KOVARN ROOM]", "\xEF\xBB\xBF[KOVARN ROOM]",
+     "1: fixed: byte-order mark removed"},
+    {"tab_before_statement", "rooms/cave.rm", "SAY You tie", "\tSAY You tie",
+     "26: fixed: a tab before SAY removed"},
+    {"blanks_before_label", "rooms/cave.rm", "@DOWN", "  @DOWN",
+     "29: fixed: 2 blanks before @DOWN removed"},
+    {"blanks_after_label", "rooms/beach.rm", "@TAKE LAMP\n", "@TAKE LAMP  \n",
+     "11: fixed: blanks around the label @TAKE LAMP removed"},
+    {"blanks_around_marker", "rooms/beach.rm", "[KOVARN ROOM]\n", " [KOVARN ROOM] \n",
+     "1: fixed: blanks around the marker [KOVARN ROOM] removed"},
+    {"blanks_after_section", "rooms/grotto.rm", "[ACTION]\n", "[ACTION] \n",
+     "7: fixed: blanks after [ACTION] removed"},
+    {"blanks_after_room_name", "rooms/cave.rm", "GOTO grotto\n", "GOTO grotto \n",
+     "31: fixed: blanks around the room name grotto removed"},
+    {"blanks_after_starting_room", "int.vor", "dock\n", "dock \n",
+     "4: fixed: blanks around the room name dock removed"},
+    {"blanks_after_picture_name", "rooms/beach.rm", "%D beach\n", "%D beach \n",
+     "4: fixed: blanks around the picture name beach removed"},
+    {"blank_drawing_line", "gfx/cave.gfx", "041 243 600 001 008\n", "041 243 600 001 008\n\n",
+     "3: fixed: blank line removed (a drawing reads it as a black point)"},
+    {"utf8_text", "rooms/beach.rm", "A cave \x82", "A cave \xC3\xA9",
+     "5: fixed: UTF-8 characters turned into code page 437"},
+};
+
+class FixMend : public ::testing::TestWithParam<Mend> {};
+
+TEST_P(FixMend, MendsTheFileAndSaysSo) {
+  const Mend& mend = GetParam();
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  const fs::path file = game / mend.file;
+  if (std::string(mend.name) == "utf8_text") {
+    replace_in(file, "A cave", "A cave \xC3\xA9");  // what the mend turns, and what it leaves
+  } else if (std::string(mend.name) == "byte_order_mark") {
+    write_file(file, "\xEF\xBB\xBF" + read_file(file));
+  } else {
+    replace_in(file, mend.from, mend.to);
+  }
+  std::string wanted = read_file(source_dir() / "tests/games/author_cove/cove" / mend.file);
+  if (std::string(mend.name) == "utf8_text") {
+    wanted.replace(wanted.find("A cave"), 6, "A cave \x82");
+  }
+  const FixResult fixed = fix_game(read_game(game));
+  ASSERT_TRUE(fixed.failures.empty());
+  std::string changes;
+  for (const std::string& change : fixed.changes) changes += change + "\n";
+  EXPECT_EQ(changes, file.lexically_normal().string() + ":" + mend.says + "\n");
+  EXPECT_EQ(read_file(file), wanted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cove, FixMend, ::testing::ValuesIn(mends),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+TEST(Check, FixSaysWhichCharactersItCouldNotTurn) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  replace_in(game / "rooms/beach.rm", "A cave", "The cave\xE2\x80\x99s mouth, caf\xC3\xA9");
+  const FixResult fixed = fix_game(read_game(game));
+  std::string changes;
+  for (const std::string& change : fixed.changes) changes += change + "\n";
+  const std::string at = (game / "rooms/beach.rm").lexically_normal().string() + ":5: fixed: ";
+  EXPECT_EQ(changes, at + "UTF-8 characters turned into code page 437\n" + at +
+                         "not turned, since code page 437 lacks them (write them another way): "
+                         "\xE2\x80\x99\n");
+  EXPECT_NE(read_file(game / "rooms/beach.rm").find("The cave\xE2\x80\x99s mouth, caf\x82"),
+            std::string::npos);
 }
 
 // --fix mends line ends, blanks after END and %H and unpadded records, and nothing else; the

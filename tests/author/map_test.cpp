@@ -232,7 +232,7 @@ TEST(New, MakesAGameThatPassesCheckAndItsWalkthrough) {
   EXPECT_EQ(run_author(dir.path(), {"new", "Big Game"}).status, 1);
   const RunResult check = run_author(dir.path(), {"check", "meadow"});
   EXPECT_EQ(check.status, 0);
-  EXPECT_EQ(check.transcript, "");
+  EXPECT_EQ(check.transcript, "meadow: 0 errors, 0 warnings, 0 notes\n");
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file() || entry.path().filename() == ".keep") continue;
     const std::string text = read_file(entry.path());
