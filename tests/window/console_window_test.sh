@@ -78,9 +78,12 @@ typed=castlé
 typed_bytes=$'castl\x82'
 xdotool type --window "$window" --delay 40 "$typed"
 
-# The same keys through kovarn-run give the raster the window must show.
+# The same keys through kovarn-run give the raster the window must show; it runs in a copy of
+# the folder, which the window's kovarn holds (one player per folder).
+rm -rf "$work/run_copy"
+cp -r "$game_dir" "$work/run_copy"
 run_status=0
-(cd "$game_dir" && printf '%s' "$typed_bytes" |
+(cd "$work/run_copy" && printf '%s' "$typed_bytes" |
   "$kovarn_run" --png "$work/raster.png" --screen "$work/raster.txt" >/dev/null) || run_status=$?
 [ "$run_status" -eq 3 ] || fail "kovarn-run ended with $run_status at the end of its input, not 3"
 prompt_row=$(LC_ALL=C grep -n -a "$typed_bytes" "$work/raster.txt" | head -n1 | cut -d: -f1)
