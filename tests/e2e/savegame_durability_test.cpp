@@ -5,11 +5,13 @@
 // act.vor replaced between two commands answering with its new blocks.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/file_checks.h"
@@ -172,6 +174,29 @@ TEST_F(SavegameDurability, AFailedFlushLeavesTheOldSavegameWholeAndNoMarker) {
   }
 }
 
+// A rename refused after the commit: SAVE says the savegame is saved but not in place, and the
+// next LOAD finds the new savegame, putting it in place first.
+TEST_F(SavegameDurability, ARenameRefusedAfterTheCommitIsSaidAsTheNextLoadFindsIt) {
+  std::map<std::string, std::string> old_files, new_files;
+  make_old_and_new(old_files, new_files);
+  RunResult saved;
+  {
+    const Environment env{{"LD_PRELOAD", KOVARN_FILE_CALLS_LOG_PATH},
+                          {"FAIL_RENAME_TO", "/MINE.tim"},
+                          {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
+    saved = run_kovarn(dir.path(), keys({"take lamp", "win points", "SAVE MINE"}));
+  }
+  EXPECT_TRUE(contains(saved.transcript,
+                       "> SAVE MINE\nSavegame MINE was saved but could not be put in place yet: "
+                       "Input/output error.\n"))
+      << saved.transcript;
+  EXPECT_TRUE(fs::exists(saves() / "MINE.commit"));
+  const RunResult loaded = run_kovarn(dir.path(), keys({"load mine", "inv"}));
+  EXPECT_TRUE(contains(loaded.transcript, "| 7/100 ")) << loaded.transcript;
+  EXPECT_TRUE(contains(loaded.transcript, "You are carrying: lamp.")) << loaded.transcript;
+  EXPECT_EQ(file_tree(saves()), new_files);
+}
+
 // Kills a save at each of its steps, then runs a SAVE that fails for lack of space, then LOAD:
 // the failing SAVE first finishes a committed one, and LOAD finds one savegame whole.
 TEST_F(SavegameDurability, AKilledSaveThenASaveWithoutSpaceThenLoadFindsOneSavegameWhole) {
@@ -280,6 +305,8 @@ TEST_F(SavegameDurability, AnActionFileReplacedBetweenTwoCommandsAnswersWithItsN
       write_file(play / "act.new", dance);
       fs::rename(play / "act.new", act);
     } else {
+      // File times advance in clock ticks: a rewrite one tick later has a new time.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
       write_file(act, dance);
     }
     kovarn.type("dance\rsings\rquit\r");

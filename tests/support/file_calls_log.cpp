@@ -2,7 +2,8 @@
 // calls that make files durable and put them in place: every fsync (with the path of what was
 // flushed), rename, renameat2 and unlink is appended as a line to the file FILE_CALLS_LOG
 // ("fsync PATH", "rename FROM TO", "unlink PATH"). With FAIL_FSYNC_OF set, an fsync of a path
-// ending in that text fails with the errno FAIL_FSYNC_ERRNO (EIO when unset) instead.
+// ending in that text fails with the errno FAIL_FSYNC_ERRNO (EIO when unset) instead; with
+// FAIL_RENAME_TO set, a rename onto a path ending in that text fails with EIO.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -62,6 +63,12 @@ int fsync(int fd) {
 }
 
 int rename(const char* from, const char* to) {
+  const char* fail = getenv("FAIL_RENAME_TO");
+  if (fail != nullptr && *fail != '\0' && ends_with(to, fail)) {
+    log_line(std::string("rename-failed ") + from + " " + to);
+    errno = EIO;
+    return -1;
+  }
   log_line(std::string("rename ") + from + " " + to);
   return next<int (*)(const char*, const char*)>("rename")(from, to);
 }
