@@ -122,6 +122,15 @@ Outcome savegame_not_found(Game& game, const std::string& name) {
   return Outcome::carry_on();
 }
 
+// The saves folder is used only where it lies inside the game folder: a `saves` that is a link
+// out of it (a hostile game leading savegames into the player's other files) is never written
+// to or read. The fault, or none.
+EntryFault saves_folder_fault(const Game& game) {
+  const EntryFault fault = game_entry_fault(game_folder(game), "saves");
+  return fault == EntryFault::link_outside || fault == EntryFault::link_loop ? fault
+                                                                             : EntryFault::none;
+}
+
 // Saving under a refused name fails with this reason.
 constexpr std::string_view refused_name_reason = "not a name a savegame can have";
 
@@ -186,6 +195,10 @@ void save_game(Game& game, const std::string& name) {
     say_not_saved(game, name, std::string(refused_name_reason));
     return;
   }
+  if (const EntryFault fault = saves_folder_fault(game); fault != EntryFault::none) {
+    say_not_saved(game, name, "the saves folder is " + describe(fault));
+    return;
+  }
   const SavegameWrite written = write_savegame_at(game, savegame_base(game, name));
   if (written) return;
   if (written.committed) {
@@ -196,7 +209,8 @@ void save_game(Game& game, const std::string& name) {
 }
 
 Outcome load_savegame(Game& game, const std::string& name) {
-  if (!host_allows_name(name) || !restore_savegame_at(game, savegame_base(game, name))) {
+  if (!host_allows_name(name) || saves_folder_fault(game) != EntryFault::none ||
+      !restore_savegame_at(game, savegame_base(game, name))) {
     return savegame_not_found(game, name);
   }
   return Outcome::go_to(game.state.room_name);

@@ -253,6 +253,25 @@ TEST_F(SavegameDurability, ALinkAtTheRecordAloneIsASavegameNotFound) {
   EXPECT_EQ(read_file(outside / "record"), " 50 \r\nhall\r\n 9 \r\n");
 }
 
+TEST_F(SavegameDurability, ASavesFolderLinkedOutOfTheGameFolderIsNeverUsed) {
+  fs::create_directory(outside / "saves");
+  write_file(outside / "saves" / "MINE.inv", "\r\nrope\r\n");
+  write_file(outside / "saves" / "MINE.tim", "");
+  write_file(outside / "saves" / "MINE.sav", " 50 \r\nhall\r\n 9 \r\n");
+  const auto before = file_tree(outside.path());
+  fs::remove_all(saves());
+  fs::create_symlink(outside / "saves", saves());
+  const RunResult run = run_kovarn(dir.path(), keys({"load mine", "save new"}));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_TRUE(contains(run.transcript, "> load mine\nSavegame MINE not found.\n"))
+      << run.transcript;
+  EXPECT_TRUE(contains(run.transcript,
+                       "> save new\nSavegame NEW could not be saved: the saves folder is a link "
+                       "to a place outside the game folder.\n"))
+      << run.transcript;
+  EXPECT_EQ(file_tree(outside.path()), before);
+}
+
 TEST_F(SavegameDurability, ALinkPlantedAtTheInventoryDuringPlayIsNeverWrittenThrough) {
   struct Case {
     const char* command;
