@@ -159,4 +159,25 @@ expect_idle "kovarn-gfx with no key pressed"
 x11_close_window "$window"
 expect_end "kovarn-gfx's window closed" 130
 
+# --- one player per folder: a second kovarn or kovarn-gfx there says so, ends with 1 ----------
+start_in_window kovarn "$kovarn"
+first_pid=$program_pid
+first_window=$window
+files_before=$(cd "$game_dir" && find . -type f -exec md5sum {} + | sort)
+for second in kovarn kovarn-gfx; do
+  program=$kovarn
+  [ "$second" = kovarn-gfx ] && program=$kovarn_gfx
+  (cd "$game_dir" && exec "$program") >"$work/second.out" 2>&1 &
+  program_pid=$!
+  window=$(x11_find_window "$program_pid" "$second - press a key to close")
+  xdotool key --window "$window" space 2>/dev/null || true
+  expect_end "a second $second in the folder after a key" 1
+done
+[ "$(cd "$game_dir" && find . -type f -exec md5sum {} + | sort)" = "$files_before" ] ||
+  fail "a second program in the folder changed its files"
+program_pid=$first_pid
+window=$first_window
+x11_close_window "$window"
+expect_end "the first kovarn's window closed" 130
+
 echo "console_window_test: passed"
