@@ -5,6 +5,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "files/game_folder.h"
+#include "files/whole_file.h"
+
 namespace kovarn {
 
 namespace {
@@ -102,6 +105,20 @@ FileResult finish_pending_save(const std::filesystem::path& base) {
   const SavegameFiles save(base);
   const SavesFolderLock lock(save.folder);
   return finish_locked(save);
+}
+
+std::optional<std::array<std::string, 3>> read_savegame_files(const std::filesystem::path& base) {
+  const SavegameFiles save(base);
+  const SavesFolderLock lock(save.folder);
+  if (!finish_locked(save)) return std::nullopt;
+  std::array<std::string, 3> contents;
+  for (std::size_t i = 0; i < save.files.size(); ++i) {
+    WholeFile read =
+        read_whole_file(save.files[i], ScriptFile::Links::refused, game_file_size_limit);
+    if (!read) return std::nullopt;
+    contents[i] = *std::move(read.bytes);
+  }
+  return contents;
 }
 
 void remove_savegame_files(const std::filesystem::path& base) {

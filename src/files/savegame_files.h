@@ -25,6 +25,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +65,12 @@ SavegameWrite write_savegame_files(const std::filesystem::path& base,
 
 // Finishes a save of base left pending by a crash; succeeds at once when none is pending.
 FileResult finish_pending_save(const std::filesystem::path& base);
+
+// The bytes of the savegame's three files (in savegame_suffixes' order), read after a pending
+// save is finished and while no other save of the folder runs, so they are one savegame. Each
+// must be a regular file (never read through a link) within game_file_size_limit; nullopt
+// when one is missing or cannot be read.
+std::optional<std::array<std::string, 3>> read_savegame_files(const std::filesystem::path& base);
 
 // Removes every file of the savegame at base: its marker first (so a pending save is dropped,
 // never finished half), then the scratch files, then the three files.

@@ -35,13 +35,12 @@ std::filesystem::path savegame_base(const Game& game, const std::string& name) {
   return in_root(game, "saves/" + name);
 }
 
-// The script lines of a file, each followed by CR LF; lines beginning with "#" are left out.
-// nullopt when the file cannot be opened.
-std::optional<std::string> file_script_lines(const std::filesystem::path& path) {
-  std::optional<ScriptFile> file = ScriptFile::open(path, ScriptFile::Links::refused);
-  if (!file) return std::nullopt;
+// The script lines of a file's bytes, each followed by CR LF; lines beginning with "#" are
+// left out.
+std::string script_lines_of(std::string_view bytes) {
+  ScriptFile file = ScriptFile::from_text(bytes);
   std::string text;
-  while (std::optional<std::string> line = read_script_line(*file)) {
+  while (std::optional<std::string> line = read_script_line(file)) {
     text += *line;
     text += line_end;
   }
@@ -173,19 +172,15 @@ SavegameWrite write_savegame_at(const Game& game, const std::filesystem::path& b
 bool restore_savegame_at(Game& game, const std::filesystem::path& base) {
   // Everything is read and checked before anything changes: a savegame that cannot be restored
   // whole leaves the game exactly as it was.
-  if (!finish_pending_save(base)) return false;
-  const SavegameFiles save(base);
-  std::optional<std::string> inventory = file_script_lines(save.files[0]);
-  std::optional<std::string> timers = file_script_lines(save.files[1]);
-  std::optional<ScriptFile> record = ScriptFile::open(save.files[2], ScriptFile::Links::refused);
+  const std::optional<std::array<std::string, 3>> files = read_savegame_files(base);
+  if (!files) return false;
+  ScriptFile record = ScriptFile::from_text((*files)[2]);
   GameState restored = game.state;
-  if (!inventory || !timers || !record || !read_savegame_record(*record, restored) ||
-      !is_room_file(game, restored.room_name)) {
+  if (!read_savegame_record(record, restored) || !is_room_file(game, restored.room_name)) {
     return false;
   }
-  record.reset();
-  ensure_written(game, game.inventory.replace(*std::move(inventory)), game.inventory);
-  ensure_written(game, game.timers.replace(*std::move(timers)), game.timers);
+  ensure_written(game, game.inventory.replace(script_lines_of((*files)[0])), game.inventory);
+  ensure_written(game, game.timers.replace(script_lines_of((*files)[1])), game.timers);
   game.state = restored;
   return true;
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "files/savegame_files.h"
-#include "files/whole_file.h"
 #include "pack/game_pack.h"
 
 namespace kovarn {
@@ -23,13 +22,11 @@ std::optional<std::string> pack_savegame(const std::filesystem::path& saves,
                                          const std::string& name) {
   if (!is_savegame_name(name)) return std::nullopt;
   // A save of it left pending by a crash counts: it is put in place before the files are read.
-  if (!finish_pending_save(saves / name)) return std::nullopt;
+  std::optional<std::array<std::string, 3>> contents = read_savegame_files(saves / name);
+  if (!contents) return std::nullopt;
   std::vector<PackedFile> files;
-  for (const std::string_view suffix : savegame_suffixes) {
-    const std::string file = name + std::string(suffix);
-    WholeFile content = read_whole_file(saves / file, ScriptFile::Links::refused);
-    if (!content) return std::nullopt;
-    files.push_back({file, *std::move(content.bytes)});
+  for (std::size_t i = 0; i < savegame_suffixes.size(); ++i) {
+    files.push_back({name + std::string(savegame_suffixes[i]), std::move((*contents)[i])});
   }
   return pack_files(files);
 }

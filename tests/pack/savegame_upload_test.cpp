@@ -86,5 +86,23 @@ TEST(SavegameFiles, AWriteWithSomethingElseInAFilesPlaceWritesNothing) {
   EXPECT_EQ(kovarn::testing::read_file(saves / "K.inv"), "\r\nold\r\n");
 }
 
+TEST(SavegameFiles, ReadingFinishesAPendingSaveAndNeverFollowsALink) {
+  TempDir saves, outside;
+  write_all(saves, old_savegame);
+  write_file(saves / "K.commit", "");
+  write_file(saves / "K.tim.tmp", "30 BOMB\r\n");
+  const std::optional<std::array<std::string, 3>> read = read_savegame_files(saves / "K");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read,
+            (std::array<std::string, 3>{"\r\nold\r\n", "30 BOMB\r\n", " 1 \r\nhall\r\n 1 \r\n"}));
+  EXPECT_FALSE(fs::exists(saves / "K.commit"));
+
+  write_file(outside / "record", " 99 \r\nhall\r\n 1 \r\n");
+  fs::remove(saves / "K.sav");
+  fs::create_symlink(outside / "record", saves / "K.sav");
+  EXPECT_EQ(read_savegame_files(saves / "K"), std::nullopt);
+  EXPECT_EQ(pack_savegame(saves.path(), "K"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace kovarn
