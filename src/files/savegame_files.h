@@ -2,7 +2,7 @@
 // in a saves folder, replaced together so that after a crash at any point the whole old
 // savegame or the whole new one is found. Every writer of a savegame (SAVE, the web page's
 // automatic savegame and its upload of a savegame from another browser) goes through
-// write_savegame_files; every reader first calls finish_pending_save.
+// write_savegame_files; every reader through read_savegame_files.
 //
 // The commit scheme, with base = the saves folder / NAME:
 //   1. a save left pending by a crash is finished first (below), so its marker never outlives
@@ -19,8 +19,8 @@
 // regular file (a planted link) is never written through or read.
 //
 // A folder flush that the file system refuses outright (it cannot flush folders) counts as done
-// (see flush_folder). One save or finish runs at a time in a saves folder: each holds an flock
-// on the folder, so two programs sharing a game folder never mix their savegames.
+// (see flush_folder). One save, read or finish runs at a time in a saves folder: each holds an
+// flock on the folder, so two programs sharing a game folder never mix their savegames.
 #pragma once
 
 #include <array>
