@@ -69,7 +69,9 @@ int main(int argc, char** argv) {
   if (!options) return kovarn::usage_error(usage);
   kovarn::StreamHost host(options->editor);
   kovarn::Console console(host);
+  const kovarn::PlayFolderLock lock(".");
   int status = kovarn::run_program("kovarn-run", [&] {
+    kovarn::require_play_folder(console, lock);
     if (options->editor) {
       kovarn::run_editor(console, ".");
     } else {
@@ -77,5 +79,7 @@ int main(int argc, char** argv) {
     }
   });
   host.flush();
+  // The folder, its dump files included, belongs to the program that holds it.
+  if (lock.state() == kovarn::PlayFolderLock::State::held_elsewhere) return status;
   return write_dumps(*options, console.screen(), status);
 }

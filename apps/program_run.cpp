@@ -20,6 +20,13 @@ int run_program(std::string_view name, const std::function<void()>& program) {
   }
 }
 
+void require_play_folder(Console& console, const PlayFolderLock& lock) {
+  if (lock.state() != PlayFolderLock::State::held_elsewhere) return;
+  console.open_screen();
+  console.print_text("Another kovarn is playing in this folder.", true);
+  throw ProgramEnd{ExitStatus::failure};
+}
+
 int usage_error(std::string_view usage) {
   std::cerr << "usage: " << usage << "\n";
   return static_cast<int>(ExitStatus::usage);

@@ -124,9 +124,11 @@ void bless(Job& job, const std::string& content) {
   if (texts.empty()) return;
   fs::path scratch = job.file;
   scratch += ".part";
-  if (!replace_file(job.file, scratch, with_contains_texts(content, texts))) {
+  if (const FileResult written =
+          replace_file(job.file, scratch, with_contains_texts(content, texts));
+      !written) {
     job.failures.insert(job.failures.begin(),
-                        WalkFailure{0, "cannot be written: " + failure_reason(), std::nullopt});
+                        WalkFailure{0, "cannot be written: " + written.reason(), std::nullopt});
     return;
   }
   job.blessed = texts.size();
@@ -134,7 +136,7 @@ void bless(Job& job, const std::string& content) {
 
 void play(Job& job, const TestOptions& options) {
   if (!job.problem.empty()) return;
-  std::optional<std::string> content = read_whole_file(job.file.string());
+  std::optional<std::string> content = read_whole_file(job.file).bytes;
   if (!content) {
     job.problem = "cannot be read";
     return;
@@ -192,8 +194,8 @@ bool report_coverage(const std::vector<Job>& jobs, const TestOptions& options) {
   const fs::path out = options.lcov;
   fs::path scratch = out;
   scratch += ".part";
-  if (!replace_file(out, scratch, lcov_tracefile(games))) {
-    std::cerr << "kovarn-author test: cannot write " << options.lcov << ": " << failure_reason()
+  if (const FileResult written = replace_file(out, scratch, lcov_tracefile(games)); !written) {
+    std::cerr << "kovarn-author test: cannot write " << options.lcov << ": " << written.reason()
               << "\n";
     return false;
   }

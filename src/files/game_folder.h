@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "files/script_file.h"
+#include "files/whole_file.h"
 
 namespace kovarn {
 
@@ -79,9 +79,6 @@ struct GameFilePlace {
 GameFilePlace find_game_file(const std::filesystem::path& game_folder,
                              const std::filesystem::path& relative,
                              std::uintmax_t limit = game_file_size_limit);
-
-// No limit on a file's size, for readers that read a file in pieces and so cope with any size.
-inline constexpr std::uintmax_t no_size_limit = std::numeric_limits<std::uintmax_t>::max();
 
 // Opens the game file at relative as a script file by the rule (any size: the script reader
 // reads in pieces); nullopt when it is missing or refused, as ScriptFile::open says.

@@ -4,13 +4,13 @@
 #include "interpreter/savegame.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/file_writes.h"
+#include "files/savegame_files.h"
 #include "files/script_file.h"
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
@@ -21,10 +21,6 @@
 namespace kovarn {
 
 namespace {
-
-// A savegame file is first written completely under this name beside it, then renamed over it.
-// The name never ends in ".inv", ".tim" or ".sav", so it is no file of any savegame.
-constexpr std::string_view scratch_suffix = ".tmp";
 
 // Names are what the player typed. One that could lead out of the saves folder (as a game name
 // could lead out of the current one, or with any "..") is refused: nothing is saved or loaded
@@ -39,19 +35,12 @@ std::filesystem::path savegame_base(const Game& game, const std::string& name) {
   return in_root(game, "saves/" + name);
 }
 
-std::filesystem::path with_suffix(const std::filesystem::path& base, std::string_view suffix) {
-  std::filesystem::path path = base;
-  path += suffix;
-  return path;
-}
-
-// The script lines of a file, each followed by CR LF; lines beginning with "#" are left out.
-// nullopt when the file cannot be opened.
-std::optional<std::string> file_script_lines(const std::filesystem::path& path) {
-  std::optional<ScriptFile> file = ScriptFile::open(path, ScriptFile::Links::refused);
-  if (!file) return std::nullopt;
+// The script lines of a file's bytes, each followed by CR LF; lines beginning with "#" are
+// left out.
+std::string script_lines_of(std::string_view bytes) {
+  ScriptFile file = ScriptFile::from_text(bytes);
   std::string text;
-  while (std::optional<std::string> line = read_script_line(*file)) {
+  while (std::optional<std::string> line = read_script_line(file)) {
     text += *line;
     text += line_end;
   }
@@ -132,67 +121,13 @@ Outcome savegame_not_found(Game& game, const std::string& name) {
   return Outcome::carry_on();
 }
 
-// The files of one savegame: the three files, their scratch files, and the commit marker.
-struct SavegameFiles {
-  explicit SavegameFiles(const std::filesystem::path& base)
-      : folder(base.parent_path()),
-        files{with_suffix(base, ".inv"), with_suffix(base, ".tim"), with_suffix(base, ".sav")},
-        marker(with_suffix(base, ".commit")),
-        marker_scratch(with_suffix(marker, scratch_suffix)) {
-    for (std::size_t i = 0; i < files.size(); ++i)
-      scratches[i] = with_suffix(files[i], scratch_suffix);
-  }
-  std::filesystem::path folder;
-  std::array<std::filesystem::path, 3> files;
-  std::array<std::filesystem::path, 3> scratches;
-  std::filesystem::path marker;
-  std::filesystem::path marker_scratch;
-};
-
-// A save that stopped after its commit marker was in place: its scratch files are complete, so
-// the renames still to do are done. False when one cannot be.
-bool finish_pending_save(const SavegameFiles& save) {
-  // Only what a save of ours leaves counts: regular files, never a link planted in their place.
-  auto is_file = [](const std::filesystem::path& path) {
-    return entry_exists(path) && is_regular_or_missing(path);
-  };
-  if (!is_file(save.marker)) return true;
-  for (std::size_t i = 0; i < save.files.size(); ++i) {
-    if (is_file(save.scratches[i]) && !rename_file(save.scratches[i], save.files[i])) {
-      return false;
-    }
-  }
-  if (!flush_folder(save.folder)) return false;
-  remove_file(save.marker);
-  return true;
-}
-
-// Writes the three files and puts them in place together; false (with errno) when the
-// savegame could not be written, the old one then whole.
-bool write_savegame(const SavegameFiles& save, const std::array<std::string, 3>& contents) {
-  if (!finish_pending_save(save)) return false;
-  for (const std::filesystem::path& file : save.files) {
-    if (!is_regular_or_missing(file)) {
-      errno = EEXIST;  // something that is not a savegame file stands in a file's place
-      return false;
-    }
-  }
-  std::size_t written = 0;
-  for (; written < save.files.size(); ++written) {
-    if (!write_new_file(save.scratches[written], contents[written], Durability::flushed)) break;
-  }
-  const bool marked = written == save.files.size() &&
-                      write_new_file(save.marker_scratch, "", Durability::flushed) &&
-                      rename_file(save.marker_scratch, save.marker) && flush_folder(save.folder);
-  if (!marked) {
-    const int reason = errno;
-    for (const std::filesystem::path& scratch : save.scratches) remove_file(scratch);
-    remove_file(save.marker_scratch);
-    remove_file(save.marker);
-    errno = reason;
-    return false;
-  }
-  return finish_pending_save(save);
+// The saves folder is used only where it lies inside the game folder: a `saves` that is a link
+// out of it (a hostile game leading savegames into the player's other files) is never written
+// to or read. The fault, or none.
+EntryFault saves_folder_fault(const Game& game) {
+  const EntryFault fault = game_entry_fault(game_folder(game), "saves");
+  return fault == EntryFault::link_outside || fault == EntryFault::link_loop ? fault
+                                                                             : EntryFault::none;
 }
 
 // Saving under a refused name fails with this reason.
@@ -200,6 +135,13 @@ constexpr std::string_view refused_name_reason = "not a name a savegame can have
 
 void say_not_saved(Game& game, const std::string& name, const std::string& reason) {
   game.console.print_text("Savegame " + name + " could not be saved: " + reason + ".", true);
+}
+
+// A save that failed after its commit: the new savegame counts, and the next LOAD or SAVE of
+// it puts it in place (or, should that fail too, LOAD says it is not found).
+void say_saved_not_in_place(Game& game, const std::string& name, const std::string& reason) {
+  game.console.print_text(
+      "Savegame " + name + " was saved but could not be put in place yet: " + reason + ".", true);
 }
 
 // The room file of a savegame's room, if it is one: a file whose first script line is the
@@ -218,31 +160,27 @@ SavegameContents savegame_contents(const Game& game) {
           savegame_record(game.state)};
 }
 
-bool write_savegame_at(const std::filesystem::path& base, const SavegameContents& contents) {
-  return write_savegame(SavegameFiles(base),
-                        {contents.inventory, contents.timers, contents.record});
+SavegameWrite write_savegame_at(const std::filesystem::path& base,
+                                const SavegameContents& contents) {
+  return write_savegame_files(base, {contents.inventory, contents.timers, contents.record});
 }
 
-bool write_savegame_at(const Game& game, const std::filesystem::path& base) {
+SavegameWrite write_savegame_at(const Game& game, const std::filesystem::path& base) {
   return write_savegame_at(base, savegame_contents(game));
 }
 
 bool restore_savegame_at(Game& game, const std::filesystem::path& base) {
   // Everything is read and checked before anything changes: a savegame that cannot be restored
   // whole leaves the game exactly as it was.
-  const SavegameFiles save(base);
-  if (!finish_pending_save(save)) return false;
-  std::optional<std::string> inventory = file_script_lines(save.files[0]);
-  std::optional<std::string> timers = file_script_lines(save.files[1]);
-  std::optional<ScriptFile> record = ScriptFile::open(save.files[2], ScriptFile::Links::refused);
+  const std::optional<std::array<std::string, 3>> files = read_savegame_files(base);
+  if (!files) return false;
+  ScriptFile record = ScriptFile::from_text((*files)[2]);
   GameState restored = game.state;
-  if (!inventory || !timers || !record || !read_savegame_record(*record, restored) ||
-      !is_room_file(game, restored.room_name)) {
+  if (!read_savegame_record(record, restored) || !is_room_file(game, restored.room_name)) {
     return false;
   }
-  record.reset();
-  ensure_written(game, game.inventory.replace(*std::move(inventory)), game.inventory);
-  ensure_written(game, game.timers.replace(*std::move(timers)), game.timers);
+  ensure_written(game, game.inventory.replace(script_lines_of((*files)[0])), game.inventory);
+  ensure_written(game, game.timers.replace(script_lines_of((*files)[1])), game.timers);
   game.state = restored;
   return true;
 }
@@ -252,13 +190,22 @@ void save_game(Game& game, const std::string& name) {
     say_not_saved(game, name, std::string(refused_name_reason));
     return;
   }
-  if (!write_savegame_at(game, savegame_base(game, name))) {
-    say_not_saved(game, name, failure_reason());
+  if (const EntryFault fault = saves_folder_fault(game); fault != EntryFault::none) {
+    say_not_saved(game, name, "the saves folder is " + describe(fault));
+    return;
+  }
+  const SavegameWrite written = write_savegame_at(game, savegame_base(game, name));
+  if (written) return;
+  if (written.committed) {
+    say_saved_not_in_place(game, name, written.result.reason());
+  } else {
+    say_not_saved(game, name, written.result.reason());
   }
 }
 
 Outcome load_savegame(Game& game, const std::string& name) {
-  if (!host_allows_name(name) || !restore_savegame_at(game, savegame_base(game, name))) {
+  if (!host_allows_name(name) || saves_folder_fault(game) != EntryFault::none ||
+      !restore_savegame_at(game, savegame_base(game, name))) {
     return savegame_not_found(game, name);
   }
   return Outcome::go_to(game.state.room_name);

@@ -78,9 +78,12 @@ typed=castlé
 typed_bytes=$'castl\x82'
 xdotool type --window "$window" --delay 40 "$typed"
 
-# The same keys through kovarn-run give the raster the window must show.
+# The same keys through kovarn-run give the raster the window must show; it runs in a copy of
+# the folder, which the window's kovarn holds (one player per folder).
+rm -rf "$work/run_copy"
+cp -r "$game_dir" "$work/run_copy"
 run_status=0
-(cd "$game_dir" && printf '%s' "$typed_bytes" |
+(cd "$work/run_copy" && printf '%s' "$typed_bytes" |
   "$kovarn_run" --png "$work/raster.png" --screen "$work/raster.txt" >/dev/null) || run_status=$?
 [ "$run_status" -eq 3 ] || fail "kovarn-run ended with $run_status at the end of its input, not 3"
 prompt_row=$(LC_ALL=C grep -n -a "$typed_bytes" "$work/raster.txt" | head -n1 | cut -d: -f1)
@@ -155,5 +158,26 @@ import -window root "$work/editor.png"
 expect_idle "kovarn-gfx with no key pressed"
 x11_close_window "$window"
 expect_end "kovarn-gfx's window closed" 130
+
+# --- one player per folder: a second kovarn or kovarn-gfx there says so, ends with 1 ----------
+start_in_window kovarn "$kovarn"
+first_pid=$program_pid
+first_window=$window
+files_before=$(cd "$game_dir" && find . -type f -exec md5sum {} + | sort)
+for second in kovarn kovarn-gfx; do
+  program=$kovarn
+  [ "$second" = kovarn-gfx ] && program=$kovarn_gfx
+  (cd "$game_dir" && exec "$program") >"$work/second.out" 2>&1 &
+  program_pid=$!
+  window=$(x11_find_window "$program_pid" "$second - press a key to close")
+  xdotool key --window "$window" space 2>/dev/null || true
+  expect_end "a second $second in the folder after a key" 1
+done
+[ "$(cd "$game_dir" && find . -type f -exec md5sum {} + | sort)" = "$files_before" ] ||
+  fail "a second program in the folder changed its files"
+program_pid=$first_pid
+window=$first_window
+x11_close_window "$window"
+expect_end "the first kovarn's window closed" 130
 
 echo "console_window_test: passed"

@@ -57,8 +57,10 @@ for check in "${checks[@]}"; do
   [ "${got^^}" = "$want" ] || fail "pixel ($px, $py) is $got in the window, expected $want"
 done
 
-# kovarn-run starting in the same folder with no keys gives the raster the window must show.
-(cd "$play" && "$kovarn_run" --png "$work/raster.png" </dev/null >/dev/null) ||
+# kovarn-run starting in a copy of the folder (the window's kovarn holds the folder itself) with
+# no keys gives the raster the window must show.
+cp -r "$play" "$work/run_copy"
+(cd "$work/run_copy" && "$kovarn_run" --png "$work/raster.png" </dev/null >/dev/null) ||
   [ $? -eq 3 ] || fail "kovarn-run did not end with status 3 at the end of its input"
 convert "$work/raster.png" -filter point -resize "$((scale * 100))%" "$work/expected.png"
 differing=$(compare -metric AE "$work/expected.png" "$work/shown.png" null: 2>&1 || true)

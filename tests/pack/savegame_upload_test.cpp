@@ -1,0 +1,108 @@
+// A savegame uploaded from another browser is written by the savegame commit scheme: over a
+// save left pending by a crash it wins, never the stale scratch files; a write that fails
+// leaves the old savegame whole; removing a savegame removes its marker and scratch files too.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "files/savegame_files.h"
+#include "pack/game_pack.h"
+#include "pack/savegame_pack.h"
+#include "support/file_checks.h"
+#include "support/support.h"
+
+namespace kovarn {
+namespace {
+
+namespace fs = std::filesystem;
+using kovarn::testing::file_tree;
+using kovarn::testing::FileSizeLimit;
+using kovarn::testing::TempDir;
+using kovarn::testing::write_file;
+
+const std::map<std::string, std::string> old_savegame = {
+    {"K.inv", "\r\nold\r\n"}, {"K.tim", ""}, {"K.sav", " 1 \r\nhall\r\n 1 \r\n"}};
+
+std::string uploaded_pack() {
+  return pack_files({{"K.inv", "\r\nuploaded lamp\r\n"},
+                     {"K.tim", "40 $SHIP\r\n"},
+                     {"K.sav", " 20 \r\ntower\r\n 7 \r\n"}});
+}
+
+void write_all(const TempDir& dir, const std::map<std::string, std::string>& files) {
+  for (const auto& [name, content] : files) write_file(dir / name, content);
+}
+
+TEST(SavegameUpload, WinsOverASaveLeftPendingByACrash) {
+  TempDir saves;
+  write_all(saves, old_savegame);
+  // A crashed save had committed: its marker and one scratch file are still there.
+  write_file(saves / "K.commit", "");
+  write_file(saves / "K.inv.tmp", "\r\nstale\r\n");
+  EXPECT_EQ(unpack_savegame(uploaded_pack(), saves.path()), "K");
+  const std::map<std::string, std::string> expected = {{"K.inv", "\r\nuploaded lamp\r\n"},
+                                                       {"K.tim", "40 $SHIP\r\n"},
+                                                       {"K.sav", " 20 \r\ntower\r\n 7 \r\n"}};
+  EXPECT_EQ(file_tree(saves.path()), expected);
+  // A later finish (the next LOAD's first step) finds nothing pending.
+  EXPECT_TRUE(finish_pending_save(saves / "K"));
+  EXPECT_EQ(file_tree(saves.path()), expected);
+}
+
+TEST(SavegameUpload, AFailedWriteLeavesTheOldSavegameWhole) {
+  TempDir saves;
+  write_all(saves, old_savegame);
+  std::optional<std::string> name;
+  {
+    FileSizeLimit limit(12);  // the new inventory copy does not fit
+    name = unpack_savegame(uploaded_pack(), saves.path());
+  }
+  EXPECT_EQ(name, std::nullopt);
+  EXPECT_EQ(file_tree(saves.path()), old_savegame);
+}
+
+TEST(SavegameFiles, RemovingASavegameRemovesItsMarkerAndScratchFiles) {
+  TempDir saves;
+  write_all(saves, old_savegame);
+  for (const char* name : {"K.commit", "K.commit.tmp", "K.inv.tmp", "K.tim.tmp", "K.sav.tmp"}) {
+    write_file(saves / name, "");
+  }
+  write_file(saves / "other.sav", "kept");
+  remove_savegame_files(saves / "K");
+  EXPECT_EQ(file_tree(saves.path()), (std::map<std::string, std::string>{{"other.sav", "kept"}}));
+}
+
+TEST(SavegameFiles, AWriteWithSomethingElseInAFilesPlaceWritesNothing) {
+  TempDir saves, outside;
+  write_file(outside / "target", "kept");
+  write_all(saves, old_savegame);
+  fs::remove(saves / "K.tim");
+  fs::create_symlink(outside / "target", saves / "K.tim");
+  const SavegameWrite written = write_savegame_files(saves / "K", {"a", "b", "c"});
+  EXPECT_EQ(written.result.error, std::errc::file_exists);
+  EXPECT_FALSE(written.committed);
+  EXPECT_EQ(kovarn::testing::read_file(outside / "target"), "kept");
+  EXPECT_EQ(kovarn::testing::read_file(saves / "K.inv"), "\r\nold\r\n");
+}
+
+TEST(SavegameFiles, ReadingFinishesAPendingSaveAndNeverFollowsALink) {
+  TempDir saves, outside;
+  write_all(saves, old_savegame);
+  write_file(saves / "K.commit", "");
+  write_file(saves / "K.tim.tmp", "30 BOMB\r\n");
+  const std::optional<std::array<std::string, 3>> read = read_savegame_files(saves / "K");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(*read,
+            (std::array<std::string, 3>{"\r\nold\r\n", "30 BOMB\r\n", " 1 \r\nhall\r\n 1 \r\n"}));
+  EXPECT_FALSE(fs::exists(saves / "K.commit"));
+
+  write_file(outside / "record", " 99 \r\nhall\r\n 1 \r\n");
+  fs::remove(saves / "K.sav");
+  fs::create_symlink(outside / "record", saves / "K.sav");
+  EXPECT_EQ(read_savegame_files(saves / "K"), std::nullopt);
+  EXPECT_EQ(pack_savegame(saves.path(), "K"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace kovarn
