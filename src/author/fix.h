@@ -1,10 +1,12 @@
 // check --fix: mends what is mechanical in a game's files (line ends to CR LF, blanks after END
-// and %H, drawing records padded to their three-character fields), each file replaced whole.
+// and %H, drawing records padded to their three-character fields), each file replaced whole and
+// keeping its permissions. A link is never written through nor replaced: it is reported instead.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "author/findings.h"
 #include "author/game_model.h"
 
 namespace kovarn::author {
@@ -12,6 +14,7 @@ namespace kovarn::author {
 struct FixResult {
   std::vector<std::string> changes;   // "PATH:LINE: fixed: ..." lines
   std::vector<std::string> failures;  // files that could not be replaced
+  std::vector<Finding> not_fixed;     // files left as they are, with why
 };
 
 FixResult fix_game(const GameModel& game);
