@@ -7,6 +7,7 @@
 #include <set>
 #include <string_view>
 
+#include "author/check_folder.h"
 #include "drawing/drawing.h"
 #include "interpreter/game_files.h"
 #include "text/text.h"
@@ -205,6 +206,7 @@ class Checker {
         }
       }
     }
+    if (hint.empty()) hint = refused_reference_hint(game_, "rooms/" + name + ".rm");
     const std::string room =
         starting ? "the starting room " + in_quotes(name)
                  : std::string(what) + " leads to the room " + in_quotes(name) + ", which";
@@ -226,6 +228,7 @@ class Checker {
         }
       }
     }
+    if (hint.empty()) hint = refused_reference_hint(game_, "gfx/" + name + ".gfx");
     add(place, Severity::error,
         std::string(what) + " shows the picture " + in_quotes(name) + ", which has no file gfx/" +
             name + ".gfx" + hint + ": kovarn ends with \"Graphic ./" + game_.name + "/gfx/" + name +
@@ -1155,7 +1158,10 @@ class Checker {
 }  // namespace
 
 std::vector<Finding> check_game(const GameModel& game) {
-  return Checker(game).run();
+  std::vector<Finding> findings = Checker(game).run();
+  check_folder_entries(game, findings);
+  sort_findings(findings);
+  return findings;
 }
 
 std::vector<Finding> check_folder(const std::filesystem::path& folder) {
