@@ -18,7 +18,7 @@ std::string consequence(EntryFault fault) {
     case EntryFault::link_loop:
       return ": kovarn plays as if the file were missing; remove the link";
     case EntryFault::missing:
-      return " (a link to nothing): kovarn plays as if the file were missing; remove the link";
+      return ": kovarn plays as if the file were missing; remove the link";
     case EntryFault::special_file:
       return ": kovarn and kovarn-author never open it; remove it";
     case EntryFault::too_large:
@@ -47,8 +47,10 @@ void check_folder_entries(const GameModel& game, std::vector<Finding>& findings)
   }
   for (const GameEntry& entry : listing.entries) {
     if (entry.fault == EntryFault::none || entry.fault == EntryFault::folder) continue;
+    const std::string what =
+        entry.fault == EntryFault::missing ? "a link that leads to nothing" : describe(entry.fault);
     findings.push_back({game.shown_path(entry.relative.string()), 0, Severity::error,
-                        describe(entry.fault) + consequence(entry.fault)});
+                        what + consequence(entry.fault)});
   }
 }
 

@@ -161,6 +161,11 @@ FixResult fix_game(const GameModel& game) {
   for (const auto& [name, picture] : game.pictures) {
     if (picture) fix_file(game.folder, *picture, Kind::drawing, result);
   }
+  for (const GameEntry& entry : game.refused) {
+    result.not_fixed.push_back(
+        Finding{game.shown_path(entry.relative.string()), 0, Severity::warning,
+                "not fixed: " + describe(entry.fault) + ", which --fix never reads nor writes"});
+  }
   return result;
 }
 
