@@ -160,23 +160,26 @@ std::string describe(EntryFault fault) {
 }
 
 EntryFault game_entry_fault(const fs::path& game_folder, const fs::path& relative) {
-  if (!is_game_name(relative.generic_string())) return EntryFault::bad_name;
+  return find_game_file(game_folder, relative).fault;
+}
+
+GameFilePlace find_game_file(const fs::path& game_folder, const fs::path& relative,
+                             std::uintmax_t limit) {
+  if (!is_game_name(relative.generic_string())) return {{}, EntryFault::bad_name, {}};
   std::error_code error;
   const std::optional<fs::path> root = canonical_folder(game_folder, error);
-  if (!root) return fault_of_error(error);
-  return resolve(*root, relative).fault;
+  if (!root) return {{}, fault_of_error(error), error};
+  Resolved resolved = resolve(*root, relative, limit);
+  if (resolved.fault != EntryFault::none) resolved.target.clear();
+  return {std::move(resolved.target), resolved.fault, resolved.error};
 }
 
 GameFileRead read_game_file(const fs::path& game_folder, const fs::path& relative,
                             std::uintmax_t limit) {
-  if (!is_game_name(relative.generic_string())) return {std::nullopt, EntryFault::bad_name, {}};
-  std::error_code error;
-  const std::optional<fs::path> root = canonical_folder(game_folder, error);
-  if (!root) return {std::nullopt, fault_of_error(error), error};
-  const Resolved resolved = resolve(*root, relative, limit);
-  if (resolved.fault != EntryFault::none) return {std::nullopt, resolved.fault, resolved.error};
+  const GameFilePlace place = find_game_file(game_folder, relative, limit);
+  if (!place) return {std::nullopt, place.fault, place.error};
   // The target is canonical, so its last part is no link; one put there since is refused.
-  const int fd = ::open(resolved.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  const int fd = ::open(place.path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) {
     const std::error_code open_error(errno, std::generic_category());
     const EntryFault fault = open_error == std::errc::too_many_symbolic_link_levels
@@ -217,6 +220,12 @@ GameFileRead read_game_file(const fs::path& game_folder, const fs::path& relativ
   }
   ::close(fd);
   return read;
+}
+
+std::optional<ScriptFile> open_game_script(const fs::path& game_folder, const fs::path& relative) {
+  const GameFilePlace place = find_game_file(game_folder, relative, no_size_limit);
+  if (!place) return std::nullopt;
+  return ScriptFile::open(place.path, ScriptFile::Links::refused);
 }
 
 GameFolderListing list_game_folder(const fs::path& game_folder) {

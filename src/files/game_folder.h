@@ -8,11 +8,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "files/script_file.h"
 
 namespace kovarn {
 
@@ -63,6 +66,27 @@ struct GameFileRead {
 GameFileRead read_game_file(const std::filesystem::path& game_folder,
                             const std::filesystem::path& relative,
                             std::uintmax_t limit = game_file_size_limit);
+
+// Where the game file at relative is to be opened, found by the rule of game_entry_fault: its
+// canonical path inside the folder (no link in it, so it is opened without following one), or
+// the fault that refuses it (path empty).
+struct GameFilePlace {
+  std::filesystem::path path;
+  EntryFault fault = EntryFault::none;
+  std::error_code error;
+  explicit operator bool() const { return fault == EntryFault::none; }
+};
+GameFilePlace find_game_file(const std::filesystem::path& game_folder,
+                             const std::filesystem::path& relative,
+                             std::uintmax_t limit = game_file_size_limit);
+
+// No limit on a file's size, for readers that read a file in pieces and so cope with any size.
+inline constexpr std::uintmax_t no_size_limit = std::numeric_limits<std::uintmax_t>::max();
+
+// Opens the game file at relative as a script file by the rule (any size: the script reader
+// reads in pieces); nullopt when it is missing or refused, as ScriptFile::open says.
+std::optional<ScriptFile> open_game_script(const std::filesystem::path& game_folder,
+                                           const std::filesystem::path& relative);
 
 // One entry found in a game folder: its path relative to the folder and what stands there
 // (folder for a folder, none for a file that can be read).
