@@ -99,12 +99,15 @@ TEST(FolderRuleCheck, ReportsEachEntryTheRuleRefuses) {
   }
 }
 
-// A GOTO or LOADDRAW to a name kovarn refuses is reported as such, even with a file there.
+// A GOTO to a name kovarn refuses is reported as such, even with a file there, and kovarn
+// agrees: it answers it as a missing room.
 TEST(FolderRuleCheck, NamesKovarnRefusesAreReportedAtTheirLine) {
   TempDir dir;
   game_with_files_outside(dir);
   std::string beach = read_file(dir / "cove/rooms/beach.rm");
   beach.replace(beach.find("GOTO cave"), 9, "GOTO ../../outside");
+  // A room kovarn could read, where the name leads outside the game folder.
+  write_file(dir / "outside.rm", "[KOVARN ROOM]\r\nOutside\r\n&DESC\r\nOut of the game.\r\n%H\r\n");
   write_file(dir / "cove/rooms/beach.rm", beach);
   const RunResult check = run_author(dir.path(), {"check", "cove"}, {}, bounded_seconds);
   EXPECT_EQ(check.status, 1);
@@ -114,6 +117,10 @@ TEST(FolderRuleCheck, NamesKovarnRefusesAreReportedAtTheirLine) {
                                   ": kovarn refuses it)"),
             std::string::npos)
       << check.transcript;
+  const RunResult play = kovarn::testing::run_kovarn(dir.path(), "cove\r  north\r");
+  EXPECT_NE(play.transcript.find("Room ../../outside not found."), std::string::npos)
+      << play.transcript;
+  EXPECT_EQ(play.transcript.find("Out of the game"), std::string::npos);
 }
 
 // One game with every kind of entry the rule refuses: no subcommand waits on the FIFOs, each
