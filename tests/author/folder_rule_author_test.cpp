@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -142,9 +143,14 @@ TEST(FolderRuleTools, NeverBlockOnAFifoNorReadThroughALinkOut) {
   };
   const std::vector<std::vector<std::string>> commands = {
       {"map", "cove"}, {"map", "cove", "--svg", "cove.svg"}, {"pictures", "cove", "sheet.png"}};
+  // Graphviz and fontconfig keep allocations to the end of the process: no leak reports.
+  const std::string leaks =
+      "suppressions=" + (kovarn::testing::source_dir() / "tests/author/graphviz.supp").string();
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0] + " " + args.back());
+    setenv("LSAN_OPTIONS", leaks.c_str(), 1);
     const RunResult run = run_author(dir.path(), args, {}, bounded_seconds);
+    unsetenv("LSAN_OPTIONS");
     EXPECT_EQ(run.status, 1);
     for (const std::string& line : refused) {
       EXPECT_NE(run.errors.find("kovarn-author " + args[0] + ": " + line + "\n"), std::string::npos)
