@@ -169,6 +169,18 @@ TEST(Map, HostileRoomNamesGiveAWellFormedSvgWithRelativeLinks) {
                 "../g/rooms/x%3Cy.rm",
                 "../g/rooms/--%3E.rm",
             }));
+  // A game folder whose own name would end an XML comment or attribute.
+  fs::rename(dir / "g", dir / "x--><y&\"z");
+  setenv("LSAN_OPTIONS", leaks.c_str(), 1);
+  const RunResult renamed = run_author(dir.path(), {"map", "x--><y&\"z", "--svg", "maps/x.svg"});
+  unsetenv("LSAN_OPTIONS");
+  EXPECT_EQ(renamed.status, 1);
+  const std::string renamed_facts = svg_facts(dir / "maps/x.svg");
+  EXPECT_EQ(lines_starting(renamed_facts, "malformed: "), std::set<std::string>{});
+  EXPECT_EQ(lines_starting(renamed_facts, "href: ").count("../x--%3E%3Cy%26%22z/rooms/start.rm"),
+            1u)
+      << renamed_facts;
+
   // The title in code page 437 as the screen shows it, the control byte as its glyph.
   EXPECT_NE(read_file(dir / "maps/g.svg").find("Caf\u00e9 &lt;&amp;&gt; &quot;\u263a&quot;"),
             std::string::npos);
