@@ -206,7 +206,7 @@ class Checker {
         }
       }
     }
-    if (hint.empty()) hint = refused_reference_hint(game_, "rooms/" + name + ".rm");
+    if (hint.empty()) hint = refused_reference_hint(game_, "rooms", name, ".rm");
     const std::string room =
         starting ? "the starting room " + in_quotes(name)
                  : std::string(what) + " leads to the room " + in_quotes(name) + ", which";
@@ -228,7 +228,7 @@ class Checker {
         }
       }
     }
-    if (hint.empty()) hint = refused_reference_hint(game_, "gfx/" + name + ".gfx");
+    if (hint.empty()) hint = refused_reference_hint(game_, "gfx", name, ".gfx");
     add(place, Severity::error,
         std::string(what) + " shows the picture " + in_quotes(name) + ", which has no file gfx/" +
             name + ".gfx" + hint + ": kovarn ends with \"Graphic ./" + game_.name + "/gfx/" + name +

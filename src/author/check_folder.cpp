@@ -54,14 +54,17 @@ void check_folder_entries(const GameModel& game, std::vector<Finding>& findings)
   }
 }
 
-std::string refused_reference_hint(const GameModel& game, std::string_view relative) {
-  if (!is_game_name(relative)) {
-    return " (" + std::string(relative) + " is " + describe(EntryFault::bad_name) +
+std::string refused_reference_hint(const GameModel& game, std::string_view folder,
+                                   std::string_view name, std::string_view extension) {
+  if (!is_game_name(name)) {
+    return " (\"" + std::string(name) + "\" is " + describe(EntryFault::bad_name) +
            ": kovarn refuses it)";
   }
+  const std::filesystem::path relative =
+      std::filesystem::path(folder) / (std::string(name) + std::string(extension));
   for (const GameEntry& entry : game.refused) {
-    if (entry.relative == std::filesystem::path(relative)) {
-      return " (" + std::string(relative) + " is " + describe(entry.fault) +
+    if (entry.relative == relative) {
+      return " (" + relative.string() + " is " + describe(entry.fault) +
              ", which kovarn never reads)";
     }
   }

@@ -16,8 +16,10 @@ namespace kovarn::author {
 // Adds a finding for each entry of the game folder that the folder rule refuses.
 void check_folder_entries(const GameModel& game, std::vector<Finding>& findings);
 
-// For a reference to the game file at relative (such as "rooms/NAME.rm") that the game lacks:
-// why, when the folder rule refused the name or the file (" (...)"), or "".
-std::string refused_reference_hint(const GameModel& game, std::string_view relative);
+// For a reference to a room or picture name that the game lacks, whose file would be
+// folder/NAME.extension (such as rooms/NAME.rm): why, when the folder rule refuses the name or
+// the file (" (...)"), or "".
+std::string refused_reference_hint(const GameModel& game, std::string_view folder,
+                                   std::string_view name, std::string_view extension);
 
 }  // namespace kovarn::author

@@ -263,7 +263,10 @@ GameModel read_game(const fs::path& folder) {
     if (source) game.rooms.emplace(name, read_room(name, *std::move(source)));
   }
   for (const auto& [name, relative] : files_in(folder, "gfx", ".gfx")) {
-    game.pictures.emplace(name, load_game_file(game, relative));
+    // A picture the folder rule refuses is no picture, as for kovarn.
+    if (std::optional<SourceFile> source = load_game_file(game, relative)) {
+      game.pictures.emplace(name, std::move(source));
+    }
   }
   std::error_code error;
   game.saves = fs::is_directory(folder / "saves", error);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/game_folder.h"
@@ -100,24 +101,58 @@ TEST(FolderRuleCheck, ReportsEachEntryTheRuleRefuses) {
   }
 }
 
-// A GOTO to a name kovarn refuses is reported as such, even with a file there, and kovarn
-// agrees: it answers it as a missing room.
-TEST(FolderRuleCheck, NamesKovarnRefusesAreReportedAtTheirLine) {
+// A GOTO or %D to a name kovarn refuses, or to a file the rule refuses, is reported as such at
+// its line, even with a file where the name leads.
+TEST(FolderRuleCheck, ReferencesToRefusedNamesAndFilesSayWhy) {
+  struct Case {
+    const char* file;
+    const char* from;
+    const char* to;
+    int line;
+    std::string says;
+  };
+  const Case cases[] = {
+      {"rooms/beach.rm", "GOTO cave", "GOTO ../../outside", 19,
+       "(\"../../outside\" is " + describe(EntryFault::bad_name) + ": kovarn refuses it)"},
+      {"rooms/beach.rm", "GOTO cave", "GOTO /etc/passwd", 19,
+       "(\"/etc/passwd\" is " + describe(EntryFault::bad_name) + ": kovarn refuses it)"},
+      {"rooms/beach.rm", "GOTO cave", "GOTO f", 19,
+       "(rooms/f.rm is " + describe(EntryFault::special_file) + ", which kovarn never reads)"},
+      {"rooms/dock.rm", "%D beach", "%D ../../secret", 4,
+       "(\"../../secret\" is " + describe(EntryFault::bad_name) + ": kovarn refuses it)"},
+      {"rooms/dock.rm", "%D beach", "%D s", 4,
+       "(gfx/s.gfx is " + describe(EntryFault::link_outside) + ", which kovarn never reads)"},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.to);
+    TempDir dir;
+    game_with_files_outside(dir);
+    make_fifo(dir / "cove/rooms/f.rm");
+    fs::create_symlink("../../secret.gfx", dir / "cove/gfx/s.gfx");
+    std::string text = read_file(dir / "cove" / each.file);
+    text.replace(text.find(each.from), std::string_view(each.from).size(), each.to);
+    write_file(dir / "cove" / each.file, text);
+    const RunResult check = run_author(dir.path(), {"check", "cove"}, {}, bounded_seconds);
+    EXPECT_EQ(check.status, 1);
+    const std::string at =
+        "cove/" + std::string(each.file) + ":" + std::to_string(each.line) + ": error: ";
+    const std::size_t found = check.transcript.find(at);
+    ASSERT_NE(found, std::string::npos) << check.transcript;
+    const std::string line =
+        check.transcript.substr(found, check.transcript.find('\n', found) - found);
+    EXPECT_NE(line.find(each.says), std::string::npos) << line;
+  }
+}
+
+// kovarn agrees with check: a GOTO to ../../outside is a missing room, though a room file stands
+// where the name leads.
+TEST(FolderRuleCheck, KovarnAnswersARefusedNameAsAMissingRoom) {
   TempDir dir;
   game_with_files_outside(dir);
   std::string beach = read_file(dir / "cove/rooms/beach.rm");
   beach.replace(beach.find("GOTO cave"), 9, "GOTO ../../outside");
-  // A room kovarn could read, where the name leads outside the game folder.
-  write_file(dir / "outside.rm", "[KOVARN ROOM]\r\nOutside\r\n&DESC\r\nOut of the game.\r\n%H\r\n");
   write_file(dir / "cove/rooms/beach.rm", beach);
-  const RunResult check = run_author(dir.path(), {"check", "cove"}, {}, bounded_seconds);
-  EXPECT_EQ(check.status, 1);
-  EXPECT_NE(check.transcript.find("cove/rooms/beach.rm:19: error: "), std::string::npos)
-      << check.transcript;
-  EXPECT_NE(check.transcript.find("(rooms/../../outside.rm is " + describe(EntryFault::bad_name) +
-                                  ": kovarn refuses it)"),
-            std::string::npos)
-      << check.transcript;
+  write_file(dir / "outside.rm", "[KOVARN ROOM]\r\nOutside\r\n&DESC\r\nOut of the game.\r\n%H\r\n");
   const RunResult play = kovarn::testing::run_kovarn(dir.path(), "cove\r  north\r");
   EXPECT_NE(play.transcript.find("Room ../../outside not found."), std::string::npos)
       << play.transcript;
