@@ -1,6 +1,7 @@
 // Running the checks, and the references to rooms and pictures that several of them follow.
 #include "author/check.h"
 
+#include "author/check_folder.h"
 #include "author/checks.h"
 #include "text/text.h"
 
@@ -9,7 +10,7 @@ namespace kovarn::author {
 std::span<const Check> game_checks() {
   static constexpr Check checks[] = {
       check_text,   check_header,   check_rooms,      check_blocks,
-      check_timers, check_pictures, check_whole_game,
+      check_timers, check_pictures, check_whole_game, check_folder_entries,
   };
   return checks;
 }
@@ -55,6 +56,7 @@ void check_room_reference(const GameModel& game, const Place& place, const std::
       }
     }
   }
+  if (hint.empty()) hint = refused_reference_hint(game, "rooms", name, ".rm");
   const std::string room =
       starting ? "the starting room " + in_quotes(name)
                : std::string(what) + " leads to the room " + in_quotes(name) + ", which";
@@ -76,6 +78,7 @@ void check_picture_reference(const GameModel& game, const Place& place, const st
       }
     }
   }
+  if (hint.empty()) hint = refused_reference_hint(game, "gfx", name, ".gfx");
   findings.add(finding_at(place, Severity::error,
                           std::string(what) + " shows the picture " + in_quotes(name) +
                               ", which has no file gfx/" + name + ".gfx" + hint +

@@ -32,6 +32,7 @@ int run_check(const CheckOptions& options) {
     if (options.fix) {
       FixResult fixed = fix_game(game);
       for (const std::string& change : fixed.changes) std::cout << change << "\n";
+      for (const Finding& kept : fixed.not_fixed) std::cout << format_finding(kept) << "\n";
       for (const std::string& failure : fixed.failures) {
         std::cerr << "kovarn-author check: " << failure << ": cannot be replaced\n";
         errors = true;

@@ -1,7 +1,9 @@
 // The mechanical mends of check --fix.
 #include "author/fix.h"
 
+#include <filesystem>
 #include <sstream>
+#include <system_error>
 
 #include <algorithm>
 #include <cstdlib>
@@ -11,13 +13,15 @@
 #include "author/check_rules.h"
 #include "drawing/drawing.h"
 #include "files/file_writes.h"
+#include "files/game_folder.h"
 #include "files/script_file.h"
-#include "files/whole_file.h"
 #include "text/text.h"
 
 namespace kovarn::author {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr char ctrl_z = 26;
 
@@ -189,9 +193,48 @@ class LineMender {
   Part part_ = Part::top;
 };
 
+// Why the file must not be replaced: a link (replacing it would turn it into a copy of its
+// target, and writing through it would change a file elsewhere), or a path through a linked
+// folder. Empty when it may be.
+std::string why_not_replaced(const fs::path& game_folder, const fs::path& relative) {
+  fs::path path = game_folder;
+  for (const fs::path& part : relative) {
+    path /= part;
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error) return "it cannot be looked at (" + error.message() + ")";
+    if (fs::is_symlink(status)) {
+      return path == game_folder / relative
+                 ? "it is a link, and --fix never writes through a link nor replaces one; mend "
+                   "the file it leads to"
+                 : "it lies in the linked folder " + (relative.parent_path()).string() +
+                       ", and --fix never writes through a link; mend the file there";
+    }
+  }
+  return "";
+}
+
+// Replaces the file whole through a scratch file given the file's own permissions first, so
+// that a mend never makes a private file readable by others.
+bool replace_keeping_mode(const fs::path& file, std::string_view content) {
+  std::error_code error;
+  const fs::perms mode = fs::symlink_status(file, error).permissions();
+  if (error) return false;
+  fs::path scratch = file;
+  scratch += ".fixing";
+  if (!write_new_file(scratch, content, Durability::flushed)) return false;
+  fs::permissions(scratch, mode, fs::perm_options::replace | fs::perm_options::nofollow, error);
+  if (error || !rename_file(scratch, file)) {
+    remove_file(scratch);
+    return false;
+  }
+  return true;
+}
+
 void fix_file(const GameModel& game, const SourceFile& source, Kind kind, FixResult& result) {
-  std::optional<std::string> bytes = read_whole_file(source.file).bytes;
-  if (!bytes) return;
+  GameFileRead read = read_game_file(game.folder, source.relative);
+  if (!read) return;
+  const std::optional<std::string>& bytes = read.bytes;
   const std::size_t cut = bytes->find(ctrl_z);
   const std::string text = bytes->substr(0, cut);
   const std::string rest = cut == std::string::npos ? std::string() : bytes->substr(cut);
@@ -238,14 +281,17 @@ void fix_file(const GameModel& game, const SourceFile& source, Kind kind, FixRes
   }
   std::stable_sort(changes.begin() + (ends_mended > 0 ? 1 : 0), changes.end(), by_line);
   if (changes.empty()) return;
+  if (const std::string why = why_not_replaced(game.folder, source.relative); !why.empty()) {
+    result.not_fixed.push_back(Finding{source.shown, 0, Severity::warning, "not fixed: " + why});
+    return;
+  }
   std::string content;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     content += lines[i];
     if (i + 1 < lines.size() || ends_with_line_end) content += line_end;
   }
   content += rest;
-  const std::string path = source.file.string();
-  if (!replace_file(source.file, path + ".fixing", content)) {
+  if (!replace_keeping_mode(source.file, content)) {
     result.failures.push_back(source.shown);
     return;
   }
@@ -261,6 +307,11 @@ FixResult fix_game(const GameModel& game) {
   for (const auto& [name, room] : game.rooms) fix_file(game, room.source, Kind::room, result);
   for (const auto& [name, picture] : game.pictures) {
     if (picture) fix_file(game, *picture, Kind::drawing, result);
+  }
+  for (const GameEntry& entry : game.refused) {
+    result.not_fixed.push_back(
+        Finding{game.shown_path(entry.relative.string()), 0, Severity::warning,
+                "not fixed: " + describe(entry.fault) + ", which --fix never reads nor writes"});
   }
   return result;
 }

@@ -185,17 +185,30 @@ ActionFile read_actions(SourceFile source) {
   return actions;
 }
 
-// The files of a folder with the given extension, by name without it, in name order.
-std::vector<std::pair<std::string, fs::path>> files_in(const fs::path& folder,
+// The files of a game's subfolder with the given extension, by name without it, in name order,
+// as paths relative to the game folder.
+std::vector<std::pair<std::string, fs::path>> files_in(const fs::path& game_folder,
+                                                       const fs::path& subfolder,
                                                        std::string_view extension) {
   std::vector<std::pair<std::string, fs::path>> files;
   std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    if (it->path().extension() == extension)
-      files.emplace_back(it->path().stem().string(), it->path());
+  for (fs::directory_iterator it(game_folder / subfolder, error), end; !error && it != end;
+       it.increment(error)) {
+    if (it->path().extension() == extension) {
+      files.emplace_back(it->path().stem().string(), subfolder / it->path().filename());
+    }
   }
   std::sort(files.begin(), files.end());
   return files;
+}
+
+// A game file by the folder rule; one that is there but refused is noted in the game.
+std::optional<SourceFile> load_game_file(GameModel& game, const fs::path& relative) {
+  SourceRead read = load_source(game.folder, relative, game.shown_path(relative.string()));
+  if (read.fault != EntryFault::none && read.fault != EntryFault::missing) {
+    game.refused.push_back({relative, read.fault});
+  }
+  return std::move(read.source);
 }
 
 }  // namespace
@@ -216,6 +229,10 @@ std::string GameModel::shown_path(const std::string& relative) const {
   return (fs::path(shown) / relative).lexically_normal().string();
 }
 
+std::string refused_message(const GameModel& game, const GameEntry& entry) {
+  return game.shown_path(entry.relative.string()) + ": not read: " + describe(entry.fault);
+}
+
 GameModel read_game(const fs::path& folder) {
   GameModel game;
   game.folder = folder;
@@ -228,7 +245,7 @@ GameModel read_game(const fs::path& folder) {
     game.name = fs::weakly_canonical(folder, error).filename().string();
   }
 
-  game.header = load_source(folder / "int.vor", game.shown_path("int.vor"));
+  game.header = load_game_file(game, "int.vor");
   if (game.header) {
     game.header_readable = !game.header->lf_only();
     for (std::size_t i = game.header->script_line(0);
@@ -238,19 +255,23 @@ GameModel read_game(const fs::path& folder) {
       game.header_lines.push_back(i);
     }
   }
-  if (std::optional<SourceFile> actions =
-          load_source(folder / "act.vor", game.shown_path("act.vor"))) {
+  if (std::optional<SourceFile> actions = load_game_file(game, "act.vor")) {
     game.actions = read_actions(*std::move(actions));
   }
-  for (const auto& [name, path] : files_in(folder / "rooms", ".rm")) {
-    std::optional<SourceFile> source = load_source(path, game.shown_path("rooms/" + name + ".rm"));
+  for (const auto& [name, relative] : files_in(folder, "rooms", ".rm")) {
+    std::optional<SourceFile> source = load_game_file(game, relative);
     if (source) game.rooms.emplace(name, read_room(name, *std::move(source)));
   }
-  for (const auto& [name, path] : files_in(folder / "gfx", ".gfx")) {
-    game.pictures.emplace(name, load_source(path, game.shown_path("gfx/" + name + ".gfx")));
+  for (const auto& [name, relative] : files_in(folder, "gfx", ".gfx")) {
+    // A picture the folder rule refuses is no picture, as for kovarn.
+    if (std::optional<SourceFile> source = load_game_file(game, relative)) {
+      game.pictures.emplace(name, std::move(source));
+    }
   }
-  for (const auto& [name, path] : files_in(folder / "gfx", ".txt")) {
-    game.picture_descriptions.insert(name);
+  for (const auto& [name, relative] : files_in(folder, "gfx", ".txt")) {
+    if (game_entry_fault(folder, relative) == EntryFault::none) {
+      game.picture_descriptions.insert(name);
+    }
   }
   std::error_code error;
   game.saves = fs::is_directory(folder / "saves", error);

@@ -78,12 +78,20 @@ struct GameModel {
   std::map<std::string, std::optional<SourceFile>> pictures;  // every gfx/*.gfx, by name
   std::set<std::string> picture_descriptions;                 // the names of every gfx/*.txt
   bool saves = false;
+  // The game files that were not read by the folder rule (a link out of the folder, a FIFO, a
+  // file over the size limit, a name that cannot be used), with why.
+  std::vector<GameEntry> refused;
 
   // The starting room's name, if the header has its third line.
   std::optional<std::string> starting_room() const;
   std::string shown_path(const std::string& relative) const;
 };
 
+// "PATH: not read: WHY" for a refused game file, as subcommands other than check say it.
+std::string refused_message(const GameModel& game, const GameEntry& entry);
+
+// Reads the game by the folder rule: nothing is read through a link out of the folder, no FIFO,
+// device or socket is opened, no file over the size limit is read.
 GameModel read_game(const std::filesystem::path& folder);
 
 // The blocks of a file: a label line ("@" or "&" first) starts one at every index in labels;

@@ -25,17 +25,7 @@ constexpr const char* actions_file = "act.vor";
 // Game text as the screen shows it (each byte its code page 437 character) in UTF-8, so that
 // Graphviz and the SVG get valid UTF-8 without control characters, whatever the bytes.
 void append_shown(std::string& out, unsigned char byte) {
-  const char32_t c = byte == 0 ? U' ' : cp437_characters[byte];
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+  append_utf8(out, byte == 0 ? U' ' : cp437_characters[byte]);
 }
 
 // A DOT quoted string: '"' and '\' escaped, every byte as the screen shows it. Labels also have

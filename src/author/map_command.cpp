@@ -25,9 +25,14 @@ int run_map(const MapOptions& options) {
     return 1;
   }
   const GameModel game = read_game(options.game);
+  // Files refused by the folder rule are left out of the map, each named; the status says so.
+  for (const GameEntry& entry : game.refused) {
+    std::cerr << "kovarn-author map: " << refused_message(game, entry) << "\n";
+  }
+  const int status = game.refused.empty() ? 0 : 1;
   if (options.svg.empty()) {
     std::cout << game_map_dot(game, ".");
-    return 0;
+    return status;
   }
   const std::filesystem::path out = options.svg;
   if (output_in_game_folder(options.game, out)) {
@@ -42,7 +47,7 @@ int run_map(const MapOptions& options) {
     std::cerr << "kovarn-author map: cannot draw " << options.svg << "\n";
     return 1;
   }
-  return 0;
+  return status;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "author/output_place.h"
 #include "author/pictures.h"
 #include "files/file_writes.h"
+#include "files/game_folder.h"
 #include "hosts/stream/screen_dump.h"
 #include "text/text.h"
 
@@ -32,7 +33,24 @@ struct RenderOptions {
   std::string out;
 };
 
+// Why the drawing must not be read, by the folder rule of the game it belongs to (the folder
+// above its gfx/ folder, or else its own folder); empty when it may be.
+std::string why_not_read(const fs::path& drawing) {
+  fs::path folder = drawing.parent_path();
+  fs::path relative = drawing.filename();
+  if (folder.filename() == "gfx") {
+    relative = "gfx" / relative;
+    folder = folder.parent_path();
+  }
+  const EntryFault fault = game_entry_fault(folder.empty() ? "." : folder, relative);
+  return fault == EntryFault::none ? "" : describe(fault);
+}
+
 int run_render(const RenderOptions& options) {
+  if (const std::string why = why_not_read(options.drawing); !why.empty()) {
+    std::cerr << "kovarn-author render: " << options.drawing << ": not read: " << why << "\n";
+    return 1;
+  }
   const std::string kind = upper_case(fs::path(options.out).extension().string());
   if (kind != ".PNG" && kind != ".SVG") {
     std::cerr << "kovarn-author render: " << options.out << ": the picture is written as .png or "
@@ -67,6 +85,9 @@ int run_pictures(const SheetOptions& options) {
     return 1;
   }
   const GameModel game = read_game(options.game);
+  for (const GameEntry& entry : game.refused) {
+    std::cerr << "kovarn-author pictures: " << refused_message(game, entry) << "\n";
+  }
   std::vector<std::pair<std::string, fs::path>> drawings;
   for (const auto& [name, source] : game.pictures) {
     if (source) drawings.emplace_back(name, source->file);
@@ -76,8 +97,9 @@ int run_pictures(const SheetOptions& options) {
     return 1;
   }
   const Raster sheet = contact_sheet(drawings);
-  return write_whole(options.out, png_bytes(sheet.width, sheet.height, sheet.pixels.data())) ? 0
-                                                                                             : 1;
+  const bool written =
+      write_whole(options.out, png_bytes(sheet.width, sheet.height, sheet.pixels.data()));
+  return written && game.refused.empty() ? 0 : 1;
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "files/script_file.h"
-#include "files/whole_file.h"
 
 namespace kovarn::author {
 
@@ -48,21 +47,23 @@ std::size_t SourceFile::script_line(std::size_t index) const {
   return index;
 }
 
-std::optional<SourceFile> load_source(const std::filesystem::path& file, std::string shown) {
-  std::optional<std::string> bytes = read_whole_file(file).bytes;
-  std::optional<ScriptFile> script = ScriptFile::open(file.string());
-  if (!bytes || !script) return std::nullopt;
+SourceRead load_source(const std::filesystem::path& game_folder,
+                       const std::filesystem::path& relative, std::string shown) {
+  GameFileRead bytes = read_game_file(game_folder, relative);
+  if (!bytes) return {std::nullopt, bytes.fault};
+  ScriptFile script = ScriptFile::from_text(*bytes.bytes);
   SourceFile source;
-  source.file = file;
+  source.file = game_folder / relative;
+  source.relative = relative;
   source.shown = std::move(shown);
-  scan_bytes(*bytes, source);
+  scan_bytes(*bytes.bytes, source);
   int number = 1;
   std::string text;
-  while (script->read_line(text)) {
+  while (script.read_line(text)) {
     source.lines.push_back(SourceLine{text, number});
     number += 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
-  return source;
+  return {std::move(source), EntryFault::none};
 }
 
 }  // namespace kovarn::author

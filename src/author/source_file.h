@@ -1,12 +1,16 @@
 // A game file as kovarn-author sees it: its lines exactly as the interpreter's script reader
 // splits them, each with the line number an editor shows, and the facts about its bytes that
-// the reader hides (line ends, a Ctrl-Z that cuts the file short).
+// the reader hides (line ends, a Ctrl-Z that cuts the file short). Game files are read by the
+// folder rule: never through a link out of the game folder, never a FIFO, device or socket,
+// never over the size limit.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "files/game_folder.h"
 
 namespace kovarn::author {
 
@@ -17,8 +21,9 @@ struct SourceLine {
 };
 
 struct SourceFile {
-  std::filesystem::path file;  // where it is on disk
-  std::string shown;           // how findings name it
+  std::filesystem::path file;      // where it is on disk
+  std::filesystem::path relative;  // below the game folder
+  std::string shown;               // how findings name it
   std::vector<SourceLine> lines;
   int crlf_ends = 0;
   int lf_ends = 0;                 // LF without a CR before it: an ordinary character for kovarn
@@ -33,7 +38,14 @@ struct SourceFile {
   std::size_t script_line(std::size_t index) const;
 };
 
-// Reads a file; nullopt when it is missing, a folder or unreadable.
-std::optional<SourceFile> load_source(const std::filesystem::path& file, std::string shown);
+// A game file read, or what stood in its way.
+struct SourceRead {
+  std::optional<SourceFile> source;
+  EntryFault fault = EntryFault::none;
+};
+
+// Reads the file at relative below the game folder by the folder rule.
+SourceRead load_source(const std::filesystem::path& game_folder,
+                       const std::filesystem::path& relative, std::string shown);
 
 }  // namespace kovarn::author

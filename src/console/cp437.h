@@ -70,6 +70,20 @@ constexpr char32_t next_utf8_character(std::string_view text, std::size_t& pos) 
   return c;
 }
 
+// Appends the character c (below U+10000, as code page 437's are) to text in UTF-8.
+inline void append_utf8(std::string& text, char32_t c) {
+  if (c < 0x80) {
+    text += static_cast<char>(c);
+  } else if (c < 0x800) {
+    text += static_cast<char>(0xC0 | (c >> 6));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    text += static_cast<char>(0xE0 | (c >> 12));
+    text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    text += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 // Each character of UTF-8 text as its code page 437 byte, one key per byte; characters that code
 // page 437 does not hold are dropped.
 inline std::string cp437_of_text(std::string_view utf8) {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "files/game_folder.h"
 #include "support/support.h"
 
 namespace kovarn::author {
@@ -114,7 +115,9 @@ std::set<std::string> lines_starting(const std::string& text, std::string_view s
 
 // Room names and titles that break out of a quoted DOT string, an XML attribute or a relative
 // link: the SVG still parses, each room is one node named as its file, every link is a relative
-// link to the room's file, percent-encoded, and no attribute is an event handler.
+// link to the room's file, percent-encoded, and no attribute is an event handler. Room files
+// whose names cannot be used (a ":", a "\") are not read, said on stderr: the GOTOs to them
+// lead to rooms without a file, and without a link.
 TEST(Map, HostileRoomNamesGiveAWellFormedSvgWithRelativeLinks) {
   const std::vector<std::string> hostile = {"a\"b",
                                             "x<y",
@@ -136,13 +139,18 @@ TEST(Map, HostileRoomNamesGiveAWellFormedSvgWithRelativeLinks) {
   write_file(dir / "g/int.vor", "[KOVARN]\r\nCaf\x82 <&> \"\x01\"\r\nstart\r\n\r\n10\r\n");
   fs::create_directory(dir / "maps");
 
-  EXPECT_EQ(run_author(dir.path(), {"map", "g"}).status, 0);
+  const RunResult dot = run_author(dir.path(), {"map", "g"});
+  EXPECT_EQ(dot.status, 1);
+  EXPECT_EQ(dot.errors, "kovarn-author map: g/rooms/back\\slash.rm: not read: " +
+                            describe(EntryFault::bad_name) + "\n" +
+                            "kovarn-author map: g/rooms/javascript:alert(1).rm: not read: " +
+                            describe(EntryFault::bad_name) + "\n");
   const std::string leaks =
       "suppressions=" + (source_dir() / "tests/author/graphviz.supp").string();
   setenv("LSAN_OPTIONS", leaks.c_str(), 1);
   const RunResult map = run_author(dir.path(), {"map", "g", "--svg", "maps/g.svg"});
   unsetenv("LSAN_OPTIONS");
-  ASSERT_EQ(map.status, 0) << map.errors;
+  ASSERT_EQ(map.status, 1) << map.errors;
 
   const std::string facts = svg_facts(dir / "maps/g.svg");
   EXPECT_EQ(lines_starting(facts, "malformed: "), std::set<std::string>{});
@@ -155,14 +163,24 @@ TEST(Map, HostileRoomNamesGiveAWellFormedSvgWithRelativeLinks) {
   EXPECT_EQ(lines_starting(facts, "href: "),
             (std::set<std::string>{
                 "../g/rooms/a%22b.rm",
-                "../g/rooms/back%5Cslash.rm",
                 "../g/rooms/fish%26chips.rm",
-                "../g/rooms/javascript%3Aalert%281%29.rm",
                 "../g/rooms/q%22%20onmouseover%3D%22alert%281%29%22%20z%3D%22.rm",
                 "../g/rooms/start.rm",
                 "../g/rooms/x%3Cy.rm",
                 "../g/rooms/--%3E.rm",
             }));
+  // A game folder whose own name would end an XML comment or attribute.
+  fs::rename(dir / "g", dir / "x--><y&\"z");
+  setenv("LSAN_OPTIONS", leaks.c_str(), 1);
+  const RunResult renamed = run_author(dir.path(), {"map", "x--><y&\"z", "--svg", "maps/x.svg"});
+  unsetenv("LSAN_OPTIONS");
+  EXPECT_EQ(renamed.status, 1);
+  const std::string renamed_facts = svg_facts(dir / "maps/x.svg");
+  EXPECT_EQ(lines_starting(renamed_facts, "malformed: "), std::set<std::string>{});
+  EXPECT_EQ(lines_starting(renamed_facts, "href: ").count("../x--%3E%3Cy%26%22z/rooms/start.rm"),
+            1u)
+      << renamed_facts;
+
   // The title in code page 437 as the screen shows it, the control byte as its glyph.
   EXPECT_NE(read_file(dir / "maps/g.svg").find("Caf\u00e9 &lt;&amp;&gt; &quot;\u263a&quot;"),
             std::string::npos);
