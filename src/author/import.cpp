@@ -1,0 +1,779 @@
+// Importing a picture: placement, colour mapping in OKLab with optional dithering, merging small
+// areas, and the segments that draw the mapped pixels exactly.
+#include "author/import.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_map>
+
+#include "console/screen.h"
+#include "drawing/drawing.h"
+
+namespace kovarn::author {
+
+namespace {
+
+// ---- colours ----
+
+struct Lab {
+  float l = 0, a = 0, b = 0;
+};
+
+struct Linear {
+  float r = 0, g = 0, b = 0;
+};
+
+float linear_of(float srgb) {
+  return srgb <= 0.04045f ? srgb / 12.92f : std::pow((srgb + 0.055f) / 1.055f, 2.4f);
+}
+
+const std::array<float, 256>& linear_table() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = linear_of(static_cast<float>(i) / 255.0f);
+    return t;
+  }();
+  return table;
+}
+
+Linear linear_of(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  const auto& t = linear_table();
+  return {t[r], t[g], t[b]};
+}
+
+Lab oklab_of(const Linear& c) {
+  const float l = std::cbrt(0.4122214708f * c.r + 0.5363325363f * c.g + 0.0514459929f * c.b);
+  const float m = std::cbrt(0.2119034982f * c.r + 0.6806995451f * c.g + 0.1073969566f * c.b);
+  const float s = std::cbrt(0.0883024619f * c.r + 0.2817188376f * c.g + 0.6299787005f * c.b);
+  return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+          1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+          0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+struct PaletteColour {
+  Linear linear;
+  Lab lab;
+};
+
+const std::array<PaletteColour, 16>& palette_colours() {
+  static const std::array<PaletteColour, 16> colours = [] {
+    std::array<PaletteColour, 16> p{};
+    for (std::size_t i = 0; i < p.size(); ++i) {
+      const std::uint32_t rgb = Screen::palette[i];
+      p[i].linear = linear_of(static_cast<std::uint8_t>(rgb >> 16),
+                              static_cast<std::uint8_t>(rgb >> 8), static_cast<std::uint8_t>(rgb));
+      p[i].lab = oklab_of(p[i].linear);
+    }
+    return p;
+  }();
+  return colours;
+}
+
+int nearest_of_linear(const Linear& c) {
+  const Lab lab = oklab_of(c);
+  int best = 0;
+  float best_distance = 1e30f;
+  const auto& palette = palette_colours();
+  for (int i = 0; i < 16; ++i) {
+    const Lab& p = palette[static_cast<std::size_t>(i)].lab;
+    const float dl = lab.l - p.l, da = lab.a - p.a, db = lab.b - p.b;
+    const float distance = dl * dl + da * da + db * db;
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = i;
+    }
+  }
+  return best;
+}
+
+// A partly transparent pixel as mixed with the cleared canvas's black, in linear light.
+Linear over_black(const Rgba& p) {
+  Linear c = linear_of(p.r, p.g, p.b);
+  const float alpha = static_cast<float>(p.a) / 255.0f;
+  return {c.r * alpha, c.g * alpha, c.b * alpha};
+}
+
+constexpr std::array<const char*, 16> colour_names = {
+    "black",     "blue",          "green",     "cyan",       "red",         "magenta",
+    "brown",     "light grey",    "dark grey", "light blue", "light green", "light cyan",
+    "light red", "light magenta", "yellow",    "white"};
+
+// ---- segments ----
+
+// Calls pixel(x, y) for each pixel draw_line puts down from (x1, y1) to (x2, y2): one per step
+// along the major axis, the minor offset at step i being floor((2 i rise + length) / (2 length)).
+template <class Pixel>
+bool each_line_pixel(int x1, int y1, int x2, int y2, Pixel pixel) {
+  const int dx = x2 - x1, dy = y2 - y1;
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  const int length = x_major ? std::abs(dx) : std::abs(dy);
+  const int rise = x_major ? std::abs(dy) : std::abs(dx);
+  const int x_step = dx > 0 ? 1 : -1, y_step = dy > 0 ? 1 : -1;
+  int x = x1, y = y1, remainder = length;
+  for (int i = 0; i <= length; ++i) {
+    if (!pixel(x, y)) return false;
+    if (x_major) {
+      x += x_step;
+    } else {
+      y += y_step;
+    }
+    remainder += 2 * rise;
+    if (remainder >= 2 * length) {
+      remainder -= 2 * length;
+      if (x_major) {
+        y += y_step;
+      } else {
+        x += x_step;
+      }
+    }
+  }
+  return true;
+}
+
+struct Run {
+  int x1, y1, x2, y2;  // x1 <= x2, y1 <= y2; horizontal or vertical
+  int colour;
+  bool horizontal() const { return y1 == y2; }
+  bool vertical() const { return x1 == x2; }
+  int length() const { return std::max(x2 - x1, y2 - y1) + 1; }
+};
+
+class SegmentFinder {
+ public:
+  explicit SegmentFinder(const MappedPicture& picture) : picture_(picture) {
+    const Placement& p = picture.place;
+    need_.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), false);
+    for (int y = p.y; y < p.y + p.height; ++y) {
+      for (int x = p.x; x < p.x + p.width; ++x) {
+        const std::int8_t colour = picture.at(x, y);
+        need_[index(x, y)] = colour != transparent && colour != cleared_canvas_colour(x, y);
+      }
+    }
+  }
+
+  std::vector<PictureSegment> find() {
+    find_runs();
+    choose_runs();
+    return merge_staircases();
+  }
+
+ private:
+  std::size_t index(int x, int y) const {
+    return static_cast<std::size_t>(y - picture_.place.y) *
+               static_cast<std::size_t>(picture_.place.width) +
+           static_cast<std::size_t>(x - picture_.place.x);
+  }
+  bool needed(int x, int y) const { return need_[index(x, y)]; }
+
+  // The runs of needed pixels along rows (horizontal) and columns: maximal stretches of one
+  // colour, cut back to their first and last needed pixel.
+  void find_runs() {
+    const Placement& p = picture_.place;
+    const std::size_t count = need_.size();
+    row_run_.assign(count, -1);
+    column_run_.assign(count, -1);
+    auto add_run = [&](int a, int b, int fixed, bool horizontal, int colour) {
+      // Cut to the needed pixels.
+      auto is_needed = [&](int t) { return horizontal ? needed(t, fixed) : needed(fixed, t); };
+      while (a <= b && !is_needed(a)) ++a;
+      while (b >= a && !is_needed(b)) --b;
+      if (a > b) return;
+      const int id = static_cast<int>(runs_.size());
+      runs_.push_back(horizontal ? Run{a, fixed, b, fixed, colour}
+                                 : Run{fixed, a, fixed, b, colour});
+      for (int t = a; t <= b; ++t) {
+        if (horizontal) {
+          row_run_[index(t, fixed)] = id;
+        } else {
+          column_run_[index(fixed, t)] = id;
+        }
+      }
+    };
+    for (int y = p.y; y < p.y + p.height; ++y) {
+      for (int x = p.x; x < p.x + p.width;) {
+        const std::int8_t colour = picture_.at(x, y);
+        int end = x;
+        while (end + 1 < p.x + p.width && picture_.at(end + 1, y) == colour) ++end;
+        if (colour != transparent) add_run(x, end, y, true, colour);
+        x = end + 1;
+      }
+    }
+    for (int x = p.x; x < p.x + p.width; ++x) {
+      for (int y = p.y; y < p.y + p.height;) {
+        const std::int8_t colour = picture_.at(x, y);
+        int end = y;
+        while (end + 1 < p.y + p.height && picture_.at(x, end + 1) == colour) ++end;
+        if (colour != transparent) add_run(y, end, x, false, colour);
+        y = end + 1;
+      }
+    }
+  }
+
+  // Each needed pixel picks the longer of its two runs (the row's on a tie); then runs whose
+  // pixels are all covered by other chosen runs too are dropped, shortest first.
+  void choose_runs() {
+    std::vector<int> picks(runs_.size(), 0);
+    for (std::size_t i = 0; i < need_.size(); ++i) {
+      if (!need_[i]) continue;
+      const int row = row_run_[i], column = column_run_[i];
+      const bool by_row = runs_[static_cast<std::size_t>(row)].length() >=
+                          runs_[static_cast<std::size_t>(column)].length();
+      ++picks[static_cast<std::size_t>(by_row ? row : column)];
+    }
+    chosen_.assign(runs_.size(), false);
+    std::vector<std::uint8_t> cover(need_.size(), 0);
+    std::vector<int> order;
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+      if (picks[r] == 0) continue;
+      chosen_[r] = true;
+      order.push_back(static_cast<int>(r));
+      each_run_pixel(runs_[r], [&](int x, int y) { ++cover[index(x, y)]; });
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return runs_[static_cast<std::size_t>(a)].length() <
+             runs_[static_cast<std::size_t>(b)].length();
+    });
+    for (int r : order) {
+      const Run& run = runs_[static_cast<std::size_t>(r)];
+      bool spare = true;
+      each_run_pixel(run, [&](int x, int y) {
+        if (needed(x, y) && cover[index(x, y)] < 2) spare = false;
+      });
+      if (!spare) continue;
+      chosen_[static_cast<std::size_t>(r)] = false;
+      each_run_pixel(run, [&](int x, int y) { --cover[index(x, y)]; });
+    }
+  }
+
+  template <class F>
+  static void each_run_pixel(const Run& run, F f) {
+    for (int y = run.y1; y <= run.y2; ++y) {
+      for (int x = run.x1; x <= run.x2; ++x) f(x, y);
+    }
+  }
+
+  // Chains of chosen runs that step like a line drawn at a slant (each run on the next row,
+  // starting one past where the last ended, or the same down the columns) become one segment
+  // each wherever draw_line between their ends puts down exactly their pixels.
+  std::vector<PictureSegment> merge_staircases() {
+    struct Chain {
+      bool rows;
+      std::vector<int> runs;
+      int pixels;
+    };
+    std::vector<Chain> chains;
+    for (bool rows : {true, false}) {
+      // The chosen runs along rows (or columns), singletons in both, by where they start and end.
+      std::unordered_map<std::int64_t, int> by_start, by_end;
+      std::vector<int> order;
+      for (std::size_t r = 0; r < runs_.size(); ++r) {
+        if (!chosen_[r]) continue;
+        const Run& run = runs_[r];
+        if (rows ? !run.horizontal() : !run.vertical()) continue;
+        order.push_back(static_cast<int>(r));
+        if (rows) {
+          by_start[chain_key(run.y1, run.x1)] = static_cast<int>(r);
+          by_end[chain_key(run.y1, run.x2)] = static_cast<int>(r);
+        } else {
+          by_start[chain_key(run.x1, run.y1)] = static_cast<int>(r);
+          by_end[chain_key(run.x1, run.y2)] = static_cast<int>(r);
+        }
+      }
+      std::sort(order.begin(), order.end(), [&](int a, int b) {
+        const Run& ra = runs_[static_cast<std::size_t>(a)];
+        const Run& rb = runs_[static_cast<std::size_t>(b)];
+        return rows ? std::pair(ra.y1, ra.x1) < std::pair(rb.y1, rb.x1)
+                    : std::pair(ra.x1, ra.y1) < std::pair(rb.x1, rb.y1);
+      });
+      std::vector<bool> visited(runs_.size(), false);
+      for (int first : order) {
+        if (visited[static_cast<std::size_t>(first)]) continue;
+        Chain chain{rows, follow_chain(first, rows, by_start, by_end, visited), 0};
+        for (int r : chain.runs) {
+          visited[static_cast<std::size_t>(r)] = true;
+          chain.pixels += runs_[static_cast<std::size_t>(r)].length();
+        }
+        if (chain.runs.size() >= 2) chains.push_back(std::move(chain));
+      }
+    }
+    // The longest staircases first: a run belongs to the first line that takes it.
+    std::stable_sort(chains.begin(), chains.end(),
+                     [](const Chain& a, const Chain& b) { return a.pixels > b.pixels; });
+    std::vector<PictureSegment> segments;
+    std::vector<bool> used(runs_.size(), false);
+    for (const Chain& chain : chains) {
+      std::vector<int> piece;
+      auto fit_piece = [&] {
+        if (piece.size() >= 2) {
+          fit_lines(piece, chain.rows, segments);
+          for (int r : piece) used[static_cast<std::size_t>(r)] = true;
+        }
+        piece.clear();
+      };
+      for (int r : chain.runs) {
+        if (used[static_cast<std::size_t>(r)]) {
+          fit_piece();
+        } else {
+          piece.push_back(r);
+        }
+      }
+      fit_piece();
+    }
+    for (std::size_t r = 0; r < runs_.size(); ++r) {
+      if (!chosen_[r] || used[r]) continue;
+      const Run& run = runs_[r];
+      segments.push_back({run.x1, run.y1, run.x2, run.y2, run.colour});
+    }
+    return segments;
+  }
+
+  static std::int64_t chain_key(int line, int at) {
+    return static_cast<std::int64_t>(line) * 4096 + at + 1;
+  }
+
+  // The staircase from a run onwards: forward (each next run starting one past the last one's
+  // end) or backward (ending one before its start), whichever the second run takes.
+  std::vector<int> follow_chain(int first, bool rows,
+                                const std::unordered_map<std::int64_t, int>& by_start,
+                                const std::unordered_map<std::int64_t, int>& by_end,
+                                const std::vector<bool>& used) const {
+    std::vector<int> chain{first};
+    int direction = 0;  // +1 forward, -1 backward
+    for (;;) {
+      const Run& last = runs_[static_cast<std::size_t>(chain.back())];
+      const int line = (rows ? last.y1 : last.x1) + 1;
+      const int start = rows ? last.x1 : last.y1, end = rows ? last.x2 : last.y2;
+      int next = -1;
+      if (direction >= 0) {
+        auto found = by_start.find(chain_key(line, end + 1));
+        if (found != by_start.end()) next = found->second;
+        if (next >= 0) direction = 1;
+      }
+      if (next < 0 && direction <= 0) {
+        auto found = by_end.find(chain_key(line, start - 1));
+        if (found != by_end.end()) next = found->second;
+        if (next >= 0) direction = -1;
+      }
+      if (next < 0 || used[static_cast<std::size_t>(next)] ||
+          runs_[static_cast<std::size_t>(next)].colour != last.colour ||
+          std::find(chain.begin(), chain.end(), next) != chain.end()) {
+        return chain;
+      }
+      chain.push_back(next);
+    }
+  }
+
+  // -1 when draw_line from (x1, y1) to (x2, y2) puts down exactly the pixels of the runs
+  // chain[i..j], in order; else the index of the run where it leaves them.
+  int first_departure(const std::vector<int>& chain, std::size_t i, std::size_t j, int x1, int y1,
+                      int x2, int y2) const {
+    std::size_t at = i;
+    int left_in_run = runs_[static_cast<std::size_t>(chain[at])].length();
+    int departure = -1;
+    each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
+      if (left_in_run == 0) {
+        ++at;
+        if (at > j) {
+          departure = static_cast<int>(j);
+          return false;
+        }
+        left_in_run = runs_[static_cast<std::size_t>(chain[at])].length();
+      }
+      const Run& here = runs_[static_cast<std::size_t>(chain[at])];
+      if (x < here.x1 || x > here.x2 || y < here.y1 || y > here.y2) {
+        departure = static_cast<int>(at);
+        return false;
+      }
+      --left_in_run;
+      return true;
+    });
+    if (departure < 0 && (at != j || left_in_run != 0)) departure = static_cast<int>(at);
+    return departure;
+  }
+
+  // Splits the chain into as few lines as draw_line reproduces, trying the longest first.
+  void fit_lines(const std::vector<int>& chain, bool rows, std::vector<PictureSegment>& out) const {
+    std::size_t i = 0;
+    while (i < chain.size()) {
+      std::size_t j = chain.size() - 1;
+      bool placed = false;
+      while (j > i) {
+        const Run& a = runs_[static_cast<std::size_t>(chain[i])];
+        const Run& b = runs_[static_cast<std::size_t>(chain[j])];
+        // The chain's two far ends: the first run's end away from the second, and the last's.
+        const Run& a_next = runs_[static_cast<std::size_t>(chain[i + 1])];
+        const bool forward = rows ? a_next.x1 > a.x2 : a_next.y1 > a.y2;
+        int x1, y1, x2, y2;
+        if (rows) {
+          x1 = forward ? a.x1 : a.x2;
+          y1 = a.y1;
+          x2 = forward ? b.x2 : b.x1;
+          y2 = b.y1;
+        } else {
+          x1 = a.x1;
+          y1 = forward ? a.y1 : a.y2;
+          x2 = b.x1;
+          y2 = forward ? b.y2 : b.y1;
+        }
+        int departure = first_departure(chain, i, j, x1, y1, x2, y2);
+        if (departure < 0) {
+          out.push_back({x1, y1, x2, y2, a.colour});
+          placed = true;
+          break;
+        }
+        // The same line drawn from its other end rounds its halves the other way.
+        if (first_departure_reversed(chain, i, j, x2, y2, x1, y1)) {
+          out.push_back({x2, y2, x1, y1, a.colour});
+          placed = true;
+          break;
+        }
+        j = std::min(j - 1, static_cast<std::size_t>(std::max(departure - 1, static_cast<int>(i))));
+        if (j <= i) break;
+      }
+      if (!placed) {
+        const Run& run = runs_[static_cast<std::size_t>(chain[i])];
+        out.push_back({run.x1, run.y1, run.x2, run.y2, run.colour});
+        ++i;
+      } else {
+        i = j + 1;
+      }
+    }
+  }
+
+  // True when draw_line from (x1, y1) to (x2, y2) puts down exactly the pixels of chain[i..j].
+  bool first_departure_reversed(const std::vector<int>& chain, std::size_t i, std::size_t j, int x1,
+                                int y1, int x2, int y2) const {
+    std::size_t total = 0;
+    for (std::size_t k = i; k <= j; ++k) {
+      total += static_cast<std::size_t>(runs_[static_cast<std::size_t>(chain[k])].length());
+    }
+    std::size_t drawn = 0;
+    const bool all_inside = each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
+      for (std::size_t k = i; k <= j; ++k) {
+        const Run& r = runs_[static_cast<std::size_t>(chain[k])];
+        if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) {
+          ++drawn;
+          return true;
+        }
+      }
+      return false;
+    });
+    return all_inside && drawn == total;
+  }
+
+  const MappedPicture& picture_;
+  std::vector<bool> need_;
+  std::vector<Run> runs_;
+  std::vector<int> row_run_, column_run_;
+  std::vector<bool> chosen_;
+};
+
+}  // namespace
+
+Placement picture_area() {
+  return {canvas_left + 1, canvas_top + 1, canvas_right - canvas_left - 1,
+          canvas_bottom - canvas_top - 1};
+}
+
+PlacementResult place_picture(int source_width, int source_height,
+                              std::optional<std::pair<int, int>> at,
+                              std::optional<std::pair<int, int>> size, bool scale_up) {
+  const Placement area = picture_area();
+  Placement place;
+  if (size) {
+    place.width = size->first;
+    place.height = size->second;
+  } else {
+    // The room to fit into: the picture area, or from `at` to the screen's far corner.
+    const int room_width = at ? Screen::width - at->first : area.width;
+    const int room_height = at ? Screen::height - at->second : area.height;
+    if (room_width <= 0 || room_height <= 0) {
+      return {std::nullopt, "--at " + std::to_string(at->first) + "," + std::to_string(at->second) +
+                                " is not on the 640 x 480 screen"};
+    }
+    const double scale = std::min(static_cast<double>(room_width) / source_width,
+                                  static_cast<double>(room_height) / source_height);
+    if (scale >= 1 && !scale_up) {
+      place.width = source_width;
+      place.height = source_height;
+    } else {
+      place.width =
+          std::clamp(static_cast<int>(std::floor(source_width * scale + 0.5)), 1, room_width);
+      place.height =
+          std::clamp(static_cast<int>(std::floor(source_height * scale + 0.5)), 1, room_height);
+    }
+  }
+  if (at) {
+    place.x = at->first;
+    place.y = at->second;
+  } else {
+    place.x = area.x + (area.width - place.width) / 2;
+    place.y = area.y + (area.height - place.height) / 2;
+    if (place.width > area.width) place.x = std::max(0, (Screen::width - place.width) / 2);
+    if (place.height > area.height) place.y = 0;
+  }
+  if (place.width <= 0 || place.height <= 0 || place.x < 0 || place.y < 0 ||
+      place.x + place.width > Screen::width || place.y + place.height > Screen::height) {
+    return {std::nullopt, "a picture of " + std::to_string(place.width) + " x " +
+                              std::to_string(place.height) + " at " + std::to_string(place.x) +
+                              "," + std::to_string(place.y) +
+                              " does not lie on the 640 x 480 screen"};
+  }
+  return {place, {}};
+}
+
+SourceImage resample(const SourceImage& source, int width, int height, bool smooth) {
+  if (source.width == width && source.height == height) return source;
+  SourceImage out{
+      width, height,
+      std::vector<Rgba>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))};
+  const double sx = static_cast<double>(source.width) / width;
+  const double sy = static_cast<double>(source.height) / height;
+  auto source_at = [&](int x, int y) -> const Rgba& {
+    return source.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(source.width) +
+                         static_cast<std::size_t>(x)];
+  };
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      Rgba& pixel = out.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                               static_cast<std::size_t>(x)];
+      if (!smooth || (sx <= 1 && sy <= 1)) {
+        const int cx = std::min(source.width - 1, static_cast<int>((x + 0.5) * sx));
+        const int cy = std::min(source.height - 1, static_cast<int>((y + 0.5) * sy));
+        pixel = source_at(cx, cy);
+        continue;
+      }
+      // The source pixels this pixel covers, averaged in linear light, weighted by opacity.
+      const int x0 = static_cast<int>(x * sx), y0 = static_cast<int>(y * sy);
+      const int x1 =
+          std::max(x0 + 1, std::min(source.width, static_cast<int>(std::ceil((x + 1) * sx))));
+      const int y1 =
+          std::max(y0 + 1, std::min(source.height, static_cast<int>(std::ceil((y + 1) * sy))));
+      double r = 0, g = 0, b = 0, a = 0;
+      int count = 0;
+      for (int v = y0; v < y1; ++v) {
+        for (int u = x0; u < x1; ++u) {
+          const Rgba& s = source_at(u, v);
+          const Linear lin = linear_of(s.r, s.g, s.b);
+          const double alpha = s.a / 255.0;
+          r += lin.r * alpha;
+          g += lin.g * alpha;
+          b += lin.b * alpha;
+          a += alpha;
+          ++count;
+        }
+      }
+      if (a <= 0) {
+        pixel = Rgba{};
+        continue;
+      }
+      auto encode = [](double linear) {
+        const double c =
+            linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+        return static_cast<std::uint8_t>(std::clamp(std::lround(c * 255), 0L, 255L));
+      };
+      pixel = Rgba{encode(r / a), encode(g / a), encode(b / a),
+                   static_cast<std::uint8_t>(std::clamp(std::lround(a / count * 255), 0L, 255L))};
+    }
+  }
+  return out;
+}
+
+int nearest_colour(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return nearest_of_linear(linear_of(r, g, b));
+}
+
+MappedPicture map_colours(const SourceImage& image, const Placement& place, Dither dither) {
+  MappedPicture picture{place, std::vector<std::int8_t>(image.pixels.size(), transparent)};
+  const int w = image.width, h = image.height;
+  auto at = [w](int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x);
+  };
+  if (dither == Dither::diffusion) {
+    // Floyd-Steinberg in linear light, along the rows in alternating directions.
+    std::vector<Linear> error(image.pixels.size());
+    const auto& palette = palette_colours();
+    for (int y = 0; y < h; ++y) {
+      const bool left_to_right = y % 2 == 0;
+      for (int step = 0; step < w; ++step) {
+        const int x = left_to_right ? step : w - 1 - step;
+        const Rgba& p = image.pixels[at(x, y)];
+        if (p.a == 0) continue;
+        Linear c = over_black(p);
+        const Linear& e = error[at(x, y)];
+        c = {std::clamp(c.r + e.r, 0.0f, 1.0f), std::clamp(c.g + e.g, 0.0f, 1.0f),
+             std::clamp(c.b + e.b, 0.0f, 1.0f)};
+        const int chosen = nearest_of_linear(c);
+        picture.colours[at(x, y)] = static_cast<std::int8_t>(chosen);
+        const Linear& q = palette[static_cast<std::size_t>(chosen)].linear;
+        const Linear diff{c.r - q.r, c.g - q.g, c.b - q.b};
+        const int forward = left_to_right ? 1 : -1;
+        auto spread = [&](int dx, int dy, float weight) {
+          const int nx = x + dx, ny = y + dy;
+          if (nx < 0 || nx >= w || ny >= h) return;
+          Linear& target = error[at(nx, ny)];
+          target.r += diff.r * weight;
+          target.g += diff.g * weight;
+          target.b += diff.b * weight;
+        };
+        spread(forward, 0, 7.0f / 16);
+        spread(-forward, 1, 3.0f / 16);
+        spread(0, 1, 5.0f / 16);
+        spread(forward, 1, 1.0f / 16);
+      }
+    }
+    return picture;
+  }
+  // An 8 x 8 Bayer matrix: thresholds 0 to 63.
+  static constexpr std::array<std::array<int, 8>, 8> bayer = {{
+      {0, 32, 8, 40, 2, 34, 10, 42},
+      {48, 16, 56, 24, 50, 18, 58, 26},
+      {12, 44, 4, 36, 14, 46, 6, 38},
+      {60, 28, 52, 20, 62, 30, 54, 22},
+      {3, 35, 11, 43, 1, 33, 9, 41},
+      {51, 19, 59, 27, 49, 17, 57, 25},
+      {15, 47, 7, 39, 13, 45, 5, 37},
+      {63, 31, 55, 23, 61, 29, 53, 21},
+  }};
+  // About the distance between neighbouring levels of the palette (0x55 in 0xFF), in sRGB.
+  constexpr float ordered_spread = 0.3f;
+  std::uint32_t last_rgb = 0;
+  int last_colour = -1;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const Rgba& p = image.pixels[at(x, y)];
+      if (p.a == 0) continue;
+      if (dither == Dither::ordered) {
+        const float offset =
+            (static_cast<float>(
+                 bayer[static_cast<std::size_t>(y % 8)][static_cast<std::size_t>(x % 8)]) +
+             0.5f) /
+                64.0f -
+            0.5f;
+        const Linear c = over_black(p);
+        auto shifted = [&](float linear) {
+          const float srgb =
+              linear <= 0.0031308f ? 12.92f * linear : 1.055f * std::pow(linear, 1 / 2.4f) - 0.055f;
+          return linear_of(std::clamp(srgb + offset * ordered_spread, 0.0f, 1.0f));
+        };
+        picture.colours[at(x, y)] =
+            static_cast<std::int8_t>(nearest_of_linear({shifted(c.r), shifted(c.g), shifted(c.b)}));
+        continue;
+      }
+      // Pictures drawn with few colours repeat them: the last answer is kept.
+      const std::uint32_t rgb = static_cast<std::uint32_t>(p.r) << 24 |
+                                static_cast<std::uint32_t>(p.g) << 16 |
+                                static_cast<std::uint32_t>(p.b) << 8 | p.a;
+      if (rgb != last_rgb || last_colour < 0) {
+        last_rgb = rgb;
+        last_colour = nearest_of_linear(over_black(p));
+      }
+      picture.colours[at(x, y)] = static_cast<std::int8_t>(last_colour);
+    }
+  }
+  return picture;
+}
+
+std::size_t merge_small_areas(MappedPicture& picture, std::size_t max_pixels) {
+  const int w = picture.place.width, h = picture.place.height;
+  const std::size_t count = picture.colours.size();
+  std::vector<int> label(count, -1);
+  std::vector<std::int8_t> result = picture.colours;
+  std::vector<std::size_t> area;
+  std::size_t changed = 0;
+  for (std::size_t start = 0; start < count; ++start) {
+    if (label[start] >= 0 || picture.colours[start] == transparent) continue;
+    const int id = static_cast<int>(start);
+    const std::int8_t colour = picture.colours[start];
+    area.clear();
+    area.push_back(start);
+    label[start] = id;
+    std::array<std::size_t, 16> neighbours{};
+    for (std::size_t k = 0; k < area.size(); ++k) {
+      const std::size_t i = area[k];
+      const int x = static_cast<int>(i % static_cast<std::size_t>(w));
+      const int y = static_cast<int>(i / static_cast<std::size_t>(w));
+      const std::array<std::pair<int, int>, 4> around = {
+          {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}};
+      for (auto [nx, ny] : around) {
+        if (nx < 0 || ny < 0 || nx >= w || ny >= h) continue;
+        const std::size_t n = static_cast<std::size_t>(ny) * static_cast<std::size_t>(w) +
+                              static_cast<std::size_t>(nx);
+        const std::int8_t other = picture.colours[n];
+        if (other == colour) {
+          if (label[n] < 0) {
+            label[n] = id;
+            area.push_back(n);
+          }
+        } else if (other != transparent) {
+          ++neighbours[static_cast<std::size_t>(other)];
+        }
+      }
+    }
+    if (area.size() > max_pixels) continue;
+    const auto most = std::max_element(neighbours.begin(), neighbours.end());
+    if (*most == 0) continue;
+    const auto into = static_cast<std::int8_t>(most - neighbours.begin());
+    for (std::size_t i : area) result[i] = into;
+    changed += area.size();
+  }
+  picture.colours = std::move(result);
+  return changed;
+}
+
+std::int8_t cleared_canvas_colour(int x, int y) {
+  if (x < canvas_left || x > canvas_right || y < canvas_top || y > canvas_bottom)
+    return transparent;
+  if (x == canvas_left || x == canvas_right || y == canvas_top || y == canvas_bottom) return 15;
+  return 0;
+}
+
+std::vector<PictureSegment> picture_segments(const MappedPicture& picture) {
+  return SegmentFinder(picture).find();
+}
+
+std::size_t row_run_count(const MappedPicture& picture) {
+  const Placement& p = picture.place;
+  std::size_t runs = 0;
+  for (int y = p.y; y < p.y + p.height; ++y) {
+    bool in_run = false;
+    std::int8_t run_colour = transparent;
+    for (int x = p.x; x < p.x + p.width; ++x) {
+      const std::int8_t colour = picture.at(x, y);
+      const bool needed = colour != transparent && colour != cleared_canvas_colour(x, y);
+      if (needed && (!in_run || colour != run_colour)) ++runs;
+      in_run = needed;
+      run_colour = colour;
+    }
+  }
+  return runs;
+}
+
+std::string drawing_text(const std::vector<PictureSegment>& segments) {
+  std::string text;
+  text.reserve(segments.size() * 21);
+  for (const PictureSegment& s : segments) {
+    text += format_segment_record(s.x1, s.y1, s.x2, s.y2, s.colour);
+    text += "\r\n";
+  }
+  return text;
+}
+
+std::string palette_listing() {
+  static constexpr char digits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::size_t i = 0; i < Screen::palette.size(); ++i) {
+    const std::uint32_t rgb = Screen::palette[i];
+    std::string hex = "#";
+    for (int shift = 20; shift >= 0; shift -= 4) hex += digits[(rgb >> shift) & 0xF];
+    text += (i < 10 ? " " : "") + std::to_string(i) + "  " + hex + "  " + colour_names[i] + "\n";
+  }
+  return text;
+}
+
+std::string colour_name(int colour) {
+  return colour_names[static_cast<std::size_t>(colour)];
+}
+
+}  // namespace kovarn::author
