@@ -243,11 +243,9 @@ void add_import_command(CLI::App& app) {
   import->add_option("--size", options->size,
                      "WxH: the picture's size in pixels (default: its own, made smaller to fit "
                      "inside the canvas frame; an SVG is scaled to fit it)");
-  import
-      ->add_option("--dither", options->dither,
-                   "for photographs and gradients: diffusion (the default) or ordered")
-      ->expected(0, 1)
-      ->default_str("diffusion");
+  import->add_flag("--dither{diffusion}", options->dither,
+                   "for photographs and gradients: --dither (error diffusion) or "
+                   "--dither=ordered");
   import->add_flag("--palette", options->palette,
                    "lists the 16 colours with their numbers, for a paint program");
   import->add_option("--max-segments", options->max_segments,
