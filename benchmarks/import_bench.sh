@@ -33,11 +33,13 @@ def write_png(path, rows):
 # Line art: a black picture with 300 lines, 40 box outlines and 25 filled shapes.
 random.seed(22)
 art = [[0] * W for _ in range(H)]
-def line(x1, y1, x2, y2, c):
+def line(x1, y1, x2, y2, c):  # Bresenham's lines, as paint programs draw them
     dx, dy = x2 - x1, y2 - y1
     n = max(abs(dx), abs(dy), 1)
     for i in range(n + 1):
-        art[round(y1 + dy * i / n)][round(x1 + dx * i / n)] = c
+        x = x1 + (1 if dx > 0 else -1) * ((2 * i * abs(dx) + n) // (2 * n))
+        y = y1 + (1 if dy > 0 else -1) * ((2 * i * abs(dy) + n) // (2 * n))
+        art[y][x] = c
 for _ in range(25):
     x, y, w, h, c = random.randrange(W - 80), random.randrange(H - 60), random.randrange(10, 80), random.randrange(10, 60), random.randrange(1, 16)
     for yy in range(y, y + h):

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include "console/screen.h"
@@ -141,7 +142,8 @@ struct Run {
 
 class SegmentFinder {
  public:
-  explicit SegmentFinder(const MappedPicture& picture) : picture_(picture) {
+  SegmentFinder(const MappedPicture& picture, bool line_art)
+      : picture_(picture), line_art_(line_art) {
     const Placement& p = picture.place;
     need_.assign(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height), false);
     for (int y = p.y; y < p.y + p.height; ++y) {
@@ -155,7 +157,8 @@ class SegmentFinder {
   std::vector<PictureSegment> find() {
     find_runs();
     choose_runs();
-    return merge_staircases();
+    stamps_.assign(need_.size(), 0);
+    return in_drawing_order(merge_staircases());
   }
 
  private:
@@ -222,7 +225,8 @@ class SegmentFinder {
       ++picks[static_cast<std::size_t>(by_row ? row : column)];
     }
     chosen_.assign(runs_.size(), false);
-    std::vector<std::uint8_t> cover(need_.size(), 0);
+    std::vector<std::uint8_t>& cover = cover_;
+    cover.assign(need_.size(), 0);
     std::vector<int> order;
     for (std::size_t r = 0; r < runs_.size(); ++r) {
       if (picks[r] == 0) continue;
@@ -340,23 +344,48 @@ class SegmentFinder {
                                 const std::vector<bool>& used) const {
     std::vector<int> chain{first};
     int direction = 0;  // +1 forward, -1 backward
+    const int colour = runs_[static_cast<std::size_t>(first)].colour;
+    // A pixel given by its line (row or column) and its place along it.
+    auto foreign = [&](int line, int at) {
+      return rows ? passable(at, line, colour) : passable(line, at, colour);
+    };
     for (;;) {
       const Run& last = runs_[static_cast<std::size_t>(chain.back())];
-      const int line = (rows ? last.y1 : last.x1) + 1;
+      const int line = rows ? last.y1 : last.x1;
       const int start = rows ? last.x1 : last.y1, end = rows ? last.x2 : last.y2;
       int next = -1;
-      if (direction >= 0) {
-        auto found = by_start.find(chain_key(line, end + 1));
-        if (found != by_start.end()) next = found->second;
-        if (next >= 0) direction = 1;
-      }
-      if (next < 0 && direction <= 0) {
-        auto found = by_end.find(chain_key(line, start - 1));
-        if (found != by_end.end()) next = found->second;
-        if (next >= 0) direction = -1;
-      }
+      // The next step of the staircase; where another colour's pixels cross it (drawn over it
+      // in the source), one or two pixels further, or on the line after.
+      auto look = [&](int dir) {
+        const auto& ends = dir > 0 ? by_start : by_end;
+        const int edge = dir > 0 ? end : start;
+        auto at = [&](int next_line, int place) {
+          auto found = ends.find(chain_key(next_line, place));
+          return found == ends.end() ? -1 : found->second;
+        };
+        if (int r = at(line + 1, edge + dir); r >= 0) return r;
+        // Where another line of the colour meets it, the next run may start one step early.
+        if (line_art_) {
+          if (int r = at(line + 1, edge); r >= 0) return r;
+        }
+        // The same line, cut by a crossing.
+        for (int skip = 1; skip <= 2 && foreign(line, edge + dir * skip); ++skip) {
+          if (int r = at(line, edge + dir * (skip + 1)); r >= 0) return r;
+        }
+        for (int skip = 1; skip <= 2; ++skip) {
+          const int place = edge + dir * skip;
+          if (!foreign(line, place) && !foreign(line + 1, place)) break;
+          if (int r = at(line + 1, edge + dir * (skip + 1)); r >= 0) return r;
+        }
+        if (foreign(line + 1, edge + dir)) {
+          if (int r = at(line + 2, edge + 2 * dir); r >= 0) return r;
+        }
+        return -1;
+      };
+      if (direction >= 0 && (next = look(1)) >= 0) direction = 1;
+      if (next < 0 && direction <= 0 && (next = look(-1)) >= 0) direction = -1;
       if (next < 0 || used[static_cast<std::size_t>(next)] ||
-          runs_[static_cast<std::size_t>(next)].colour != last.colour ||
+          runs_[static_cast<std::size_t>(next)].colour != colour ||
           std::find(chain.begin(), chain.end(), next) != chain.end()) {
         return chain;
       }
@@ -364,109 +393,238 @@ class SegmentFinder {
     }
   }
 
-  // -1 when draw_line from (x1, y1) to (x2, y2) puts down exactly the pixels of the runs
-  // chain[i..j], in order; else the index of the run where it leaves them.
-  int first_departure(const std::vector<int>& chain, std::size_t i, std::size_t j, int x1, int y1,
-                      int x2, int y2) const {
-    std::size_t at = i;
-    int left_in_run = runs_[static_cast<std::size_t>(chain[at])].length();
-    int departure = -1;
-    each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
-      if (left_in_run == 0) {
-        ++at;
-        if (at > j) {
-          departure = static_cast<int>(j);
-          return false;
-        }
-        left_in_run = runs_[static_cast<std::size_t>(chain[at])].length();
-      }
-      const Run& here = runs_[static_cast<std::size_t>(chain[at])];
-      if (x < here.x1 || x > here.x2 || y < here.y1 || y > here.y2) {
-        departure = static_cast<int>(at);
-        return false;
-      }
-      --left_in_run;
-      return true;
-    });
-    if (departure < 0 && (at != j || left_in_run != 0)) departure = static_cast<int>(at);
-    return departure;
+  // A pixel of another colour that must be drawn: a segment may pass over it when a segment of
+  // its own colour is drawn later.
+  bool bridgeable(int x, int y, int colour) const {
+    if (!line_art_) return false;
+    const Placement& p = picture_.place;
+    if (x < p.x || y < p.y || x >= p.x + p.width || y >= p.y + p.height) return false;
+    return needed(x, y) && picture_.at(x, y) != colour;
+  }
+  // A pixel a staircase may step over: one of another colour it may pass over, or one of its
+  // own where another line of the colour meets it.
+  bool passable(int x, int y, int colour) const {
+    return bridgeable(x, y, colour) || (line_art_ && own(x, y, colour));
+  }
+  bool own(int x, int y, int colour) const {
+    const Placement& p = picture_.place;
+    if (x < p.x || y < p.y || x >= p.x + p.width || y >= p.y + p.height) return false;
+    return picture_.at(x, y) == colour;
   }
 
-  // Splits the chain into as few lines as draw_line reproduces, trying the longest first.
-  void fit_lines(const std::vector<int>& chain, bool rows, std::vector<PictureSegment>& out) const {
+  // Whether draw_line from (x1, y1) to (x2, y2) puts down every pixel of the runs chain[i..j]
+  // and otherwise only pixels of their colour, or a few of other colours (then counted in
+  // bridged). -1 when it does; else the index of a run to end the line before.
+  int line_fits(const std::vector<int>& chain, std::size_t i, std::size_t j, int x1, int y1, int x2,
+                int y2, int& bridged) {
+    const int colour = runs_[static_cast<std::size_t>(chain[i])].colour;
+    ++stamp_;
+    bridged = 0;
+    const bool valid = each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
+      if (own(x, y, colour)) {
+        stamps_[index(x, y)] = stamp_;
+        return true;
+      }
+      if (!bridgeable(x, y, colour)) return false;
+      ++bridged;
+      return true;
+    });
+    if (!valid) return static_cast<int>(j);
+    int own_pixels = 0;
+    for (std::size_t k = i; k <= j; ++k) {
+      const Run& run = runs_[static_cast<std::size_t>(chain[k])];
+      own_pixels += run.length();
+      // A pixel off the line is left to another run that covers it too (where two lines of one
+      // colour meet).
+      bool all = true;
+      each_run_pixel(run, [&](int x, int y) {
+        all = all && (stamps_[index(x, y)] == stamp_ || cover_[index(x, y)] >= 2);
+      });
+      if (!all) return static_cast<int>(k);
+    }
+    // Bridges only for lines, where a few pixels of a crossing are drawn over afterwards.
+    if (bridged > 0 && (own_pixels < 6 || bridged * 4 > own_pixels)) return static_cast<int>(j);
+    return -1;
+  }
+
+  // The line over chain[i..j] from the first run's far end to the last's, if draw_line draws it
+  // there (from one end or the other).
+  std::optional<PictureSegment> fitted_line(const std::vector<int>& chain, std::size_t i,
+                                            std::size_t j, bool rows, int& bridged) {
+    const Run& a = runs_[static_cast<std::size_t>(chain[i])];
+    const Run& b = runs_[static_cast<std::size_t>(chain[j])];
+    const Run& a_next = runs_[static_cast<std::size_t>(chain[i + 1])];
+    // Forward when the chain runs towards larger x (along rows) or y (down columns).
+    const bool forward = rows ? a_next.x1 > a.x2 : a_next.y1 > a.y2;
+    PictureSegment line{a.x1, a.y1, b.x1, b.y1, a.colour};
+    if (rows) {
+      line.x1 = forward ? a.x1 : a.x2;
+      line.x2 = forward ? b.x2 : b.x1;
+    } else {
+      line.y1 = forward ? a.y1 : a.y2;
+      line.y2 = forward ? b.y2 : b.y1;
+    }
+    if (line_fits(chain, i, j, line.x1, line.y1, line.x2, line.y2, bridged) < 0) return line;
+    // The same line drawn from its other end rounds its halves the other way.
+    if (line_fits(chain, i, j, line.x2, line.y2, line.x1, line.y1, bridged) < 0) {
+      return PictureSegment{line.x2, line.y2, line.x1, line.y1, line.colour};
+    }
+    return std::nullopt;
+  }
+
+  // Where the line over chain[i..j] (drawn from the chain's start) leaves the chain: the index
+  // of the first run it misses.
+  int departure_of(const std::vector<int>& chain, std::size_t i, std::size_t j, bool rows) {
+    const Run& a = runs_[static_cast<std::size_t>(chain[i])];
+    const Run& b = runs_[static_cast<std::size_t>(chain[j])];
+    const Run& a_next = runs_[static_cast<std::size_t>(chain[i + 1])];
+    const bool forward = rows ? a_next.x1 > a.x2 : a_next.y1 > a.y2;
+    const int x1 = rows ? (forward ? a.x1 : a.x2) : a.x1;
+    const int y1 = rows ? a.y1 : (forward ? a.y1 : a.y2);
+    const int x2 = rows ? (forward ? b.x2 : b.x1) : b.x1;
+    const int y2 = rows ? b.y1 : (forward ? b.y2 : b.y1);
+    int bridged = 0;
+    const int departure = line_fits(chain, i, j, x1, y1, x2, y2, bridged);
+    return departure < 0 ? static_cast<int>(j) : departure;
+  }
+
+  // Splits the chain into as few lines as draw_line reproduces: from each start, the whole rest
+  // of the chain, else shorter parts, each ending before the run the last line tried left.
+  void fit_lines(const std::vector<int>& chain, bool rows, std::vector<PictureSegment>& out) {
     std::size_t i = 0;
     while (i < chain.size()) {
-      std::size_t j = chain.size() - 1;
-      bool placed = false;
-      while (j > i) {
-        const Run& a = runs_[static_cast<std::size_t>(chain[i])];
-        const Run& b = runs_[static_cast<std::size_t>(chain[j])];
-        // The chain's two far ends: the first run's end away from the second, and the last's.
-        const Run& a_next = runs_[static_cast<std::size_t>(chain[i + 1])];
-        const bool forward = rows ? a_next.x1 > a.x2 : a_next.y1 > a.y2;
-        int x1, y1, x2, y2;
-        if (rows) {
-          x1 = forward ? a.x1 : a.x2;
-          y1 = a.y1;
-          x2 = forward ? b.x2 : b.x1;
-          y2 = b.y1;
+      std::optional<PictureSegment> best;
+      int best_bridged = 0;
+      std::size_t best_j = i;
+      int bridged = 0;
+      if (i + 1 < chain.size()) {
+        if (auto whole = fitted_line(chain, i, chain.size() - 1, rows, bridged)) {
+          best = whole;
+          best_bridged = bridged;
+          best_j = chain.size() - 1;
         } else {
-          x1 = a.x1;
-          y1 = forward ? a.y1 : a.y2;
-          x2 = b.x1;
-          y2 = forward ? b.y2 : b.y1;
+          // Shorter: before the run where the last line tried left the chain, or by halves.
+          std::size_t j = chain.size() - 1;
+          while (!best && j > i + 1) {
+            const int departure = departure_of(chain, i, j, rows);
+            j = std::min(
+                j - 1, static_cast<std::size_t>(std::max(departure - 1, static_cast<int>(i) + 1)));
+            if (auto line = fitted_line(chain, i, j, rows, bridged)) {
+              best = line;
+              best_bridged = bridged;
+              best_j = j;
+            }
+          }
         }
-        int departure = first_departure(chain, i, j, x1, y1, x2, y2);
-        if (departure < 0) {
-          out.push_back({x1, y1, x2, y2, a.colour});
-          placed = true;
-          break;
-        }
-        // The same line drawn from its other end rounds its halves the other way.
-        if (first_departure_reversed(chain, i, j, x2, y2, x1, y1)) {
-          out.push_back({x2, y2, x1, y1, a.colour});
-          placed = true;
-          break;
-        }
-        j = std::min(j - 1, static_cast<std::size_t>(std::max(departure - 1, static_cast<int>(i))));
-        if (j <= i) break;
       }
-      if (!placed) {
+      if (!best) {
         const Run& run = runs_[static_cast<std::size_t>(chain[i])];
         out.push_back({run.x1, run.y1, run.x2, run.y2, run.colour});
         ++i;
-      } else {
-        i = j + 1;
+        continue;
       }
+      if (best_bridged > 0) bridging_.push_back(out.size());
+      out.push_back(*best);
+      i = best_j + 1;
     }
   }
 
-  // True when draw_line from (x1, y1) to (x2, y2) puts down exactly the pixels of chain[i..j].
-  bool first_departure_reversed(const std::vector<int>& chain, std::size_t i, std::size_t j, int x1,
-                                int y1, int x2, int y2) const {
-    std::size_t total = 0;
-    for (std::size_t k = i; k <= j; ++k) {
-      total += static_cast<std::size_t>(runs_[static_cast<std::size_t>(chain[k])].length());
+  // The lines that pass over other colours' pixels go first, each before the lines that draw
+  // those pixels in their own colour where that can be (a line drawn over another in the
+  // source comes after it); then every other segment. The order is checked by drawing it, and
+  // a pixel still wrong gets a segment of its own at the end.
+  std::vector<PictureSegment> in_drawing_order(const std::vector<PictureSegment>& segments) {
+    std::vector<bool> is_bridging(segments.size(), false);
+    for (std::size_t s : bridging_) is_bridging[s] = true;
+    // Which bridging lines draw each bridged pixel in its own colour.
+    std::vector<std::vector<std::size_t>> owners(need_.size());
+    std::vector<std::vector<std::size_t>> over(bridging_.size());  // pixels each line bridges
+    for (std::size_t b = 0; b < bridging_.size(); ++b) {
+      const PictureSegment& s = segments[bridging_[b]];
+      each_line_pixel(s.x1, s.y1, s.x2, s.y2, [&](int x, int y) {
+        if (own(x, y, s.colour)) {
+          owners[index(x, y)].push_back(b);
+        } else {
+          over[b].push_back(index(x, y));
+        }
+        return true;
+      });
     }
-    std::size_t drawn = 0;
-    const bool all_inside = each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
-      for (std::size_t k = i; k <= j; ++k) {
-        const Run& r = runs_[static_cast<std::size_t>(chain[k])];
-        if (x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2) {
-          ++drawn;
-          return true;
+    // Kahn's order over "bridges a pixel that the other draws"; what a cycle leaves goes last.
+    std::vector<std::vector<std::size_t>> after(bridging_.size());
+    std::vector<int> waiting(bridging_.size(), 0);
+    for (std::size_t b = 0; b < bridging_.size(); ++b) {
+      for (std::size_t pixel : over[b]) {
+        for (std::size_t o : owners[pixel]) {
+          if (o == b) continue;
+          after[b].push_back(o);
+          ++waiting[o];
         }
       }
-      return false;
-    });
-    return all_inside && drawn == total;
+    }
+    std::vector<std::size_t> order;
+    std::vector<bool> placed(bridging_.size(), false);
+    for (std::size_t b = 0; b < bridging_.size(); ++b) {
+      if (waiting[b] == 0) order.push_back(b);
+    }
+    for (std::size_t k = 0; k < order.size(); ++k) {
+      placed[order[k]] = true;
+      for (std::size_t o : after[order[k]]) {
+        if (--waiting[o] == 0) order.push_back(o);
+      }
+    }
+    for (std::size_t b = 0; b < bridging_.size(); ++b) {
+      if (!placed[b]) order.push_back(b);
+    }
+    std::vector<PictureSegment> result;
+    result.reserve(segments.size());
+    for (std::size_t b : order) result.push_back(segments[bridging_[b]]);
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+      if (!is_bridging[s]) result.push_back(segments[s]);
+    }
+    repair(result);
+    return result;
+  }
+
+  // Draws the segments and adds, for every pixel that does not come out in its colour, a run
+  // of such pixels along its row.
+  void repair(std::vector<PictureSegment>& segments) const {
+    const Placement& p = picture_.place;
+    std::vector<std::int8_t> drawn(need_.size(), transparent);
+    for (const PictureSegment& s : segments) {
+      each_line_pixel(s.x1, s.y1, s.x2, s.y2, [&](int x, int y) {
+        drawn[index(x, y)] = static_cast<std::int8_t>(s.colour);
+        return true;
+      });
+    }
+    for (int y = p.y; y < p.y + p.height; ++y) {
+      for (int x = p.x; x < p.x + p.width;) {
+        const std::int8_t colour = picture_.at(x, y);
+        auto wrong = [&](int at) {
+          return needed(at, y) && picture_.at(at, y) == colour && drawn[index(at, y)] != colour;
+        };
+        if (!wrong(x)) {
+          ++x;
+          continue;
+        }
+        int end = x;
+        while (end + 1 < p.x + p.width && wrong(end + 1)) ++end;
+        segments.push_back({x, y, end, y, colour});
+        x = end + 1;
+      }
+    }
   }
 
   const MappedPicture& picture_;
+  bool line_art_;  // lines may pass over the pixels of lines crossing them
   std::vector<bool> need_;
   std::vector<Run> runs_;
   std::vector<int> row_run_, column_run_;
   std::vector<bool> chosen_;
+  std::vector<std::size_t> bridging_;  // the segments found that pass over other colours
+  std::vector<std::uint8_t> cover_;    // how many chosen runs cover each pixel
+  std::vector<std::uint32_t> stamps_;  // the pixels of the line being tried, by stamp_
+  std::uint32_t stamp_ = 0;
 };
 
 }  // namespace
@@ -729,8 +887,8 @@ std::int8_t cleared_canvas_colour(int x, int y) {
   return 0;
 }
 
-std::vector<PictureSegment> picture_segments(const MappedPicture& picture) {
-  return SegmentFinder(picture).find();
+std::vector<PictureSegment> picture_segments(const MappedPicture& picture, bool line_art) {
+  return SegmentFinder(picture, line_art).find();
 }
 
 std::size_t row_run_count(const MappedPicture& picture) {

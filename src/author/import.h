@@ -101,10 +101,11 @@ struct PictureSegment {
 // showing a picture leaves the pixel as it was (outside the canvas).
 std::int8_t cleared_canvas_colour(int x, int y);
 
-// Segments that draw every opaque pixel the cleared canvas does not already show, each segment
-// over pixels of its own colour only: runs along rows and columns, and straight lines of one
-// colour where the runs make a staircase.
-std::vector<PictureSegment> picture_segments(const MappedPicture& picture);
+// Segments that draw every opaque pixel the cleared canvas does not already show, and no other
+// pixel in another colour than its own once all are drawn in their order: runs along rows and
+// columns, and straight lines of one colour where the runs make a staircase. With line_art, a
+// line may pass over a few pixels of lines that cross it, drawn over it afterwards.
+std::vector<PictureSegment> picture_segments(const MappedPicture& picture, bool line_art = true);
 
 // One segment per run of one colour along each row: the simple count that picture_segments
 // stays below.

@@ -187,7 +187,7 @@ int run_import(const ImportOptions& options) {
   Prepared prepared = prepare(options, *bytes, kind == ".SVG", *dither, at, size);
   if (!prepared.image) return 1;
   MappedPicture picture = map_colours(*prepared.image, prepared.place, *dither);
-  std::vector<PictureSegment> segments = picture_segments(picture);
+  std::vector<PictureSegment> segments = picture_segments(picture, *dither == Dither::none);
   const std::size_t reference = row_run_count(picture);
   std::size_t merged = 0;
   if (options.simplify) {
@@ -195,7 +195,7 @@ int run_import(const ImportOptions& options) {
     for (std::size_t area = options.max_segments == 0 ? 4 : 1;; area *= 2) {
       if (options.max_segments != 0 && segments.size() <= options.max_segments) break;
       merged += merge_small_areas(picture, area);
-      segments = picture_segments(picture);
+      segments = picture_segments(picture, *dither == Dither::none);
       if (options.max_segments == 0 || area > picture.colours.size()) break;
     }
   }

@@ -279,6 +279,35 @@ TEST_F(Import, LineArtKeepsOneSegmentALine) {
   EXPECT_GT(reference_runs(expected), 4 * lines.size());
 }
 
+// Lines crossing each other, each drawn over the ones before in another colour: each still
+// comes back as about one segment, drawn under the lines that cross it.
+TEST_F(Import, CrossingLinesStayWhole) {
+  Screen screen;
+  screen.open_screen();
+  std::vector<PictureSegment> lines;
+  for (int i = 0; i < 10; ++i) {
+    lines.push_back({41 + i * 50, 5, 140 + i * 45, 235, 1 + i % 15});        // falling to the right
+    lines.push_back({41, 20 + i * 22, 600, 30 + i * 19, 2 + (i + 7) % 14});  // across
+  }
+  for (const PictureSegment& s : lines) screen.draw_line(s.x1, s.y1, s.x2, s.y2, s.colour);
+  SourceImage image = blank(561, 243);
+  for (int y = 1; y <= 243; ++y) {
+    for (int x = 41; x <= 601; ++x) {
+      if (screen.pixel(x, y) != 0) set(image, x - 41, y - 1, rgba_of(screen.pixel(x, y)));
+    }
+  }
+  write_file(dir_ / "crossing.png", png_of(image));
+  MappedPicture expected{{41, 1, 561, 243}, {}};
+  for (const Rgba& p : image.pixels) {
+    expected.colours.push_back(p.a == 0 ? transparent
+                                        : static_cast<std::int8_t>(nearest_colour(p.r, p.g, p.b)));
+  }
+  import_and_compare("crossing.png", {}, expected);
+  // 100 crossings would split the lines into 120 pieces or more; a few pixels may need a
+  // segment of their own where a line cannot be drawn over one that crosses it.
+  EXPECT_LE(record_count(drawing_), lines.size() + lines.size() / 2) << drawing_;
+}
+
 const char* const line_art_svg =
     R"(<svg xmlns="http://www.w3.org/2000/svg" width="280" height="120">
   <line x1="10" y1="10" x2="270" y2="10" stroke="#FFFF55" stroke-width="1"/>
