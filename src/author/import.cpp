@@ -158,7 +158,9 @@ class SegmentFinder {
     find_runs();
     choose_runs();
     stamps_.assign(need_.size(), 0);
-    return in_drawing_order(merge_staircases());
+    std::vector<PictureSegment> segments = merge_staircases();
+    join_pieces(segments);
+    return in_drawing_order(segments);
   }
 
  private:
@@ -369,10 +371,10 @@ class SegmentFinder {
           if (int r = at(line + 1, edge); r >= 0) return r;
         }
         // The same line, cut by a crossing.
-        for (int skip = 1; skip <= 2 && foreign(line, edge + dir * skip); ++skip) {
+        for (int skip = 1; skip <= 4 && foreign(line, edge + dir * skip); ++skip) {
           if (int r = at(line, edge + dir * (skip + 1)); r >= 0) return r;
         }
-        for (int skip = 1; skip <= 2; ++skip) {
+        for (int skip = 1; skip <= 4; ++skip) {
           const int place = edge + dir * skip;
           if (!foreign(line, place) && !foreign(line + 1, place)) break;
           if (int r = at(line + 1, edge + dir * (skip + 1)); r >= 0) return r;
@@ -529,13 +531,195 @@ class SegmentFinder {
     }
   }
 
+  // Whether the line from (x1, y1) to (x2, y2) may replace the segments given: it draws only
+  // their colour's pixels or a few it may pass over, and each of their pixels it leaves out is
+  // covered by another run too.
+  bool line_replaces(const std::vector<const PictureSegment*>& pieces, int x1, int y1, int x2,
+                     int y2) {
+    const int colour = pieces.front()->colour;
+    ++stamp_;
+    int bridged = 0, drawn = 0;
+    const bool valid = each_line_pixel(x1, y1, x2, y2, [&](int x, int y) {
+      ++drawn;
+      if (own(x, y, colour)) {
+        stamps_[index(x, y)] = stamp_;
+        return true;
+      }
+      ++bridged;
+      return bridgeable(x, y, colour);
+    });
+    if (!valid || bridged * 4 > drawn) return false;
+    for (const PictureSegment* piece : pieces) {
+      const bool kept =
+          each_line_pixel(piece->x1, piece->y1, piece->x2, piece->y2, [&](int x, int y) {
+            return stamps_[index(x, y)] == stamp_ || !own(x, y, colour) || cover_[index(x, y)] >= 2;
+          });
+      if (!kept) return false;
+    }
+    return true;
+  }
+
+  // The segments that continue the line from (ox, oy) through (fx, fy) beyond its far end,
+  // each with its own far end: one starting within a few pixels of the last end, of the same
+  // colour, its far end within a pixel or two of the line so far and farther along it.
+  std::vector<std::pair<std::size_t, std::pair<int, int>>> continuing(
+      const std::vector<PictureSegment>& segments, const std::vector<bool>& gone,
+      const std::unordered_multimap<std::int64_t, std::size_t>& ends, std::size_t s, int ox, int oy,
+      int fx, int fy) const {
+    constexpr int reach = 4;       // how far the next piece may start from the last one's end
+    constexpr double aside = 1.5;  // how far its end may lie from the line so far
+    constexpr std::size_t most = 64;
+    const int colour = segments[s].colour;
+    std::vector<std::pair<std::size_t, std::pair<int, int>>> path;
+    while (path.size() < most) {
+      const double dx = fx - ox, dy = fy - oy, reach_so_far = std::hypot(dx, dy);
+      if (reach_so_far == 0) break;
+      std::optional<std::pair<std::size_t, std::pair<int, int>>> next;
+      for (int ny = fy - reach; ny <= fy + reach && !next; ++ny) {
+        for (int nx = fx - reach; nx <= fx + reach && !next; ++nx) {
+          auto [first, last] = ends.equal_range(end_key(nx, ny));
+          for (auto it = first; it != last && !next; ++it) {
+            const std::size_t t = it->second;
+            if (t == s || gone[t] || segments[t].colour != colour) continue;
+            if (std::any_of(path.begin(), path.end(),
+                            [&](const auto& p) { return p.first == t; })) {
+              continue;
+            }
+            const PictureSegment& piece = segments[t];
+            // The end met must be this one; the far end continues the line.
+            const bool met_first = piece.x1 == nx && piece.y1 == ny;
+            const bool met_second = piece.x2 == nx && piece.y2 == ny;
+            if (!met_first && !met_second) continue;
+            const int qx = met_first ? piece.x2 : piece.x1, qy = met_first ? piece.y2 : piece.y1;
+            const double qdx = qx - ox, qdy = qy - oy;
+            if (std::hypot(qdx, qdy) <= reach_so_far) continue;
+            if (std::abs(dx * qdy - dy * qdx) / reach_so_far > aside) continue;
+            next = std::pair(t, std::pair(qx, qy));
+          }
+        }
+      }
+      if (!next) break;
+      path.push_back(*next);
+      fx = next->second.first;
+      fy = next->second.second;
+    }
+    return path;
+  }
+
+  static std::int64_t end_key(int x, int y) { return static_cast<std::int64_t>(y) * 4096 + x; }
+
+  // Pieces of one straight line of one colour, left apart where it met another line of its
+  // colour or where draw_line between a piece's ends rounds otherwise, joined into one segment:
+  // from each segment, longest first, the pieces that continue it within a few pixels of its
+  // direction, as many of them as one line draws.
+  void join_pieces(std::vector<PictureSegment>& segments) {
+    if (!line_art_) return;
+    std::unordered_multimap<std::int64_t, std::size_t> ends;
+    auto key = end_key;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      ends.emplace(key(segments[k].x1, segments[k].y1), k);
+      ends.emplace(key(segments[k].x2, segments[k].y2), k);
+    }
+    auto length = [](const PictureSegment& s) {
+      return std::max(std::abs(s.x2 - s.x1), std::abs(s.y2 - s.y1));
+    };
+    std::vector<std::size_t> order(segments.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = k;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+      return length(segments[a]) > length(segments[b]);
+    });
+    std::vector<bool> gone(segments.size(), false);
+    for (std::size_t s : order) {
+      if (gone[s] || length(segments[s]) < 2) continue;
+      // First the whole line through every piece that continues it at either end, whose ends are
+      // likely the ends the line was drawn between.
+      {
+        const PictureSegment here = segments[s];
+        const auto forward =
+            continuing(segments, gone, ends, s, here.x1, here.y1, here.x2, here.y2);
+        const auto backward =
+            continuing(segments, gone, ends, s, here.x2, here.y2, here.x1, here.y1);
+        if (!forward.empty() && !backward.empty()) {
+          std::vector<const PictureSegment*> pieces{&segments[s]};
+          for (const auto& p : forward) pieces.push_back(&segments[p.first]);
+          for (const auto& p : backward) pieces.push_back(&segments[p.first]);
+          const auto [ax, ay] = backward.back().second;
+          const auto [bx, by] = forward.back().second;
+          std::optional<PictureSegment> line;
+          if (line_replaces(pieces, ax, ay, bx, by)) {
+            line = PictureSegment{ax, ay, bx, by, here.colour};
+          } else if (line_replaces(pieces, bx, by, ax, ay)) {
+            line = PictureSegment{bx, by, ax, ay, here.colour};
+          }
+          if (line) {
+            for (const auto& p : forward) gone[p.first] = true;
+            for (const auto& p : backward) gone[p.first] = true;
+            segments[s] = *line;
+            ends.emplace(key(line->x1, line->y1), s);
+            ends.emplace(key(line->x2, line->y2), s);
+          }
+        }
+      }
+      // Its second end's side, then its first's: the end it grows at and the end that stays.
+      int far_x = segments[s].x2, far_y = segments[s].y2;
+      int near_x = segments[s].x1, near_y = segments[s].y1;
+      for (int side = 0; side < 2; ++side) {
+        if (side == 1) {
+          std::swap(far_x, near_x);
+          std::swap(far_y, near_y);
+        }
+        for (;;) {
+          const PictureSegment here = segments[s];
+          const int ox = near_x, oy = near_y;
+          int fx = far_x, fy = far_y;
+          const auto path = continuing(segments, gone, ends, s, ox, oy, fx, fy);
+          bool joined = false;
+          for (std::size_t m = path.size(); m >= 1 && !joined; --m) {
+            std::vector<const PictureSegment*> pieces{&segments[s]};
+            for (std::size_t k = 0; k < m; ++k) pieces.push_back(&segments[path[k].first]);
+            const auto [ex, ey] = path[m - 1].second;
+            PictureSegment line = here;
+            if (line_replaces(pieces, ox, oy, ex, ey)) {
+              line = {ox, oy, ex, ey, here.colour};
+            } else if (line_replaces(pieces, ex, ey, ox, oy)) {
+              line = {ex, ey, ox, oy, here.colour};
+            } else {
+              continue;
+            }
+            far_x = ex;
+            far_y = ey;
+            for (std::size_t k = 0; k < m; ++k) gone[path[k].first] = true;
+            segments[s] = line;
+            ends.emplace(key(line.x1, line.y1), s);
+            ends.emplace(key(line.x2, line.y2), s);
+            joined = true;
+          }
+          if (!joined) break;
+        }
+      }
+    }
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      if (!gone[k]) segments[kept++] = segments[k];
+    }
+    segments.resize(kept);
+  }
+
   // The lines that pass over other colours' pixels go first, each before the lines that draw
   // those pixels in their own colour where that can be (a line drawn over another in the
   // source comes after it); then every other segment. The order is checked by drawing it, and
   // a pixel still wrong gets a segment of its own at the end.
   std::vector<PictureSegment> in_drawing_order(const std::vector<PictureSegment>& segments) {
     std::vector<bool> is_bridging(segments.size(), false);
-    for (std::size_t s : bridging_) is_bridging[s] = true;
+    bridging_.clear();
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      const PictureSegment& s = segments[k];
+      each_line_pixel(s.x1, s.y1, s.x2, s.y2, [&](int x, int y) {
+        if (!own(x, y, s.colour)) is_bridging[k] = true;
+        return !is_bridging[k];
+      });
+      if (is_bridging[k]) bridging_.push_back(k);
+    }
     // Which bridging lines draw each bridged pixel in its own colour.
     std::vector<std::vector<std::size_t>> owners(need_.size());
     std::vector<std::vector<std::size_t>> over(bridging_.size());  // pixels each line bridges
