@@ -90,40 +90,78 @@ class SegmentFinder {
     const std::size_t count = need_.size();
     row_run_.assign(count, -1);
     column_run_.assign(count, -1);
-    auto add_run = [&](int a, int b, int fixed, bool horizontal, int colour) {
-      // Cut to the needed pixels.
-      auto is_needed = [&](int t) { return horizontal ? needed(t, fixed) : needed(fixed, t); };
-      while (a <= b && !is_needed(a)) ++a;
-      while (b >= a && !is_needed(b)) --b;
-      if (a > b) return;
-      const int id = static_cast<int>(runs_.size());
-      runs_.push_back(horizontal ? Run{a, fixed, b, fixed, colour}
-                                 : Run{fixed, a, fixed, b, colour});
-      for (int t = a; t <= b; ++t) {
-        if (horizontal) {
-          row_run_[index(t, fixed)] = id;
-        } else {
-          column_run_[index(fixed, t)] = id;
-        }
-      }
+    for (int y = p.y; y < p.y + p.height; ++y) runs_of_line(true, y, p.x, p.x + p.width);
+    for (int x = p.x; x < p.x + p.width; ++x) runs_of_line(false, x, p.y, p.y + p.height);
+  }
+
+  // The runs of one row (or column) from..to-1: stretches of one colour; with line art, a
+  // stretch goes on past a few pixels of other colours drawn over it where its colour comes
+  // back after them.
+  void runs_of_line(bool horizontal, int fixed, int from, int to) {
+    auto colour_at = [&](int t) {
+      return horizontal ? picture_.at(t, fixed) : picture_.at(fixed, t);
     };
-    for (int y = p.y; y < p.y + p.height; ++y) {
-      for (int x = p.x; x < p.x + p.width;) {
-        const std::int8_t colour = picture_.at(x, y);
-        int end = x;
-        while (end + 1 < p.x + p.width && picture_.at(end + 1, y) == colour) ++end;
-        if (colour != transparent) add_run(x, end, y, true, colour);
-        x = end + 1;
-      }
+    auto needed_at = [&](int t) { return horizontal ? needed(t, fixed) : needed(fixed, t); };
+    struct Stretch {
+      int a, b;
+      std::int8_t colour;
+    };
+    std::vector<Stretch> stretches;
+    for (int t = from; t < to;) {
+      const std::int8_t colour = colour_at(t);
+      int end = t;
+      while (end + 1 < to && colour_at(end + 1) == colour) ++end;
+      stretches.push_back({t, end, colour});
+      t = end + 1;
     }
-    for (int x = p.x; x < p.x + p.width; ++x) {
-      for (int y = p.y; y < p.y + p.height;) {
-        const std::int8_t colour = picture_.at(x, y);
-        int end = y;
-        while (end + 1 < p.y + p.height && picture_.at(x, end + 1) == colour) ++end;
-        if (colour != transparent) add_run(y, end, x, false, colour);
-        y = end + 1;
+    constexpr int widest_gap = 4;
+    std::vector<bool> merged(stretches.size(), false);
+    for (std::size_t k = 0; k < stretches.size(); ++k) {
+      const Stretch& first = stretches[k];
+      if (merged[k] || first.colour == transparent) continue;
+      int end = first.b, own_pixels = first.b - first.a + 1, bridged = 0;
+      for (std::size_t next = k + 1; line_art_ && next < stretches.size();) {
+        // Other colours' stretches, every pixel of them drawn, up to the colour's return.
+        std::size_t back = next;
+        int gap = 0;
+        bool drawn = true;
+        while (back < stretches.size() && stretches[back].colour != first.colour &&
+               stretches[back].colour != transparent && gap <= widest_gap) {
+          for (int t = stretches[back].a; t <= stretches[back].b; ++t)
+            drawn = drawn && needed_at(t);
+          gap += stretches[back].b - stretches[back].a + 1;
+          ++back;
+        }
+        if (back == next || back >= stretches.size() || !drawn || gap > widest_gap ||
+            stretches[back].colour != first.colour || (bridged + gap) * 4 > own_pixels) {
+          break;
+        }
+        merged[back] = true;
+        bridged += gap;
+        own_pixels += stretches[back].b - stretches[back].a + 1;
+        end = stretches[back].b;
+        next = back + 1;
       }
+      add_run(first.a, end, fixed, horizontal, first.colour);
+    }
+  }
+
+  // A run from a to b of the colour: cut to its first and last needed pixel of the colour, and
+  // the run of each of its own pixels.
+  void add_run(int a, int b, int fixed, bool horizontal, int colour) {
+    auto counts = [&](int t) {
+      const int x = horizontal ? t : fixed, y = horizontal ? fixed : t;
+      return needed(x, y) && picture_.at(x, y) == colour;
+    };
+    while (a <= b && !counts(a)) ++a;
+    while (b >= a && !counts(b)) --b;
+    if (a > b) return;
+    const int id = static_cast<int>(runs_.size());
+    runs_.push_back(horizontal ? Run{a, fixed, b, fixed, colour} : Run{fixed, a, fixed, b, colour});
+    for (int t = a; t <= b; ++t) {
+      const int x = horizontal ? t : fixed, y = horizontal ? fixed : t;
+      if (picture_.at(x, y) != colour) continue;
+      (horizontal ? row_run_ : column_run_)[index(x, y)] = id;
     }
   }
 
@@ -146,7 +184,7 @@ class SegmentFinder {
       if (picks[r] == 0) continue;
       chosen_[r] = true;
       order.push_back(static_cast<int>(r));
-      each_run_pixel(runs_[r], [&](int x, int y) { ++cover[index(x, y)]; });
+      each_own_pixel(runs_[r], [&](int x, int y) { ++cover[index(x, y)]; });
     }
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
       return runs_[static_cast<std::size_t>(a)].length() <
@@ -155,13 +193,21 @@ class SegmentFinder {
     for (int r : order) {
       const Run& run = runs_[static_cast<std::size_t>(r)];
       bool spare = true;
-      each_run_pixel(run, [&](int x, int y) {
+      each_own_pixel(run, [&](int x, int y) {
         if (needed(x, y) && cover[index(x, y)] < 2) spare = false;
       });
       if (!spare) continue;
       chosen_[static_cast<std::size_t>(r)] = false;
-      each_run_pixel(run, [&](int x, int y) { --cover[index(x, y)]; });
+      each_own_pixel(run, [&](int x, int y) { --cover[index(x, y)]; });
     }
+  }
+
+  // The pixels of a run in its own colour (a run may pass over a few of other colours).
+  template <class F>
+  void each_own_pixel(const Run& run, F f) const {
+    each_run_pixel(run, [&](int x, int y) {
+      if (picture_.at(x, y) == run.colour) f(x, y);
+    });
   }
 
   template <class F>
@@ -351,7 +397,7 @@ class SegmentFinder {
       // A pixel off the line is left to another run that covers it too (where two lines of one
       // colour meet).
       bool all = true;
-      each_run_pixel(run, [&](int x, int y) {
+      each_own_pixel(run, [&](int x, int y) {
         all = all && (stamps_[index(x, y)] == stamp_ || cover_[index(x, y)] >= 2);
       });
       if (!all) return static_cast<int>(k);
