@@ -47,6 +47,8 @@ class Console {
 
   // One waiting key as text ("" when none; "\0" + scan code for extended keys). Never waits.
   std::string poll_key() { return host_.poll_key(); }
+  // One waiting mouse event, or none. Never waits.
+  std::optional<PointerEvent> poll_pointer() { return host_.poll_pointer(); }
   // Shows the frame and waits for the next key press; takes no key.
   void wait_key();
   // Waits for a key press as wait_key does and takes the key. Ctrl-C or Ctrl-Break prints

@@ -4,6 +4,7 @@
 // code 0, then the PC scan code) for keys such as arrows.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,17 @@ inline constexpr char home = 71, up = 72, page_up = 73, left = 75, right = 77, e
 inline std::string extended_key(char scan_code) {
   return std::string{'\0', scan_code};
 }
+
+// What the mouse did over the screen, in screen pixels: moved, its (left) button pressed or
+// released, or it left the screen. A release outside the screen comes at the nearest pixel on
+// it; a leave has no pixel.
+struct PointerEvent {
+  enum class Kind { move, press, release, leave };
+  Kind kind = Kind::move;
+  int x = 0;
+  int y = 0;
+  bool operator==(const PointerEvent&) const = default;
+};
 
 class Host {
  public:
@@ -43,6 +55,10 @@ class Host {
 
   // Blocks until a key waits, then removes and returns it (used by line entry).
   virtual std::string read_key() = 0;
+
+  // Removes and returns one waiting mouse event; never waits. Front ends without a mouse have
+  // none. Only the editor asks: a front end keeps mouse events only once it has been asked.
+  virtual std::optional<PointerEvent> poll_pointer() { return std::nullopt; }
 
   // A short beep; silent where there is no sound.
   virtual void beep() = 0;

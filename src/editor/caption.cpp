@@ -13,8 +13,13 @@ std::string editor_caption(const EditorState& state) {
          ", colour " + colour;
 }
 
+std::string pointer_caption(const PointerState& pointer) {
+  if (!pointer.over_screen) return {};
+  return " - mouse x " + std::to_string(pointer.x) + ", y " + std::to_string(pointer.y);
+}
+
 void show_editor_caption(Editor& editor, std::string& shown) {
-  std::string caption = editor_caption(editor.state);
+  std::string caption = editor_caption(editor.state) + pointer_caption(editor.pointer);
   if (caption == shown) return;
   shown = std::move(caption);
   editor.console.set_caption(shown);

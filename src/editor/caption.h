@@ -12,7 +12,11 @@ namespace kovarn {
 // "kovarn-gfx - x 300, y 120, step 1, colour 15"; the colour as entered (7.5 stays 7.5).
 std::string editor_caption(const EditorState& state);
 
-// Sets the caption when it differs from shown, the caption set last, which it then updates.
+// " - mouse x 123, y 45" while the mouse is over the screen, else nothing.
+std::string pointer_caption(const PointerState& pointer);
+
+// Sets the caption (with the mouse's part) when it differs from shown, the caption set last, which
+// it then updates.
 void show_editor_caption(Editor& editor, std::string& shown);
 
 }  // namespace kovarn

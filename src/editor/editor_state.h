@@ -32,6 +32,19 @@ std::int64_t drawn_colour(const EditorState& state);
 // True when the colour's text fits the three characters of a segment record's field.
 bool fits_record_field(double colour);
 
+// The mouse over the editor's screen: where it is, and the press that a release ends.
+struct PointerState {
+  bool over_screen = false;  // x and y are the pixel under the mouse
+  int x = 0;
+  int y = 0;
+  bool pressed = false;  // the button went down over the screen and is not yet released
+  // What a click (press and release on one pixel) gives back: the pending start point as it
+  // was before the press.
+  bool was_pending = false;
+  int was_start_x = 0;
+  int was_start_y = 0;
+};
+
 struct Editor {
   // folder is where the editor keeps tmpgfx and finds the drawings named to it (the programs
   // pass the current directory).
@@ -39,6 +52,7 @@ struct Editor {
   Console& console;
   EditorState state;
   DrawingStore store;
+  PointerState pointer;
 };
 
 }  // namespace kovarn

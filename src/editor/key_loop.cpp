@@ -2,10 +2,12 @@
 // and its preview line, and the commands of the keys.
 #include "editor/key_loop.h"
 
+#include <optional>
 #include <string>
 
 #include "editor/caption.h"
 #include "editor/editor_state.h"
+#include "editor/pointer.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -160,6 +162,9 @@ void key_loop(Editor& editor) {
     // for the display's refresh here, which paces the loop.
     editor.console.show();
     paint_cursor(editor, true);
+    while (const std::optional<PointerEvent> event = editor.console.poll_pointer()) {
+      act_on_pointer(editor, *event);
+    }
     if (act_on_key(editor, editor.console.poll_key()) == KeyOutcome::quit) return;
   }
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Real-window test of kovarn-gfx under Xvfb: keys typed on the keyboard move the cursor and
 # place a segment, which the window shows at its scaled place; "U" and a name save it as a
-# drawing file; "M" answered "y" ends the editor with status 0 and removes its scratch file.
+# drawing file; the mouse dragged over the same pixels (after "N") saves the same file, a click
+# moves the cursor, the title shows the pixel under the mouse; "M" answered "y" ends the editor
+# with status 0 and removes its scratch file.
 # Usage: editor_window_test.sh KOVARN KOVARN_GFX REPO_DIR
 set -euo pipefail
 
@@ -60,6 +62,46 @@ for point in "321 120" "310 119" "310 121"; do
   [ "$colour" = 000000 ] || fail "pixel ($px, $py) beside the segment shows #$colour, expected black"
 done
 echo "editor_window_test: segment drawn and saved (window ${WIDTH}x${HEIGHT}, scale $scale)"
+
+# The mouse at a screen pixel: the middle of its scaled block in the window.
+mouse_to() { xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)); }
+drag() {
+  mouse_to "$1" "$2"
+  xdotool mousedown 1
+  mouse_to $((($1 + $3) / 2)) $((($2 + $4) / 2))
+  mouse_to "$3" "$4"
+  xdotool mouseup 1
+  sleep 0.2
+}
+# saved NAME EXPECTED: "U", the name, Enter, and the file must hold EXPECTED.
+saved() {
+  press "u$1"
+  xdotool key --window "$window" Return
+  for _ in $(seq 50); do
+    [ -f "$drawings/$1.gfx" ] && break
+    sleep 0.1
+  done
+  [ "$(cat "$drawings/$1.gfx" 2>/dev/null)" = "$2" ] ||
+    fail "$1.gfx holds '$(od -c "$drawings/$1.gfx" | head -n4)', expected '$2'"
+}
+
+# A new canvas, then the same segment dragged with the mouse: the same drawing file.
+press n
+drag 300 120 320 120
+saved mouse "$expected"
+cmp -s "$drawings/mouse.gfx" "$drawings/line.gfx" || fail "the dragged segment's file differs from the keys'"
+mouse_to 123 45
+sleep 0.3
+title=$(xdotool getwindowname "$window")
+[[ "$title" == *"mouse x 123, y 45"* ]] || fail "the title '$title' does not show the mouse at 123, 45"
+# A slanting drag, and a click that moves the cursor for "T", five "D", "T".
+drag 100 50 200 80
+mouse_to 400 200
+xdotool click 1
+sleep 0.2
+press tdddddt
+saved mouse2 $'300 120 320 120 015\r\n100 050 200 080 015\r\n400 200 405 200 015\r'
+echo "editor_window_test: mouse drags and clicks saved as the keys would"
 
 # Quit: "M", "y", Enter. The editor may end on the key press, so the key release can find the
 # window gone: the exit status below is what counts.

@@ -30,7 +30,8 @@ constexpr std::size_t key_buffer_limit = 256;  // further keys are dropped until
 constexpr int beep_rate = 22050;
 constexpr int beep_pitch = 880;
 constexpr int beep_milliseconds = 100;
-constexpr std::size_t caption_limit = 255;  // characters of a caption shown in the title bar
+constexpr std::size_t caption_limit = 255;         // characters of a caption shown in the title bar
+constexpr std::size_t pointer_buffer_limit = 256;  // further mouse events push out the oldest
 
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -201,6 +202,10 @@ struct SdlHost::Window {
   SdlPtr<SDL_Texture> texture;
   std::deque<std::string> keys;
   std::uint64_t presses = 0;  // key presses seen so far, for wait_key
+  // Mouse events, kept once the program has asked for them; moves in a row come as the last.
+  bool pointer_wanted = false;
+  bool button_down = false;  // the left button went down over the screen
+  std::deque<PointerEvent> pointer_events;
 
   // Shift, Ctrl and Alt at a wait (wait_key): a modifier pressed during the wait, with no other
   // key since; and the modifier of the press that ended a wait, while it is still held, with
@@ -243,6 +248,8 @@ struct SdlHost::Window {
   void handle(const SDL_Event& event);
   void handle_press(const SDL_KeyboardEvent& press);
   void handle_release(const SDL_KeyboardEvent& release);
+  void handle_mouse(PointerEvent::Kind kind, int window_x, int window_y);
+  void add_pointer_event(const PointerEvent& event);
   void toggle_full_screen();
   void add_keys(std::string_view text);
   void wait_for_event();
@@ -347,6 +354,54 @@ void SdlHost::Window::handle_release(const SDL_KeyboardEvent& release) {
   if (waiting && SDL_GetKeyboardFocus() == window.get()) ++presses;
 }
 
+void SdlHost::Window::add_pointer_event(const PointerEvent& event) {
+  if (!pointer_wanted) return;
+  if (event.kind == PointerEvent::Kind::move && !pointer_events.empty() &&
+      pointer_events.back().kind == PointerEvent::Kind::move) {
+    pointer_events.back() = event;
+    return;
+  }
+  if (pointer_events.size() >= pointer_buffer_limit) pointer_events.pop_front();
+  pointer_events.push_back(event);
+}
+
+// A mouse event at a point of the window, as the screen pixel it falls on: through the
+// window's pixel density, the frame's place and its scale. A release beyond the screen comes at
+// the nearest pixel on it; a move beyond it is a leave (unless the button is down).
+void SdlHost::Window::handle_mouse(PointerEvent::Kind kind, int window_x, int window_y) {
+  int window_w = 0, window_h = 0, output_w = 0, output_h = 0;
+  SDL_GetWindowSize(window.get(), &window_w, &window_h);
+  SDL_GetRendererOutputSize(renderer.get(), &output_w, &output_h);
+  if (window_w <= 0 || window_h <= 0) return;
+  const SDL_Rect place = frame_place(output_w, output_h);
+  const double output_x = static_cast<double>(window_x) * output_w / window_w;
+  const double output_y = static_cast<double>(window_y) * output_h / window_h;
+  const int x = static_cast<int>(std::floor((output_x - place.x) * Screen::width / place.w));
+  const int y = static_cast<int>(std::floor((output_y - place.y) * Screen::height / place.h));
+  const bool on_screen = x >= 0 && x < Screen::width && y >= 0 && y < Screen::height;
+  const PointerEvent at{kind, std::clamp(x, 0, Screen::width - 1),
+                        std::clamp(y, 0, Screen::height - 1)};
+  switch (kind) {
+    case PointerEvent::Kind::press:
+      if (!on_screen) return;
+      button_down = true;
+      add_pointer_event(at);
+      return;
+    case PointerEvent::Kind::release:
+      if (!button_down) return;
+      button_down = false;
+      add_pointer_event(at);
+      return;
+    default:
+      if (on_screen || button_down) {
+        add_pointer_event({PointerEvent::Kind::move, at.x, at.y});
+      } else {
+        add_pointer_event({PointerEvent::Kind::leave, 0, 0});
+      }
+      return;
+  }
+}
+
 void SdlHost::Window::handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
@@ -360,10 +415,23 @@ void SdlHost::Window::handle(const SDL_Event& event) {
     case SDL_TEXTINPUT:
       add_keys(cp437_of_text(event.text.text));
       break;
+    case SDL_MOUSEMOTION:
+      handle_mouse(PointerEvent::Kind::move, event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.button == SDL_BUTTON_LEFT) {
+        handle_mouse(event.type == SDL_MOUSEBUTTONDOWN ? PointerEvent::Kind::press
+                                                       : PointerEvent::Kind::release,
+                     event.button.x, event.button.y);
+      }
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
         present();
+      } else if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
+        if (!button_down) add_pointer_event({PointerEvent::Kind::leave, 0, 0});
       } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         modifier_down = SDL_SCANCODE_UNKNOWN;
         discard_while_held = SDL_SCANCODE_UNKNOWN;
@@ -492,6 +560,15 @@ std::string SdlHost::poll_key() {
   std::string key = std::move(w.keys.front());
   w.keys.pop_front();
   return key;
+}
+
+std::optional<PointerEvent> SdlHost::poll_pointer() {
+  Window& w = *window_;
+  w.pointer_wanted = true;
+  if (w.pointer_events.empty()) return std::nullopt;
+  const PointerEvent event = w.pointer_events.front();
+  w.pointer_events.pop_front();
+  return event;
 }
 
 void SdlHost::wait_key() {

@@ -1,7 +1,7 @@
 // The window front end of kovarn and kovarn-gfx: the 640 x 480 screen in a window scaled by a
 // whole factor (Alt+Enter switches to full screen and back), keys from the keyboard (with the
-// user's layout), a beep, and the caption as the window's title. SDL stays inside this folder:
-// the interface below names no SDL type.
+// user's layout), the mouse over the screen, a beep, and the caption as the window's title. SDL
+// stays inside this folder: the interface below names no SDL type.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,9 @@ class SdlHost : public Host {
   // the event queue) for the rest of the frame period.
   void show(const Screen& screen) override;
   std::string poll_key() override;
+  // The left button's presses and releases and the mouse's moves over the 640 x 480 screen (in
+  // its pixels, through the window's scale and borders), kept from the first call on.
+  std::optional<PointerEvent> poll_pointer() override;
   // Waits for a new key press; keys pressed earlier and still waiting do not count. Shift,
   // Ctrl or Alt pressed during the wait is a press of its own: a key pressed while it is held
   // belongs to that press and is discarded (but for Ctrl+C and Ctrl+Break, which wait for the

@@ -29,13 +29,20 @@ EMSCRIPTEN_KEEPALIVE void kovarn_web_key_pressed(kovarn::WebHost* host, const ch
 EMSCRIPTEN_KEEPALIVE void kovarn_web_type(kovarn::WebHost* host, const char* utf8) {
   host->type(utf8);
 }
+
+// kind: 0 move, 1 press, 2 release, 3 leave.
+EMSCRIPTEN_KEEPALIVE void kovarn_web_pointer(kovarn::WebHost* host, int kind, int x, int y) {
+  if (kind < 0 || kind > 3) return;
+  host->pointer({static_cast<kovarn::PointerEvent::Kind>(kind), x, y});
+}
 }
 
 namespace kovarn {
 
 namespace {
 
-constexpr std::size_t key_buffer_limit = 256;  // pressed keys beyond this are dropped
+constexpr std::size_t key_buffer_limit = 256;      // pressed keys beyond this are dropped
+constexpr std::size_t pointer_buffer_limit = 256;  // further mouse events push out the oldest
 
 }  // namespace
 
@@ -108,6 +115,25 @@ void WebHost::wait_key() {
 std::string WebHost::read_key() {
   while (keys_.empty()) wait_for_event();
   return poll_key();
+}
+
+std::optional<PointerEvent> WebHost::poll_pointer() {
+  pointer_wanted_ = true;
+  if (pointer_events_.empty()) return std::nullopt;
+  const PointerEvent event = pointer_events_.front();
+  pointer_events_.pop_front();
+  return event;
+}
+
+void WebHost::pointer(const PointerEvent& event) {
+  if (!pointer_wanted_) return;
+  if (event.kind == PointerEvent::Kind::move && !pointer_events_.empty() &&
+      pointer_events_.back().kind == PointerEvent::Kind::move) {
+    pointer_events_.back() = event;
+    return;
+  }
+  if (pointer_events_.size() >= pointer_buffer_limit) pointer_events_.pop_front();
+  pointer_events_.push_back(event);
 }
 
 void WebHost::beep() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ class WebHost : public Host {
   // earlier and still waiting do not end the wait, keys given to type() do.
   void wait_key() override;
   std::string read_key() override;
+  // Mouse events handed over by pointer(), kept from the first call on.
+  std::optional<PointerEvent> poll_pointer() override;
   // A short square-wave tone through Web Audio.
   void beep() override;
   void transcript(std::string_view bytes) override;
@@ -50,6 +53,16 @@ class WebHost : public Host {
   void key_pressed(std::string_view key, bool ctrl, bool alt, bool shift);
   // From the page's type(): keys as kovarn-run reads them from standard input.
   void type(std::string_view utf8);
+  // From the page: the mouse over the screen, in screen pixels (a program's main listens).
+  void pointer(const PointerEvent& event);
+
+  // Where captions go (the editor's main shows them as the page's title); by default nowhere.
+  void set_caption_handler(std::function<void(std::string_view)> handler) {
+    caption_handler_ = std::move(handler);
+  }
+  void set_caption(std::string_view caption) override {
+    if (caption_handler_) caption_handler_(caption);
+  }
 
  private:
   struct Key {
@@ -63,6 +76,9 @@ class WebHost : public Host {
   void wait_for_frame();
 
   std::deque<Key> keys_;
+  bool pointer_wanted_ = false;
+  std::deque<PointerEvent> pointer_events_;
+  std::function<void(std::string_view)> caption_handler_;
   std::uint64_t presses_ = 0;  // key presses (and typed keys) seen so far, for wait_key
   const Screen* frame_ = nullptr;
   bool frame_painted_ = true;

@@ -1,0 +1,526 @@
+// kovarn-author import: fixtures made here (PNGs written with libpng, SVGs as text) imported by
+// the command, then drawn by kovarn's renderer (render, and kovarn-run at start-up) and compared
+// pixel for pixel with the mapped source; segment counts against one segment per row run; the
+// placement, the warnings, --max-segments and --simplify, and damaged sources.
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "author/import.h"
+#include "console/screen.h"
+#include "drawing/drawing.h"
+#include "support/support.h"
+
+namespace kovarn::author {
+namespace {
+
+namespace fs = std::filesystem;
+using kovarn::testing::read_file;
+using kovarn::testing::run_author;
+using kovarn::testing::run_kovarn;
+using kovarn::testing::RunResult;
+using kovarn::testing::TempDir;
+using kovarn::testing::write_file;
+
+std::string png_of(const SourceImage& image) {
+  png_image info{};
+  info.version = PNG_IMAGE_VERSION;
+  info.width = static_cast<png_uint_32>(image.width);
+  info.height = static_cast<png_uint_32>(image.height);
+  info.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t size = 0;
+  EXPECT_TRUE(png_image_write_to_memory(&info, nullptr, &size, 0, image.pixels.data(), 0, nullptr));
+  std::string bytes(size, '\0');
+  EXPECT_TRUE(
+      png_image_write_to_memory(&info, bytes.data(), &size, 0, image.pixels.data(), 0, nullptr));
+  bytes.resize(size);
+  return bytes;
+}
+
+// The screen as colour numbers, read back from a PNG of the standard palette.
+std::vector<int> screen_colours(const fs::path& png) {
+  const std::string bytes = read_file(png);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<int> colours;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return colours;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return colours;
+  for (std::size_t i = 0; i + 2 < rgb.size(); i += 3) {
+    const std::uint32_t value =
+        std::uint32_t{rgb[i]} << 16 | std::uint32_t{rgb[i + 1]} << 8 | rgb[i + 2];
+    int colour = -1;
+    for (int c = 0; c < 16; ++c) {
+      if (Screen::palette[static_cast<std::size_t>(c)] == value) colour = c;
+    }
+    colours.push_back(colour);
+  }
+  return colours;
+}
+
+Rgba rgba_of(int colour) {
+  const std::uint32_t rgb = Screen::palette[static_cast<std::size_t>(colour)];
+  return {static_cast<std::uint8_t>(rgb >> 16), static_cast<std::uint8_t>(rgb >> 8),
+          static_cast<std::uint8_t>(rgb), 255};
+}
+
+SourceImage blank(int width, int height) {
+  return {width, height,
+          std::vector<Rgba>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height))};
+}
+
+void set(SourceImage& image, int x, int y, Rgba colour) {
+  image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+               static_cast<std::size_t>(x)] = colour;
+}
+
+// What the picture shows once drawn: its colour where opaque, the cleared canvas elsewhere (and
+// black off the canvas, on a screen that showed nothing before).
+int expected_colour(const MappedPicture& picture, int x, int y) {
+  const std::int8_t colour = picture.at(x, y);
+  if (colour != transparent) return colour;
+  const std::int8_t cleared = cleared_canvas_colour(x, y);
+  return cleared == transparent ? 0 : cleared;
+}
+
+// One segment per run of one colour along a row, counting only pixels the cleared canvas does
+// not already show: the simple reference the segment counts are held against.
+std::size_t reference_runs(const MappedPicture& picture) {
+  std::size_t runs = 0;
+  const Placement& p = picture.place;
+  for (int y = p.y; y < p.y + p.height; ++y) {
+    int previous = -2;
+    for (int x = p.x; x < p.x + p.width; ++x) {
+      const std::int8_t colour = picture.at(x, y);
+      const bool drawn = colour != transparent && colour != cleared_canvas_colour(x, y);
+      const int here = drawn ? colour : -2;
+      if (drawn && here != previous) ++runs;
+      previous = here;
+    }
+  }
+  return runs;
+}
+
+std::size_t record_count(const std::string& drawing) {
+  std::size_t count = 0;
+  for (std::size_t at = drawing.find("\r\n"); at != std::string::npos;
+       at = drawing.find("\r\n", at + 2)) {
+    ++count;
+  }
+  return count;
+}
+
+// Every record is 19 characters in the format's columns, ended by CR LF.
+void expect_well_formed(const std::string& drawing) {
+  std::size_t start = 0;
+  while (start < drawing.size()) {
+    const std::size_t end = drawing.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos);
+    const std::string record = drawing.substr(start, end - start);
+    ASSERT_EQ(record.size(), 19u) << record;
+    for (std::size_t i = 0; i < record.size(); ++i) {
+      if (i % 4 == 3) {
+        EXPECT_EQ(record[i], ' ') << record;
+      } else {
+        EXPECT_TRUE(record[i] >= '0' && record[i] <= '9') << record;
+      }
+    }
+    start = end + 2;
+  }
+}
+
+class Import : public ::testing::Test {
+ protected:
+  // Imports the source with the arguments, renders the drawing with kovarn-author render, and
+  // compares the screen with the mapped picture inside the placed area.
+  void import_and_compare(const std::string& source, const std::vector<std::string>& extra,
+                          const MappedPicture& expected) {
+    std::vector<std::string> args = {"import", source, "out.gfx"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    const RunResult run = run_author(dir_.path(), args);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    output_ = run.transcript;
+    errors_ = run.errors;
+    drawing_ = read_file(dir_ / "out.gfx");
+    expect_well_formed(drawing_);
+    const RunResult render = run_author(dir_.path(), {"render", "out.gfx", "out.png"});
+    ASSERT_EQ(render.status, 0) << render.errors;
+    const std::vector<int> screen = screen_colours(dir_ / "out.png");
+    ASSERT_EQ(screen.size(), static_cast<std::size_t>(Screen::width * Screen::height));
+    const Placement& p = expected.place;
+    int wrong = 0;
+    for (int y = p.y; y < p.y + p.height; ++y) {
+      for (int x = p.x; x < p.x + p.width; ++x) {
+        const int shown = screen[static_cast<std::size_t>(y * Screen::width + x)];
+        if (shown != expected_colour(expected, x, y) && ++wrong <= 5) {
+          ADD_FAILURE() << source << ": pixel " << x << "," << y << " shows " << shown
+                        << ", the source maps to " << expected_colour(expected, x, y);
+        }
+      }
+    }
+    EXPECT_EQ(wrong, 0) << source;
+  }
+
+  TempDir dir_;
+  std::string output_, errors_, drawing_;
+};
+
+// 16 bands of the 16 colours, a transparent notch in each, a transparent strip below, and a
+// slanting line through them in colours that change along it.
+int fixture_colour(int x, int y) {
+  if (y >= 30) return transparent;
+  if (x == 3 * y) return 15 - y % 16;
+  if (y >= 10 && y < 14 && x % 6 >= 2 && x % 6 < 4) return transparent;
+  return x / 6;
+}
+
+SourceImage sixteen_colours() {
+  SourceImage image = blank(96, 40);
+  for (int y = 0; y < 40; ++y) {
+    for (int x = 0; x < 96; ++x) {
+      const int colour = fixture_colour(x, y);
+      if (colour != transparent) set(image, x, y, rgba_of(colour));
+    }
+  }
+  return image;
+}
+
+TEST_F(Import, SixteenColoursAndTransparencyDrawExactlyAtTheirOwnSize) {
+  const SourceImage image = sixteen_colours();
+  write_file(dir_ / "colours.png", png_of(image));
+  // Placed in the canvas's corner, and across the frame's top left corner (where black has to
+  // be drawn over the white frame, and where the screen outside the canvas is not cleared).
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    Placement place;
+  };
+  const Case cases[] = {
+      {"centred in the canvas", {}, {41 + (561 - 96) / 2, 1 + (243 - 40) / 2, 96, 40}},
+      {"over the frame's corner", {"--at", "10,0"}, {10, 0, 96, 40}},
+  };
+  for (const Case& c : cases) {
+    MappedPicture expected{c.place, {}};
+    for (const Rgba& p : image.pixels) {
+      expected.colours.push_back(
+          p.a == 0 ? transparent : static_cast<std::int8_t>(nearest_colour(p.r, p.g, p.b)));
+    }
+    // The palette maps to itself.
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 96; ++x) {
+        ASSERT_EQ(expected.colours[static_cast<std::size_t>(y * 96 + x)], fixture_colour(x, y));
+      }
+    }
+    import_and_compare("colours.png", c.args, expected);
+    EXPECT_LE(record_count(drawing_), reference_runs(expected)) << c.what;
+    EXPECT_NE(output_.find("colours used: 0 black, 1 blue"), std::string::npos) << output_;
+    EXPECT_NE(output_.find("15 white"), std::string::npos) << output_;
+    // Black is drawn only where the cleared canvas is not black already.
+    const bool black_drawn = drawing_.find(" 000\r\n") != std::string::npos;
+    EXPECT_EQ(black_drawn, c.place.x < 41) << c.what;
+  }
+}
+
+TEST_F(Import, TheDrawingShowsTheSameInKovarn) {
+  write_file(dir_ / "colours.png", png_of(sixteen_colours()));
+  ASSERT_EQ(run_author(dir_.path(), {"import", "colours.png", "welcome2.gfx"}).status, 0);
+  ASSERT_EQ(run_author(dir_.path(), {"render", "welcome2.gfx", "render.png"}).status, 0);
+  const RunResult run = run_kovarn(dir_.path(), "", {"--png", "kovarn.png"});
+  EXPECT_EQ(run.status, 3) << run.errors;
+  const std::vector<int> rendered = screen_colours(dir_ / "render.png");
+  const std::vector<int> shown = screen_colours(dir_ / "kovarn.png");
+  ASSERT_EQ(shown.size(), rendered.size());
+  // The canvas as kovarn shows it at start-up (the text below holds its banner and prompt).
+  for (int y = canvas_top; y <= canvas_bottom; ++y) {
+    for (int x = canvas_left; x <= canvas_right; ++x) {
+      const auto at = static_cast<std::size_t>(y * Screen::width + x);
+      ASSERT_EQ(shown[at], rendered[at]) << x << "," << y;
+    }
+  }
+}
+
+// Lines drawn with kovarn's own line rule at many slants, each in one colour, not touching:
+// each comes back as one segment.
+TEST_F(Import, LineArtKeepsOneSegmentALine) {
+  Screen screen;
+  screen.open_screen();
+  std::vector<PictureSegment> lines;
+  int colour = 1;
+  for (int i = 0; i < 12; ++i) {
+    const int x = 50 + i * 45, y = 10;
+    lines.push_back({x, y, x + 5 + i * 3, y + 100 - i * 7, colour});
+    lines.push_back({x + 40, y + 120, x + 2, y + 125 + i * 9, colour % 14 + 1});
+    colour = colour % 14 + 1;
+  }
+  SourceImage image = blank(561, 243);
+  for (const PictureSegment& s : lines) screen.draw_line(s.x1, s.y1, s.x2, s.y2, s.colour);
+  for (int y = 1; y <= 243; ++y) {
+    for (int x = 41; x <= 601; ++x) {
+      const int c = screen.pixel(x, y);
+      if (c != 0) set(image, x - 41, y - 1, rgba_of(c));
+    }
+  }
+  write_file(dir_ / "lines.png", png_of(image));
+  MappedPicture expected{{41, 1, 561, 243}, {}};
+  for (const Rgba& p : image.pixels) {
+    expected.colours.push_back(p.a == 0 ? transparent
+                                        : static_cast<std::int8_t>(nearest_colour(p.r, p.g, p.b)));
+  }
+  import_and_compare("lines.png", {}, expected);
+  // One segment a line; one per row run would need many more.
+  EXPECT_EQ(record_count(drawing_), lines.size()) << drawing_;
+  EXPECT_GT(reference_runs(expected), 4 * lines.size());
+}
+
+// Lines crossing each other, each drawn over the ones before in another colour: each still
+// comes back as about one segment, drawn under the lines that cross it.
+TEST_F(Import, CrossingLinesStayWhole) {
+  Screen screen;
+  screen.open_screen();
+  std::vector<PictureSegment> lines;
+  for (int i = 0; i < 10; ++i) {
+    lines.push_back({41 + i * 50, 5, 140 + i * 45, 235, 1 + i % 15});        // falling to the right
+    lines.push_back({41, 20 + i * 22, 600, 30 + i * 19, 2 + (i + 7) % 14});  // across
+  }
+  for (const PictureSegment& s : lines) screen.draw_line(s.x1, s.y1, s.x2, s.y2, s.colour);
+  SourceImage image = blank(561, 243);
+  for (int y = 1; y <= 243; ++y) {
+    for (int x = 41; x <= 601; ++x) {
+      if (screen.pixel(x, y) != 0) set(image, x - 41, y - 1, rgba_of(screen.pixel(x, y)));
+    }
+  }
+  write_file(dir_ / "crossing.png", png_of(image));
+  MappedPicture expected{{41, 1, 561, 243}, {}};
+  for (const Rgba& p : image.pixels) {
+    expected.colours.push_back(p.a == 0 ? transparent
+                                        : static_cast<std::int8_t>(nearest_colour(p.r, p.g, p.b)));
+  }
+  import_and_compare("crossing.png", {}, expected);
+  // 100 crossings would split the lines into 120 pieces or more; a few pixels may need a
+  // segment of their own where a line cannot be drawn over one that crosses it.
+  EXPECT_LE(record_count(drawing_), lines.size() + lines.size() / 2) << drawing_;
+}
+
+const char* const line_art_svg =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="280" height="120">
+  <line x1="10" y1="10" x2="270" y2="10" stroke="#FFFF55" stroke-width="1"/>
+  <line x1="10.5" y1="20" x2="10.5" y2="110" stroke="#55FFFF" stroke-width="1"/>
+  <line x1="20" y1="20" x2="140" y2="100" stroke="#FF5555" stroke-width="2"/>
+  <rect x="150" y="30" width="60" height="40" fill="#0000AA" stroke="#FFFFFF"/>
+  <circle cx="240" cy="70" r="25" fill="#AA5500"/>
+  <text x="150" y="105" font-family="sans-serif" font-size="16" fill="#55FF55">Kovarn</text>
+</svg>
+)";
+
+// The source mapped as the importer maps it, for comparing its drawing with.
+MappedPicture mapped_svg(const std::string& svg, const Placement& place, Dither dither) {
+  const Decoded drawn = render_svg(svg, place.width, place.height, dither == Dither::none);
+  EXPECT_TRUE(drawn.image) << drawn.error;
+  if (!drawn.image) return {place, {}};
+  return map_colours(*drawn.image, place, dither);
+}
+
+TEST_F(Import, AnSvgOfLinesAFilledShapeAndTextDrawsExactly) {
+  write_file(dir_ / "art.svg", line_art_svg);
+  // Scaled to fit the canvas by default; at its own size where asked.
+  const double scale = std::min(561.0 / 280, 243.0 / 120);
+  const int w = static_cast<int>(std::floor(280 * scale + 0.5));
+  const int h = static_cast<int>(std::floor(120 * scale + 0.5));
+  struct Case {
+    std::vector<std::string> args;
+    Placement place;
+  };
+  const Case cases[] = {
+      {{}, {41 + (561 - w) / 2, 1 + (243 - h) / 2, w, h}},
+      {{"--at", "100,50", "--size", "280x120"}, {100, 50, 280, 120}},
+  };
+  for (const Case& c : cases) {
+    const MappedPicture expected = mapped_svg(line_art_svg, c.place, Dither::none);
+    // Crisp: the lines and shapes keep their own colours, nothing in between.
+    std::array<std::size_t, 16> used{};
+    for (std::int8_t colour : expected.colours) {
+      if (colour != transparent) ++used[static_cast<std::size_t>(colour)];
+    }
+    for (int colour : {14, 11, 12, 1, 15, 6, 10})
+      EXPECT_GT(used[static_cast<std::size_t>(colour)], 0u) << colour;
+    EXPECT_EQ(used[7] + used[8], 0u) << "grey from anti-aliasing";
+    import_and_compare("art.svg", c.args, expected);
+    EXPECT_LE(record_count(drawing_), reference_runs(expected));
+  }
+}
+
+// A photograph-like picture: smooth gradients in every direction.
+SourceImage gradient(int width, int height) {
+  SourceImage image = blank(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double u = static_cast<double>(x) / width, v = static_cast<double>(y) / height;
+      set(image, x, y,
+          {static_cast<std::uint8_t>(255 * u), static_cast<std::uint8_t>(255 * v),
+           static_cast<std::uint8_t>(255 * (0.5 + 0.5 * std::sin(6 * u + 3 * v))), 255});
+    }
+  }
+  return image;
+}
+
+TEST_F(Import, ADitheredGradientDrawsExactly) {
+  const SourceImage image = gradient(200, 100);
+  write_file(dir_ / "photo.png", png_of(image));
+  for (const auto& [option, dither] :
+       {std::pair{"--dither", Dither::diffusion}, std::pair{"--dither=ordered", Dither::ordered}}) {
+    const Placement place{41 + (561 - 200) / 2, 1 + (243 - 100) / 2, 200, 100};
+    const MappedPicture expected = map_colours(image, place, dither);
+    import_and_compare("photo.png", {option}, expected);
+    EXPECT_LE(record_count(drawing_), reference_runs(expected)) << option;
+    // Dithering mixes many colours where plain mapping gives bands.
+    std::array<bool, 16> used{};
+    for (std::int8_t colour : expected.colours) used[static_cast<std::size_t>(colour)] = true;
+    EXPECT_GE(std::count(used.begin(), used.end(), true), 10) << option;
+  }
+}
+
+TEST_F(Import, ASourceLargerThanTheScreenIsScaledIntoTheCanvas) {
+  const SourceImage image = gradient(1280, 960);
+  write_file(dir_ / "big.png", png_of(image));
+  // 1280 x 960 into 561 x 243: 243 / 960 of it, 324 x 243.
+  const Placement place{41 + (561 - 324) / 2, 1, 324, 243};
+  const MappedPicture expected =
+      map_colours(resample(image, place.width, place.height, true), place, Dither::diffusion);
+  import_and_compare("big.png", {"--dither"}, expected);
+  EXPECT_NE(output_.find("at " + std::to_string(place.x) + ",1, 324x243"), std::string::npos)
+      << output_;
+  EXPECT_EQ(errors_, "");
+}
+
+TEST_F(Import, APictureReachingTheTextRowsIsWarnedAbout) {
+  write_file(dir_ / "colours.png", png_of(sixteen_colours()));
+  struct Case {
+    const char* at;
+    bool status_line, text_window;
+  };
+  const Case cases[] = {
+      {"41,200", false, false},  // ends at y 239
+      {"41,230", true, false},   // ends at y 269, in the status line
+      {"41,250", true, true},    // rows 256 to 289
+      {"41,400", false, true},
+  };
+  for (const Case& c : cases) {
+    const RunResult run =
+        run_author(dir_.path(), {"import", "colours.png", "out.gfx", "--at", c.at});
+    ASSERT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.errors.find("status line") != std::string::npos, c.status_line) << c.at;
+    EXPECT_EQ(run.errors.find("text window") != std::string::npos, c.text_window) << c.at;
+  }
+  // Off the screen is refused, and nothing is written.
+  const RunResult off = run_author(
+      dir_.path(), {"import", "colours.png", "off.gfx", "--at", "600,0", "--size", "96x40"});
+  EXPECT_EQ(off.status, 1);
+  EXPECT_NE(off.errors.find("does not lie on the 640 x 480 screen"), std::string::npos)
+      << off.errors;
+  EXPECT_FALSE(fs::exists(dir_ / "off.gfx"));
+}
+
+TEST_F(Import, MaxSegmentsWritesNothingAndOffersSimplify) {
+  write_file(dir_ / "photo.png", png_of(gradient(200, 100)));
+  write_file(dir_ / "out.gfx", "kept\r\n");
+  const RunResult refused = run_author(
+      dir_.path(), {"import", "photo.png", "out.gfx", "--dither", "--max-segments", "500"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.errors.find("more than --max-segments 500"), std::string::npos)
+      << refused.errors;
+  EXPECT_NE(refused.errors.find("--simplify"), std::string::npos) << refused.errors;
+  EXPECT_EQ(read_file(dir_ / "out.gfx"), "kept\r\n");
+  const RunResult simplified = run_author(
+      dir_.path(),
+      {"import", "photo.png", "out.gfx", "--dither", "--max-segments", "2500", "--simplify"});
+  ASSERT_EQ(simplified.status, 0) << simplified.errors;
+  EXPECT_LE(record_count(read_file(dir_ / "out.gfx")), 2500u);
+  EXPECT_NE(simplified.transcript.find("pixels merged"), std::string::npos)
+      << simplified.transcript;
+}
+
+TEST_F(Import, MergingSmallAreasTakesTheNeighboursColour) {
+  MappedPicture picture{{0, 0, 5, 3},
+                        {4, 4, 4, 4, 4,  //
+                         4, 2, 4, 9, 9,  //
+                         4, 4, 4, 9, 9}};
+  EXPECT_EQ(merge_small_areas(picture, 1), 1u);
+  EXPECT_EQ(picture.colours[6], 4);
+  EXPECT_EQ(picture.colours[8], 9);  // an area of 4 stays
+  EXPECT_EQ(merge_small_areas(picture, 4), 4u);
+  EXPECT_EQ(picture.colours[8], 4);
+}
+
+TEST_F(Import, DamagedSourcesAreRefusedAndNothingIsWritten) {
+  const std::string png = png_of(sixteen_colours());
+  write_file(dir_ / "cut.png", png.substr(0, png.size() / 2));
+  write_file(dir_ / "noise.png", std::string("\x89PNG\r\n\x1a\n") + std::string(200, 'x'));
+  write_file(dir_ / "cut.svg", std::string(line_art_svg).substr(0, 200));
+  write_file(dir_ / "text.svg", "this is not an SVG");
+  write_file(dir_ / "sizeless.svg", R"(<svg xmlns="http://www.w3.org/2000/svg"><line/></svg>)");
+  struct Case {
+    const char* source;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"cut.png", "not a readable PNG"}, {"noise.png", "not a readable PNG"},
+      {"cut.svg", "not a readable SVG"}, {"text.svg", "not a readable SVG"},
+      {"sizeless.svg", "give --size"},   {"missing.png", "cannot read missing.png"},
+  };
+  for (const Case& c : cases) {
+    write_file(dir_ / "out.gfx", "kept\r\n");
+    const RunResult run = run_author(dir_.path(), {"import", c.source, "out.gfx"});
+    EXPECT_EQ(run.status, 1) << c.source;
+    EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.source << ": " << run.errors;
+    EXPECT_EQ(read_file(dir_ / "out.gfx"), "kept\r\n") << c.source;
+    EXPECT_FALSE(fs::exists(dir_ / "out.gfx.part")) << c.source;
+  }
+}
+
+TEST_F(Import, UsageErrors) {
+  write_file(dir_ / "colours.png", png_of(sixteen_colours()));
+  const std::vector<std::vector<std::string>> cases = {
+      {"import", "colours.png", "out.png"},
+      {"import", "colours.bmp", "out.gfx"},
+      {"import", "colours.png", "out.gfx", "--at", "10"},
+      {"import", "colours.png", "out.gfx", "--size", "0x10"},
+      {"import", "colours.png", "out.gfx", "--dither=floyd"},
+      {"import", "colours.png"},
+  };
+  for (const auto& args : cases) {
+    const RunResult run = run_author(dir_.path(), args);
+    EXPECT_EQ(run.status, 2) << args.back() << run.errors;
+    EXPECT_FALSE(fs::exists(dir_ / "out.gfx"));
+  }
+}
+
+TEST_F(Import, PaletteListsTheSixteenColours) {
+  const RunResult run = run_author(dir_.path(), {"import", "--palette"});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(std::count(run.transcript.begin(), run.transcript.end(), '\n'), 16);
+  for (const char* line : {" 0  #000000  black\n", " 6  #AA5500  brown\n",
+                           " 8  #555555  dark grey\n", "15  #FFFFFF  white\n"}) {
+    EXPECT_NE(run.transcript.find(line), std::string::npos) << line << run.transcript;
+  }
+}
+
+TEST(ImportColours, NearestInOklab) {
+  // Every palette colour is its own nearest; a few colours between them.
+  for (int c = 0; c < 16; ++c) {
+    const Rgba p = rgba_of(c);
+    EXPECT_EQ(nearest_colour(p.r, p.g, p.b), c);
+  }
+  EXPECT_EQ(nearest_colour(0xFF, 0x80, 0x00), 12);  // orange: light red rather than brown
+  EXPECT_EQ(nearest_colour(0x10, 0x10, 0x10), 0);
+  EXPECT_EQ(nearest_colour(0xC0, 0xC0, 0xC0), 7);
+}
+
+}  // namespace
+}  // namespace kovarn::author
