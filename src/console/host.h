@@ -64,6 +64,13 @@ class Host {
     transcript(line);
     transcript("\n");
   }
+
+  // The text window blanked at once, standing for line_breaks line breaks: by default they go
+  // to the transcript. A front end that shows the text apart from the screen (the web page's
+  // text view) takes them here, to leave out the blank run a clear would be.
+  virtual void window_blanked(int line_breaks) {
+    transcript(std::string(static_cast<std::size_t>(line_breaks), '\n'));
+  }
 };
 
 // Every host method that waits may end the program by throwing ProgramEnd: input_ended when the

@@ -1,6 +1,7 @@
 // What play lets an onlooker see, for tools that follow a game as it is played (the coverage of
 // kovarn-author test): each room entered, each block run and each ITEM statement carried out,
-// and each time the game asks for a command (where the web page keeps its automatic savegame).
+// each time the game asks for a command (where the web page keeps its automatic savegame) and
+// each picture shown (whose description the web page shows).
 // It only looks: nothing it does changes the game.
 #pragma once
 
@@ -23,6 +24,8 @@ class PlayObserver {
   // The game is about to ask for the next command: once a room is shown and after every command
   // that leaves the player in it.
   virtual void awaiting_command(const Game& game) { (void)game; }
+  // A picture of the game (gfx/NAME.gfx) is drawn: by a room's %D directive or by LOADDRAW.
+  virtual void picture_shown(const std::string& name) { (void)name; }
 };
 
 }  // namespace kovarn

@@ -84,6 +84,7 @@ Outcome show_description(Game& game, Display display, std::string current) {
     } else if (directive == "%D") {
       if (entry) {
         draw_picture(game.console, game.root, picture_path(game.state, argument), &game.pictures);
+        if (game.observer != nullptr) game.observer->picture_shown(argument);
       }
     } else if (directive != "%H") {
       game.console.print_text(current, true);
