@@ -151,11 +151,12 @@
   // The screen's scale for a room of width x height CSS pixels: the largest whole multiple of
   // its size that fits, taken in device pixels where that is no smaller (so that each of its
   // pixels covers whole device pixels); where not even the whole size fits, the largest factor
-  // that does. Returns CSS pixels per screen pixel.
+  // that does, with both sides whole device pixels. Returns CSS pixels per screen pixel.
   function screenScaleFor(width, height, ratio) {
     const fits = Math.max(0, Math.min(width / WIDTH, height / HEIGHT));
     if (fits >= 1) return Math.max(Math.floor(fits), Math.floor(fits * ratio) / ratio);
-    return Math.floor(fits * WIDTH * ratio) / (WIDTH * ratio);  // whole device pixels wide
+    const step = 160 * ratio;  // 640 x 480 is 4 x 3 steps of 160
+    return Math.floor(fits * step) / step;
   }
 
   function viewportHeight() {
@@ -171,7 +172,7 @@
     document.body.style.setProperty('--kovarn-viewport-height', height + 'px');
     const frame = byId('kovarn-frame');
     const width = document.documentElement.clientWidth;
-    const above = frame.offsetTop;
+    const above = Math.ceil(frame.getBoundingClientRect().top + window.scrollY);
     let room = height - above;
     if (textView) {
       const command = commandForm ? commandForm.offsetHeight : 0;
