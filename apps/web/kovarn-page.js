@@ -626,28 +626,28 @@
     });
   }
 
-  // Every file and folder below the play folder, with the state of its node.
+  // Every file and folder below the play folder, with the state of its node, read from the
+  // memory file system's nodes (their names are the keys of a folder's contents).
   function lookAtFolder() {
     const FS = module.FS;
     const seen = new Map();
-    const walk = (path) => {
-      let names;
-      try {
-        names = FS.readdir(path);
-      } catch (e) {
-        return;
-      }
-      for (const name of names) {
-        if (name === '.' || name === '..') continue;
+    const walk = (path, folder) => {
+      for (const name in folder.contents) {
+        const node = folder.contents[name];
         const child = path + '/' + name;
-        const node = FS.lookupPath(child, {follow: false}).node;
-        const folder = FS.isDir(node.mode);
-        if (!folder && !FS.isFile(node.mode)) continue;
-        seen.set(child, {node, timestamp: node.timestamp, size: folder ? -1 : node.usedBytes});
-        if (folder) walk(child);
+        if (FS.isDir(node.mode)) {
+          seen.set(child, {node, timestamp: node.timestamp, size: -1});
+          walk(child, node);
+        } else if (FS.isFile(node.mode)) {
+          seen.set(child, {node, timestamp: node.timestamp, size: node.usedBytes});
+        }
       }
     };
-    walk(root);
+    try {
+      walk(root, FS.lookupPath(root).node);
+    } catch (e) {
+      // no play folder
+    }
     return seen;
   }
 
@@ -801,7 +801,7 @@
   async function claimGame(asked) {
     if (holding || !('locks' in navigator)) return;
     // A tab just closed or reloaded may still hold it for a moment.
-    if (!asked && await waitForLock(400)) return;
+    if (!asked && await waitForLock(1000)) return;
     if (!asked) await askToPlayHere('This game is open in another tab.');
     if (channel) channel.postMessage({takeOver: true});
     if (await waitForLock(3000)) return;

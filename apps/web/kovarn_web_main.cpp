@@ -52,15 +52,24 @@ class Autosaver : public kovarn::PlayObserver {
     if (game.state.game_name != game_name_) return;
     taken_ = kovarn::savegame_contents(game);
   }
+  // A game that did not change since the last write (LOOK, INV) is not written again.
   void write() {
-    if (taken_) kovarn::write_savegame_at(base_, *taken_);
+    if (taken_ && !same_as_written(*taken_) && kovarn::write_savegame_at(base_, *taken_)) {
+      written_ = std::move(taken_);
+    }
     taken_.reset();
   }
 
  private:
   std::string game_name_;
   fs::path base_;
+  bool same_as_written(const kovarn::SavegameContents& contents) const {
+    return written_ && written_->inventory == contents.inventory &&
+           written_->timers == contents.timers && written_->record == contents.record;
+  }
+
   std::optional<kovarn::SavegameContents> taken_;
+  std::optional<kovarn::SavegameContents> written_;
   kovarn::WebHost* host_ = nullptr;
 };
 
