@@ -59,7 +59,7 @@ class Host {
 
   // A line accepted at a prompt, as it stands when Enter is pressed: by default the line and
   // "\n" go to the transcript. A front end that tells typed text from printed text (the web
-  // page's transcript pane) takes them here.
+  // page's text view) takes them here.
   virtual void typed_line(std::string_view line) {
     transcript(line);
     transcript("\n");
