@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "files/file_bytes.h"
 #include "files/file_writes.h"
+#include "files/whole_file.h"
 #include "interpreter/command_loop.h"
 #include "interpreter/game_files.h"
 #include "interpreter/game_state.h"
@@ -74,11 +74,7 @@ class Autosaver : public kovarn::PlayObserver {
 };
 
 void remove_autosave(const fs::path& base) {
-  for (const char* suffix : {".sav", ".inv", ".tim"}) {
-    fs::path file = base;
-    file += suffix;
-    kovarn::remove_file(file);
-  }
+  kovarn::remove_savegame_files(base);
 }
 
 }  // namespace
@@ -116,7 +112,7 @@ EMSCRIPTEN_KEEPALIVE int kovarn_web_upload_savegame(const char* saves, const cha
     name_out[length] = '\0';
     return result;
   };
-  const std::optional<std::string> bytes = kovarn::read_file_bytes(pack_path);
+  const std::optional<std::string> bytes = kovarn::read_whole_file(pack_path).bytes;
   std::optional<std::vector<kovarn::PackedFile>> files;
   if (bytes) files = kovarn::unpack_files(*bytes);
   if (!files || files->size() != 3) return give("", upload_no_savegame);
@@ -139,7 +135,9 @@ EMSCRIPTEN_KEEPALIVE int kovarn_web_upload_savegame(const char* saves, const cha
       return give("", upload_no_savegame);
   }
   const std::string loaded = kovarn::savegame_name_loaded(*name);
-  if (loaded != *name || !kovarn::is_game_name(*name) || name->find("..") != std::string::npos) {
+  // LOAD also refuses a name that could lead out of the saves folder.
+  if (loaded != *name || !kovarn::is_game_folder_name(*name) ||
+      name->find("..") != std::string::npos) {
     return give(loaded, upload_bad_name);
   }
   const fs::path base = fs::path(saves) / *name;

@@ -12,9 +12,9 @@
 #include "author/commands.h"
 #include "author/welcome.h"
 #include "console/cp437.h"
-#include "files/file_bytes.h"
 #include "files/file_writes.h"
 #include "files/script_file.h"
+#include "files/whole_file.h"
 #include "pack/game_pack.h"
 
 #ifndef KOVARN_WEB_FRONTEND_BUILD
@@ -43,7 +43,7 @@ constexpr std::string_view program_script = "<script src=\"kovarn.js\"></script>
 constexpr std::string_view page_script = "<script src=\"kovarn-page.js\"></script>";
 
 std::string read_or_fail(const fs::path& path, std::string_view what) {
-  std::optional<std::string> bytes = read_file_bytes(path);
+  std::optional<std::string> bytes = read_whole_file(path).bytes;
   if (!bytes) throw PublishError("cannot read " + std::string(what) + " " + path.string());
   return *std::move(bytes);
 }

@@ -122,12 +122,9 @@ Outcome run_statement(Block& block, const std::string& line) {
     case Statement::cancel_timer:
       ensure_written(game, remove_timers(game.timers, text_from_column(line, 10)), game.timers);
       break;
-    case Statement::load_drawing: {
-      const std::string name = text_from_column(line, 10);
-      draw_picture(game.console, game.root, picture_path(game.state, name), &game.pictures);
-      if (game.observer != nullptr) game.observer->picture_shown(name);
+    case Statement::load_drawing:
+      draw_game_picture(game, text_from_column(line, 10));
       break;
-    }
   }
   return Outcome::carry_on();
 }

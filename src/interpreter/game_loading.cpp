@@ -38,13 +38,13 @@ std::string read_header_line(Game& game, ScriptFile& header) {
 // name, or nullopt when int.vor is not a game header.
 std::optional<std::string> read_game_header(Game& game) {
   GameState& state = game.state;
-  if (!is_game_name(state.game_name)) game_not_found(game);
+  if (!is_game_folder_name(state.game_name)) game_not_found(game);
   state.score = 0;
   state.steps = 0;
   ensure_written(game, reset_inventory(game.inventory), game.inventory);
   ensure_written(game, game.timers.replace(""), game.timers);
 
-  std::optional<ScriptFile> header = ScriptFile::open(in_root(game, "int.vor"));
+  std::optional<ScriptFile> header = open_game_file(game, "int.vor");
   if (!header) game_not_found(game);
   if (read_header_line(game, *header) != game_marker) return std::nullopt;
 
