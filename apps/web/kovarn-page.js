@@ -117,9 +117,36 @@
   // ---- The screen: the canvas holds exactly the console's 640 x 480 pixels; the caret is drawn
   // over it by its own element, so the canvas's pixels are those of a screen dump.
 
+  // Only the rows that changed since the last frame are converted and handed to the canvas:
+  // a command mostly scrolls the text window and leaves the picture as it was.
+  const shown = new Uint8Array(WIDTH * HEIGHT);
+  const shownWords = new Uint32Array(shown.buffer);
+  let shownOnce = false;
+
   function paint(pixels, caret) {
-    for (let i = 0; i < pixels.length; ++i) imageWords[i] = palette[pixels[i] & 15];
-    context.putImageData(image, 0, 0);
+    const words = pixels.byteOffset % 4 === 0
+        ? new Uint32Array(pixels.buffer, pixels.byteOffset, WIDTH * HEIGHT / 4) : null;
+    let top = -1;
+    let bottom = -1;
+    for (let y = 0; y < HEIGHT; ++y) {
+      const start = y * WIDTH;
+      if (words && shownOnce) {
+        let same = true;
+        for (let i = start >> 2, end = (start + WIDTH) >> 2; i < end; ++i) {
+          if (words[i] !== shownWords[i]) {
+            same = false;
+            break;
+          }
+        }
+        if (same) continue;
+      }
+      for (let x = start; x < start + WIDTH; ++x) imageWords[x] = palette[pixels[x] & 15];
+      if (top < 0) top = y;
+      bottom = y;
+    }
+    shown.set(pixels);
+    shownOnce = true;
+    if (top >= 0) context.putImageData(image, 0, 0, 0, top, WIDTH, bottom - top + 1);
     lastCaret = caret;
     placeCaret();
   }
@@ -877,6 +904,7 @@
     attach(newHost, newPalette, newCp437) {
       host = newHost;
       if (!newHost) return;
+      shownOnce = false;
       palette = new Uint32Array(16);
       // 0xRRGGBB to the canvas's bytes R, G, B, A in memory order.
       for (let i = 0; i < 16; ++i) {
