@@ -56,6 +56,7 @@
   let unstored = false;    // keys were given since the play folder was last stored
   let lastCaret = null;
   let touchUsed = false;   // the last pointer on the screen was a finger or a pen
+  let gaveUp = false;      // another tab plays the game now: this one stores nothing more
 
   const api = {
     state: 'loading',
@@ -66,6 +67,7 @@
     },
     type(text) {
       text = String(text);
+      if (gaveUp) return;  // another tab plays the game
       if (!host) {
         typedAhead += text;
         return;
@@ -594,7 +596,6 @@
   let known = new Map();    // path -> {node, timestamp, size} as last stored or loaded
   let lastLook = 0;         // Date.now() at the last look
   let pendingWrites = 0;
-  let gaveUp = false;       // another tab plays the game now: this one stores nothing more
 
   function openDatabase() {
     return new Promise((resolve, reject) => {
@@ -856,6 +857,7 @@
 
   function stopHere() {
     gaveUp = true;
+    typedAhead = '';
     host = 0;
     module = null;
     wakeForKey = null;
@@ -982,6 +984,7 @@
         storageFailed(error);
       }
     }
+    if (gaveUp) return;  // taken over by another tab while loading
     module = loaded;
     known = lookAtFolder();
     lastLook = Date.now();
@@ -993,6 +996,7 @@
     const autosave = root + '/' + config.game + '/' + AUTOSAVE;
     let mode = 'new';
     if (fresh !== true && FS.analyzePath(autosave).exists) mode = await askResume();
+    if (gaveUp) return;
     // Keys given before the program could take them follow the game's name, which the program
     // types itself at the game prompt.
     module.callMain([root, '/game.pack', config.game, mode]);
