@@ -122,28 +122,34 @@ async function longEvening(count) {
     await web.settled(page);
     const mib = (value) => (value / 1048576).toFixed(0) + ' MiB';
     const before = rendererMemory(browser)[0];
-    const times = await page.evaluate(async (commands) => {
-      const answer = new Float64Array(commands);
-      const laidOut = new Float64Array(commands);
-      const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
-      for (let i = 0; i < commands; ++i) {
-        const begin = performance.now();
-        await new Promise((resolve) => {
-          const done = (event) => {
-            if (event.detail !== 'waiting') return;
-            window.removeEventListener('kovarnstate', done);
-            resolve();
-          };
-          window.addEventListener('kovarnstate', done);
-          kovarn.type(i % 2 ? 'inv\r' : 'look\r');
-        });
-        answer[i] = performance.now() - begin;
-        void document.body.offsetHeight;
-        laidOut[i] = performance.now() - begin;
-        await frame();
-      }
-      return {answer: Array.from(answer), laidOut: Array.from(laidOut)};
-    }, count);
+    // In runs of 500 commands, each one call into the page.
+    const times = {answer: [], laidOut: []};
+    for (let done = 0; done < count; done += 500) {
+      const run = await page.evaluate(async (first, commands) => {
+        const answer = [];
+        const laidOut = [];
+        const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+        for (let i = first; i < first + commands; ++i) {
+          const begin = performance.now();
+          await new Promise((resolve) => {
+            const finished = (event) => {
+              if (event.detail !== 'waiting') return;
+              window.removeEventListener('kovarnstate', finished);
+              resolve();
+            };
+            window.addEventListener('kovarnstate', finished);
+            kovarn.type(i % 2 ? 'inv\r' : 'look\r');
+          });
+          answer.push(performance.now() - begin);
+          void document.body.offsetHeight;
+          laidOut.push(performance.now() - begin);
+          await frame();
+        }
+        return {answer, laidOut};
+      }, done, Math.min(500, count - done));
+      times.answer.push(...run.answer);
+      times.laidOut.push(...run.laidOut);
+    }
     const session = await page.createCDPSession();
     await session.send('HeapProfiler.collectGarbage');
     await new Promise((resolve) => setTimeout(resolve, 500));
