@@ -120,7 +120,7 @@ async function longEvening(count) {
     await web.settled(page);
     await page.evaluate(() => kovarn.type('\r\r\r'));
     await web.settled(page);
-    const mib = (value) => (value / 1048576).toFixed(0) + ' MiB';
+    const mb = (value) => (value / 1e6).toFixed(0) + ' MB';
     const before = rendererMemory(browser)[0];
     // In runs of 500 commands, each one call into the page.
     const times = {answer: [], laidOut: []};
@@ -166,9 +166,9 @@ async function longEvening(count) {
                 `${mean(times.answer.slice(-500)).toFixed(2)} ms): ${ratio.toFixed(2)} times ` +
                 `(targets at most 1.5 times: ${ratio <= 1.5 ? 'met' : 'MISSED'}; under 2 ms: ` +
                 `${mean(last) < 2 ? 'met' : 'MISSED'})`);
-    console.log(`the tab's memory: ${mib(before)} before, ${mib(after)} after ${count} commands ` +
+    console.log(`the tab's memory: ${mb(before)} before, ${mb(after)} after ${count} commands ` +
                 `(target under 250 MB: ${after < 250e6 ? 'met' : 'MISSED'}); JS heap ` +
-                `${mib(metrics.JSHeapUsedSize)}, ${metrics.Nodes} DOM nodes`);
+                `${mb(metrics.JSHeapUsedSize)}, ${metrics.Nodes} DOM nodes`);
   } finally {
     await browser.close();
   }
