@@ -89,7 +89,7 @@
     notice.textContent = text;
     notice.setAttribute('role', urgent ? 'alert' : 'status');
     notice.hidden = !text;
-    fitScreen();
+    refit();
   }
 
   // Passes a string to the program as UTF-8 in its memory for the length of one call.
@@ -212,6 +212,18 @@
     canvas.style.width = WIDTH * screenScale + 'px';
     canvas.style.height = HEIGHT * screenScale + 'px';
     placeCaret();
+  }
+
+  // A notice or question shown or hidden moves the screen: it is refitted at the next frame,
+  // with whatever else changed by then, so the program's answer never waits for a layout.
+  let fitDue = false;
+  function refit() {
+    if (fitDue) return;
+    fitDue = true;
+    requestAnimationFrame(() => {
+      fitDue = false;
+      fitScreen();
+    });
   }
 
   // ---- The two views: the screen first, or the text view first with the screen above it.
@@ -757,7 +769,7 @@
     if (!element || element.textContent === text) return;
     element.textContent = text;
     element.hidden = !text;
-    fitScreen();
+    refit();
   }
 
   function storageFailed(error) {
@@ -816,11 +828,11 @@
     const element = byId('kovarn-elsewhere');
     byId('kovarn-elsewhere-text').textContent = text;
     element.hidden = false;
-    fitScreen();
+    refit();
     return new Promise((resolve) => {
       byId('kovarn-play-here').onclick = () => {
         element.hidden = true;
-        fitScreen();
+        refit();
         resolve();
       };
     });
@@ -1010,14 +1022,14 @@
   function askResume() {
     const choice = byId('kovarn-choice');
     choice.hidden = false;
-    fitScreen();
+    refit();
     byId('kovarn-resume').focus();
     return new Promise((resolve) => {
       byId('kovarn-resume').onclick = () => resolve('resume');
       byId('kovarn-new-game').onclick = () => resolve('new');
     }).then((mode) => {
       choice.hidden = true;
-      fitScreen();
+      refit();
       focusPlay();
       return mode;
     });
@@ -1029,7 +1041,7 @@
               : 'The program has ended with a failure (status ' + status + ').';
     byId('kovarn-end-text').textContent = how;
     byId('kovarn-end').hidden = false;
-    fitScreen();
+    refit();
     byId('kovarn-restart').focus();
   }
 
@@ -1119,14 +1131,14 @@
     byId('kovarn-ask-text').textContent =
         'There is a savegame named ' + name + ' here already. Replace it with the upload?';
     element.hidden = false;
-    fitScreen();
+    refit();
     byId('kovarn-ask-no').focus();
     return new Promise((resolve) => {
       byId('kovarn-ask-yes').onclick = () => resolve(true);
       byId('kovarn-ask-no').onclick = () => resolve(false);
     }).then((yes) => {
       element.hidden = true;
-      fitScreen();
+      refit();
       return yes;
     });
   }

@@ -141,6 +141,9 @@ test('a soft keyboard shortens the visual viewport: the command field stays in v
     await web.typeKeys(page, '\r\rwest\rlook\r');
     await page.setViewport({...devices[0].viewport, height: 420, isMobile: true, hasTouch: true});
     await page.waitForFunction(() => visualViewport.height <= 420);
+    // The page follows at the resize events of the next frame.
+    await page.evaluate(() => new Promise(
+        (resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
     const view = await page.evaluate(() => {
       const field = document.getElementById('kovarn-command-line').getBoundingClientRect();
       const text = document.getElementById('kovarn-text').getBoundingClientRect();
