@@ -525,6 +525,7 @@
     event.preventDefault();
     const line = commandLine.value;
     commandLine.value = '';
+    if (api.state === 'ended') return;  // nothing takes it until "Start again"
     if (anyKeyWait && wakeForKey) {
       press('Enter', false, false, false);
       if (!line) return;
