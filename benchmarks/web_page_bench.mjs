@@ -1,12 +1,19 @@
 // The web front end's targets, timed over whole runs in headless Chromium:
-//   - the .js and .wasm together under 1.5 MB;
+//   - the .js and .wasm together under 1.5 MB, and the page's own files (with its HTML, script
+//     and style) under 1.5 MB; the sample game's pack is told beside them;
 //   - from opening the page on localhost to the welcome picture, and on to the first room (the
 //     keys for the loading message and the introduction typed as soon as they are asked for):
 //     under 1 s;
 //   - the winning walkthrough replayed in the page within 3 times kovarn-run's time for the same
 //     keys; also replayed 20 times over in one run ("Try again? Y"), where the page's fixed
-//     costs (loading the pictures, showing the transcript) weigh less.
-// Usage: node benchmarks/web_page_bench.mjs NATIVE_BUILD_DIR (with build/web/frontend built).
+//     costs (loading the pictures, showing the transcript) weigh less;
+//   - a long evening: 5,000 commands (LOOK and INV by turns) typed one at a time, each given an
+//     animation frame as a player's would be: commands 4,501 to 5,000 cost at most 1.5 times
+//     commands 1 to 500 and under 2 ms each (from type() to the next wait, with the layout of
+//     what the answer added forced at once, so that it is counted too), and the tab's memory
+//     after them (the renderer's resident memory) under 250 MB.
+// Usage: node benchmarks/web_page_bench.mjs NATIVE_BUILD_DIR (with build/web/frontend built;
+// KOVARN_FRONTEND=DIR measures another front end, KOVARN_BENCH_COMMANDS another length).
 import fs from 'node:fs';
 import path from 'node:path';
 import {performance} from 'node:perf_hooks';
@@ -22,7 +29,8 @@ const runs = 5;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const ms = (value) => value.toFixed(1) + ' ms';
 
-const frontend = path.join(source, 'build/web/frontend');
+const frontend = process.env.KOVARN_FRONTEND ?? path.join(source, 'build/web/frontend');
+process.env.KOVARN_FRONTEND = frontend;
 const bytes = ['kovarn.js', 'kovarn.wasm'].map((f) => fs.statSync(path.join(frontend, f)).size);
 const total = bytes[0] + bytes[1];
 console.log(`kovarn.js ${bytes[0]} + kovarn.wasm ${bytes[1]} = ${total} bytes ` +
@@ -35,6 +43,11 @@ const repeats = 20;
 if (!keys.endsWith('n\r')) throw new Error('the walkthrough should end by declining to try again');
 const repeated = (keys.slice(0, -2) + 'y\r').repeat(repeats - 1) + keys;
 const site = web.publishSample();
+const pageFiles = ['index.html', 'kovarn.js', 'kovarn.wasm', 'kovarn-page.js', 'kovarn.css'];
+const pageBytes = pageFiles.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
+console.log(`the page's files (${pageFiles.join(', ')}): ${pageBytes} bytes ` +
+            `(target under 1.5 MB: ${pageBytes < 1.5e6 ? 'met' : 'MISSED'}); the sample game's ` +
+            `pack ${fs.statSync(path.join(site, 'game.pack')).size} bytes`);
 const server = await web.serve(site);
 const toWelcome = [], toRoom = [], inPage = [], inPageRepeated = [];
 try {
@@ -71,9 +84,96 @@ try {
       await browser.close();
     }
   }
+  await longEvening(Number(process.env.KOVARN_BENCH_COMMANDS ?? 5000));
 } finally {
   await server.close();
 }
+
+// The renderer processes' resident memory, largest first (the page's tab is the only one).
+function rendererMemory(browser) {
+  const found = [];
+  const pid = browser.process().pid;
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const status = fs.readFileSync(`/proc/${entry}/status`, 'utf8');
+      const parent = Number(/PPid:\s+(\d+)/.exec(status)[1]);
+      const command = fs.readFileSync(`/proc/${entry}/cmdline`, 'utf8');
+      if (!command.includes('--type=renderer')) continue;
+      const ancestors = [parent, Number(/PPid:\s+(\d+)/.exec(
+          fs.readFileSync(`/proc/${parent}/status`, 'utf8'))[1])];
+      if (!ancestors.includes(pid)) continue;
+      found.push(Number(/VmRSS:\s+(\d+)/.exec(status)[1]) * 1024);
+    } catch (e) {
+      // a process that ended while it was looked at
+    }
+  }
+  return found.sort((a, b) => b - a);
+}
+
+async function longEvening(count) {
+  const browser = await web.launch();
+  try {
+    for (const other of await browser.pages()) await other.close();
+    const page = await browser.newPage();
+    await page.goto(server.url + 'index.html');
+    await web.settled(page);
+    await page.evaluate(() => kovarn.type('\r\r\r'));
+    await web.settled(page);
+    const mb = (value) => (value / 1e6).toFixed(0) + ' MB';
+    const before = rendererMemory(browser)[0];
+    // In runs of 500 commands, each one call into the page.
+    const times = {answer: [], laidOut: []};
+    for (let done = 0; done < count; done += 500) {
+      const run = await page.evaluate(async (first, commands) => {
+        const answer = [];
+        const laidOut = [];
+        const frame = () => new Promise((resolve) => requestAnimationFrame(() => resolve()));
+        for (let i = first; i < first + commands; ++i) {
+          const begin = performance.now();
+          await new Promise((resolve) => {
+            const finished = (event) => {
+              if (event.detail !== 'waiting') return;
+              window.removeEventListener('kovarnstate', finished);
+              resolve();
+            };
+            window.addEventListener('kovarnstate', finished);
+            kovarn.type(i % 2 ? 'inv\r' : 'look\r');
+          });
+          answer.push(performance.now() - begin);
+          void document.body.offsetHeight;
+          laidOut.push(performance.now() - begin);
+          await frame();
+        }
+        return {answer, laidOut};
+      }, done, Math.min(500, count - done));
+      times.answer.push(...run.answer);
+      times.laidOut.push(...run.laidOut);
+    }
+    const session = await page.createCDPSession();
+    await session.send('HeapProfiler.collectGarbage');
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const after = rendererMemory(browser)[0];
+    const metrics = await page.metrics();
+    const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
+    const first = times.laidOut.slice(0, 500);
+    const last = times.laidOut.slice(-500);
+    const ratio = mean(last) / mean(first);
+    console.log(`a long evening, ${count} commands one at a time: commands 1-500 ` +
+                `${mean(first).toFixed(2)} ms each (answer alone ` +
+                `${mean(times.answer.slice(0, 500)).toFixed(2)} ms), commands ` +
+                `${count - 499}-${count} ${mean(last).toFixed(2)} ms each (answer alone ` +
+                `${mean(times.answer.slice(-500)).toFixed(2)} ms): ${ratio.toFixed(2)} times ` +
+                `(targets at most 1.5 times: ${ratio <= 1.5 ? 'met' : 'MISSED'}; under 2 ms: ` +
+                `${mean(last) < 2 ? 'met' : 'MISSED'})`);
+    console.log(`the tab's memory: ${mb(before)} before, ${mb(after)} after ${count} commands ` +
+                `(target under 250 MB: ${after < 250e6 ? 'met' : 'MISSED'}); JS heap ` +
+                `${mb(metrics.JSHeapUsedSize)}, ${metrics.Nodes} DOM nodes`);
+  } finally {
+    await browser.close();
+  }
+}
+
 function timeNative(typed) {
   const times = [];
   for (let i = 0; i < runs; ++i) {

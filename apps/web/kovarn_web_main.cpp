@@ -4,23 +4,29 @@
 // starts at the welcome picture with the game's name typed at the prompt; "resume" goes back to
 // the game kept in the automatic savegame. Before every command the game in progress is kept in
 // that savegame, GAME/autosave/game.*, apart from the player's own in GAME/saves; a game that
-// ends normally (QUIT, a declined "Try again") leaves none behind.
+// ends normally (QUIT, a declined "Try again") leaves none behind. The page's text view gets the
+// status line apart from the story and the name of every picture shown.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/file_writes.h"
-#include "files/savegame_files.h"
 #include "files/whole_file.h"
+#include "interpreter/command_loop.h"
+#include "interpreter/game_files.h"
 #include "interpreter/game_state.h"
 #include "interpreter/kovarn.h"
 #include "interpreter/play_observer.h"
+#include "interpreter/play_screen.h"
 #include "interpreter/resume.h"
 #include "interpreter/savegame.h"
+#include "pack/game_pack.h"
 #include "pack/savegame_pack.h"
 #include "web_program.h"
 
@@ -30,11 +36,15 @@ namespace fs = std::filesystem;
 
 // Keeps the game in progress in the automatic savegame: taken before every command, written
 // when the program next waits (so keys typed ahead cost one write, not one for each command),
-// and at the end.
+// and at the end. Tells the page each picture shown.
 class Autosaver : public kovarn::PlayObserver {
  public:
   Autosaver(std::string game_name, fs::path base)
       : game_name_(std::move(game_name)), base_(std::move(base)) {}
+  void set_host(kovarn::WebHost* host) { host_ = host; }
+  void picture_shown(const std::string& name) override {
+    if (host_ != nullptr) host_->picture_shown(name);
+  }
   void room_entered(const std::string&) override {}
   void block_run(const std::string&, bool) override {}
   void item_statement(const std::string&) override {}
@@ -42,15 +52,25 @@ class Autosaver : public kovarn::PlayObserver {
     if (game.state.game_name != game_name_) return;
     taken_ = kovarn::savegame_contents(game);
   }
+  // A game that did not change since the last write (LOOK, INV) is not written again.
   void write() {
-    if (taken_) kovarn::write_savegame_at(base_, *taken_);
+    if (taken_ && !same_as_written(*taken_) && kovarn::write_savegame_at(base_, *taken_)) {
+      written_ = std::move(taken_);
+    }
     taken_.reset();
   }
 
  private:
   std::string game_name_;
   fs::path base_;
+  bool same_as_written(const kovarn::SavegameContents& contents) const {
+    return written_ && written_->inventory == contents.inventory &&
+           written_->timers == contents.timers && written_->record == contents.record;
+  }
+
   std::optional<kovarn::SavegameContents> taken_;
+  std::optional<kovarn::SavegameContents> written_;
+  kovarn::WebHost* host_ = nullptr;
 };
 
 void remove_autosave(const fs::path& base) {
@@ -72,16 +92,62 @@ EMSCRIPTEN_KEEPALIVE int kovarn_web_pack_savegame(const char* saves, const char*
   return pack && kovarn::replace_file(out, scratch, *pack) ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE int kovarn_web_unpack_savegame(const char* saves, const char* pack_path,
-                                                    char* name_out, int capacity) {
-  const std::optional<std::string> pack = kovarn::read_whole_file(pack_path).bytes;
+// What kovarn_web_upload_savegame did.
+enum UploadResult {
+  upload_written = 0,
+  upload_no_savegame = 1,   // the file holds no savegame pack
+  upload_exists = 2,        // a savegame of that name is there; nothing written
+  upload_bad_name = 3,      // LOAD could never find the name; the name LOAD looks for is given
+  upload_write_failed = 4,  // the savegame could not be written (the old one whole)
+};
+
+// The savegame in the pack at pack_path, written into saves through the savegame's commit
+// scheme, as SAVE writes it; an existing one only when replace is 1. The savegame's name goes
+// to name_out (for upload_bad_name, the name LOAD would look for instead).
+EMSCRIPTEN_KEEPALIVE int kovarn_web_upload_savegame(const char* saves, const char* pack_path,
+                                                    int replace, char* name_out, int capacity) {
+  const auto give = [&](const std::string& text, int result) {
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(capacity - 1));
+    std::memcpy(name_out, text.data(), length);
+    name_out[length] = '\0';
+    return result;
+  };
+  const std::optional<std::string> bytes = kovarn::read_whole_file(pack_path).bytes;
+  std::optional<std::vector<kovarn::PackedFile>> files;
+  if (bytes) files = kovarn::unpack_files(*bytes);
+  if (!files || files->size() != 3) return give("", upload_no_savegame);
+  std::optional<std::string> name;
+  kovarn::SavegameContents contents;
+  for (const kovarn::PackedFile& file : *files) {
+    const std::size_t dot = file.path.rfind('.');
+    if (file.folder || dot == std::string::npos || dot == 0) return give("", upload_no_savegame);
+    const std::string stem = file.path.substr(0, dot);
+    const std::string suffix = file.path.substr(dot);
+    if (name && *name != stem) return give("", upload_no_savegame);
+    name = stem;
+    if (suffix == ".inv")
+      contents.inventory = file.content;
+    else if (suffix == ".tim")
+      contents.timers = file.content;
+    else if (suffix == ".sav")
+      contents.record = file.content;
+    else
+      return give("", upload_no_savegame);
+  }
+  const std::string loaded = kovarn::savegame_name_loaded(*name);
+  // LOAD also refuses a name that could lead out of the saves folder.
+  if (loaded != *name || !kovarn::is_game_folder_name(*name) ||
+      name->find("..") != std::string::npos) {
+    return give(loaded, upload_bad_name);
+  }
+  const fs::path base = fs::path(saves) / *name;
+  fs::path record = base;
+  record += ".sav";
   std::error_code error;
+  if (replace == 0 && fs::exists(record, error)) return give(*name, upload_exists);
   fs::create_directories(saves, error);
-  const std::optional<std::string> name =
-      pack ? kovarn::unpack_savegame(*pack, saves) : std::nullopt;
-  if (!name || name->size() >= static_cast<std::size_t>(capacity)) return 0;
-  std::memcpy(name_out, name->c_str(), name->size() + 1);
-  return 1;
+  if (!kovarn::write_savegame_at(base, contents)) return give(*name, upload_write_failed);
+  return give(*name, upload_written);
 }
 }
 
@@ -103,6 +169,8 @@ int main(int argc, char** argv) {
   Autosaver autosaver(game_name, autosave);
   const auto play = [&](kovarn::Console& console, kovarn::WebHost& host) {
     host.set_before_wait([&autosaver] { autosaver.write(); });
+    host.set_status_line(console.screen(), kovarn::status_row, kovarn::status_colour);
+    autosaver.set_host(&host);
     if (resume) {
       kovarn::Game game(console, root);
       game.state.game_name = game_name;

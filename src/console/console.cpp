@@ -66,7 +66,7 @@ void Console::print_text(std::string_view s, bool line_break) {
 
 void Console::blank_window(int line_breaks) {
   screen_.clear_window();
-  host_.transcript(std::string(static_cast<std::size_t>(line_breaks), '\n'));
+  host_.window_blanked(line_breaks);
 }
 
 void Console::wait_key() {

@@ -75,10 +75,17 @@ class Host {
 
   // A line accepted at a prompt, as it stands when Enter is pressed: by default the line and
   // "\n" go to the transcript. A front end that tells typed text from printed text (the web
-  // page's transcript pane) takes them here.
+  // page's text view) takes them here.
   virtual void typed_line(std::string_view line) {
     transcript(line);
     transcript("\n");
+  }
+
+  // The text window blanked at once, standing for line_breaks line breaks: by default they go
+  // to the transcript. A front end that shows the text apart from the screen (the web page's
+  // text view) takes them here, to leave out the blank run a clear would be.
+  virtual void window_blanked(int line_breaks) {
+    transcript(std::string(static_cast<std::size_t>(line_breaks), '\n'));
   }
 };
 

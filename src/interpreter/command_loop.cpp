@@ -87,6 +87,14 @@ Outcome run_command_loop(Game& game) {
   }
 }
 
+std::string savegame_name_loaded(std::string_view typed) {
+  const std::optional<std::string> answer = text_answer("LOAD " + std::string(typed));
+  if (!answer) return {};
+  const std::string command = upper_case(*answer);
+  if (command == "LOAD" || !begins_with(command, "LOAD")) return {};
+  return savegame_name(command);
+}
+
 Outcome find_action(Game& game, const std::string& command) {
   if (!game.room_file) return Outcome::carry_on();
   ScriptFile& room_file = *game.room_file;

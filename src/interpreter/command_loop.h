@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "interpreter/game_state.h"
 #include "interpreter/outcome.h"
@@ -22,6 +23,12 @@ Outcome run_command_loop(Game& game);
 
 // Carries out one upper-cased command (after its timer tick).
 CommandResult carry_out(Game& game, const std::string& command);
+
+// The name of the savegame that the command "LOAD " + typed looks for, as the player would type
+// it at the prompt (read as a text answer, upper-cased, at most 8 characters); "" when that line
+// loads nothing. A front end that brings a savegame in from elsewhere (the web page's upload)
+// takes only a name that LOAD can find: one for which this gives the name itself.
+std::string savegame_name_loaded(std::string_view typed);
 
 // Looks for the block "@" + command after the room file's "[ACTION]" line, then in act.vor,
 // runs it, or prints the reply to a command no block answers.

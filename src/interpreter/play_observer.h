@@ -1,7 +1,8 @@
 // What play lets an onlooker see, for tools that follow a game as it is played (the coverage of
 // kovarn-author test): each room entered, each block run, each ITEM statement carried out, each
-// line of a block or a description that runs, and each time the game asks for a command (where
-// the web page keeps its automatic savegame).
+// line of a block or a description that runs, each time the game asks for a command (where the
+// web page keeps its automatic savegame) and each picture shown (whose description the web page
+// shows).
 // It only looks: nothing it does changes the game.
 #pragma once
 
@@ -34,6 +35,8 @@ class PlayObserver {
   // The game is about to ask for the next command: once a room is shown and after every command
   // that leaves the player in it.
   virtual void awaiting_command(const Game& game) { (void)game; }
+  // A picture of the game (gfx/NAME.gfx) is drawn: by a room's %D directive or by LOADDRAW.
+  virtual void picture_shown(const std::string& name) { (void)name; }
 };
 
 }  // namespace kovarn

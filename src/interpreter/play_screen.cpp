@@ -46,6 +46,7 @@ void draw_game_picture(Game& game, const std::string& name) {
   const std::string path = picture_path(game.state, name);
   if (!is_usable_picture(game, name)) picture_not_found(game.console, path);
   draw_picture(game.console, game.root, path, &game.pictures);
+  if (game.observer != nullptr) game.observer->picture_shown(name);
 }
 
 }  // namespace kovarn

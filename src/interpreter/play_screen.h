@@ -35,7 +35,8 @@ void show_status_line(Console& console, const GameState& state, const std::strin
 
 // Draws the game's picture of that name (gfx/NAME.gfx) on the canvas, for %D and LOADDRAW. A
 // picture that is missing, or whose name or file the folder rule refuses, prints "Graphic
-// ./GAME/gfx/NAME not found." and ends the program.
+// ./GAME/gfx/NAME not found." and ends the program. A shown picture is told to the game's
+// observer.
 void draw_game_picture(Game& game, const std::string& name);
 
 }  // namespace kovarn

@@ -176,5 +176,24 @@ TEST(ListInventory, ListsItemsNotHiddenAndNotRepeated) {
   EXPECT_EQ(unwritable.transcript(), "You are carrying: Nothing.\n");
 }
 
+// The name LOAD looks for when a name is typed after it: upper-cased, cut after 8 characters,
+// read as a text answer. A name comes back as itself only when LOAD can find it.
+TEST(SavegameNameLoaded, IsWhatLoadLooksForWhenTheNameIsTyped) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"KEEPER", "KEEPER"},
+      {"mine", "MINE"},
+      {"two words", "TWO WORD"},
+      {"TWO W", "TWO W"},
+      {"A23456789", "A2345678"},
+      {"  PADDED", "  PADDED"},
+      {"END  ", "END"},
+      {"A,B", ""},
+      {"", ""},
+  };
+  for (const auto& [typed, loaded] : cases) {
+    EXPECT_EQ(savegame_name_loaded(typed), loaded) << typed;
+  }
+}
+
 }  // namespace
 }  // namespace kovarn::testing

@@ -1,7 +1,7 @@
 // How the page ends and starts again: Break (Ctrl+C on the keyboard) ends the program with
-// status 130 and the page offers a new start, which plays again; with IndexedDB refused the
-// page says so and still plays; the editor page runs kovarn-gfx and downloads the drawing it
-// saved last.
+// status 130 and the page offers a new start, which plays again; with IndexedDB missing or
+// refused the page says so and still plays; the editor page runs kovarn-gfx and downloads the
+// drawing it saved last.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -50,21 +50,43 @@ test('Break ends the program and the page offers a new start', () =>
   web.assertNoErrors(page);
 }));
 
-test('storage refused is said on the page, and play goes on', () =>
-    withSite(async (url, browser) => {
-  const page = await browser.newPage();
-  page.errors = [];
-  page.on('pageerror', (error) => page.errors.push(error.message));
-  await page.evaluateOnNewDocument(() => {
+// No IndexedDB at all, one that throws when touched, and one that refuses to open: each time
+// the page says that nothing will be kept, and the game reaches its first room.
+const refusals = {
+  'no IndexedDB': () => {
+    delete window.indexedDB;
+    Object.defineProperty(window, 'indexedDB', {value: undefined});
+  },
+  'IndexedDB throws': () => {
     Object.defineProperty(window, 'indexedDB', {get() { throw new Error('refused'); }});
-  });
-  await page.goto(url + 'index.html');
-  await web.settled(page);
-  assert.match(await page.$eval('#kovarn-notice', (e) => e.textContent), /keep your progress/);
-  await web.typeKeys(page, '\r\r\rwest\r');
-  assert.match(await web.transcript(page), /Keeper's Cottage/);
-  assert.deepEqual(page.errors, []);
-}));
+  },
+  'IndexedDB refuses to open': () => {
+    IDBFactory.prototype.open = function () {
+      const request = {};
+      setTimeout(() => {
+        request.error = new DOMException('refused', 'UnknownError');
+        request.onerror?.();
+      }, 10);
+      return request;
+    };
+  },
+};
+for (const [name, refuse] of Object.entries(refusals)) {
+  test('storage refused is said on the page, and play goes on: ' + name, () =>
+      withSite(async (url, browser) => {
+    const page = await browser.newPage();
+    page.errors = [];
+    page.on('pageerror', (error) => page.errors.push(error.message));
+    await page.evaluateOnNewDocument(refuse);
+    await page.goto(url + 'index.html');
+    await web.settled(page);
+    assert.match(await page.$eval('#kovarn-storage-notice', (e) => e.hidden ? '' : e.textContent),
+                 /nothing will be kept/);
+    await web.typeKeys(page, '\r\r\rwest\r');
+    assert.match(await web.transcript(page), /Keeper's Cottage/);
+    assert.deepEqual(page.errors, []);
+  }));
+}
 
 test('the editor page saves a drawing and downloads it', () => withSite(async (url, browser) => {
   const page = await web.open(browser, url + 'editor.html');

@@ -23,14 +23,15 @@ export function scratchFolder(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'kovarn-web-' + name + '-'));
 }
 
-// Publishes games/lighthouse (as a folder, or with singleFile as one HTML file) into a scratch
-// folder; returns the folder or the file.
-export function publishSample(singleFile = false) {
+// Publishes games/lighthouse, or the game folder given (as a folder, or with singleFile as one
+// HTML file) into a scratch folder; returns the folder or the file.
+export function publishSample(singleFile = false,
+                              game = path.join(sourceDir, 'games/lighthouse')) {
   const folder = scratchFolder('site');
   const out = singleFile ? path.join(folder, 'lighthouse.html') : path.join(folder, 'site');
   const args = ['publish', '--frontend', frontend];
   if (singleFile) args.push('--single-file');
-  execFileSync(kovarnAuthor, [...args, path.join(sourceDir, 'games/lighthouse'), out],
+  execFileSync(kovarnAuthor, [...args, game, out],
                {stdio: ['ignore', 'ignore', 'inherit']});
   return out;
 }

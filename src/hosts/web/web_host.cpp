@@ -13,10 +13,10 @@ void kovarn_web_attach(kovarn::WebHost* host, const std::uint32_t* palette,
                        const std::uint16_t* cp437);
 void kovarn_web_paint(const std::uint8_t* pixels, int caret_row, int caret_column, int insert,
                       int visible, int colour);
-void kovarn_web_wait_event();
+void kovarn_web_wait_event(int any_key);
 void kovarn_web_next_frame();
 void kovarn_web_beep();
-void kovarn_web_transcript(const char* bytes, std::size_t length, int typed);
+void kovarn_web_transcript(const char* bytes, std::size_t length, int kind);
 }
 
 // Called by the page with the address it got from kovarn_web_attach.
@@ -70,18 +70,21 @@ void WebHost::flush() {
 }
 
 void WebHost::pass_transcript() {
+  end_status_line();
   for (const Piece& piece : transcript_) {
-    kovarn_web_transcript(piece.bytes.data(), piece.bytes.size(), piece.typed ? 1 : 0);
+    kovarn_web_transcript(piece.bytes.data(), piece.bytes.size(), static_cast<int>(piece.kind));
   }
   transcript_.clear();
 }
 
-void WebHost::wait_for_event() {
+// A wait for any key (Press any key...) is told from one for a key of a line being typed, so
+// the page can offer its Continue button.
+void WebHost::wait_for_event(bool any_key) {
   paint();
   pass_transcript();
   waited_since_show_ = true;
   if (before_wait_) before_wait_();
-  kovarn_web_wait_event();
+  kovarn_web_wait_event(any_key ? 1 : 0);
 }
 
 void WebHost::wait_for_frame() {
@@ -109,11 +112,11 @@ std::string WebHost::poll_key() {
 void WebHost::wait_key() {
   if (!keys_.empty() && keys_.front().typed) return;
   const std::uint64_t before = presses_;
-  while (presses_ == before) wait_for_event();
+  while (presses_ == before) wait_for_event(true);
 }
 
 std::string WebHost::read_key() {
-  while (keys_.empty()) wait_for_event();
+  while (keys_.empty()) wait_for_event(false);
   return poll_key();
 }
 
@@ -140,13 +143,48 @@ void WebHost::beep() {
   kovarn_web_beep();
 }
 
-void WebHost::transcript(std::string_view bytes) {
-  if (transcript_.empty() || transcript_.back().typed) transcript_.push_back({});
+void WebHost::add_piece(Kind kind, std::string_view bytes) {
+  if (transcript_.empty() || transcript_.back().kind != kind) transcript_.push_back({{}, kind});
   transcript_.back().bytes.append(bytes);
 }
 
+void WebHost::end_status_line() {
+  if (!in_status_line_) return;
+  in_status_line_ = false;
+  transcript_.push_back({status_screen_->row_text(status_row_), Kind::status_line});
+}
+
+void WebHost::transcript(std::string_view bytes) {
+  const bool status = status_screen_ != nullptr && status_screen_->colour() == status_colour_ &&
+                      status_screen_->window_top() == status_row_;
+  if (status) {
+    in_status_line_ = true;
+    add_piece(Kind::status_bytes, bytes);
+    return;
+  }
+  end_status_line();
+  add_piece(Kind::printed, bytes);
+}
+
 void WebHost::typed_line(std::string_view line) {
-  transcript_.push_back({std::string(line) + "\n", true});
+  end_status_line();
+  transcript_.push_back({std::string(line) + "\n", Kind::typed});
+}
+
+void WebHost::window_blanked(int line_breaks) {
+  end_status_line();
+  add_piece(Kind::blanked, std::string(static_cast<std::size_t>(line_breaks), '\n'));
+}
+
+void WebHost::set_status_line(const Screen& screen, int row, int colour) {
+  status_screen_ = &screen;
+  status_row_ = row;
+  status_colour_ = colour;
+}
+
+void WebHost::picture_shown(std::string_view name) {
+  end_status_line();
+  transcript_.push_back({std::string(name), Kind::picture});
 }
 
 void WebHost::key_pressed(std::string_view key, bool ctrl, bool alt, bool shift) {

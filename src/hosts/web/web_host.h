@@ -1,7 +1,9 @@
 // The web page's front end: the screen drawn into the page's canvas, keys from the page's key
-// events and from its type(), the beep through Web Audio, the transcript handed to the page's
-// pane. Its JavaScript half is web_host.js. A wait for a key suspends the program (ASYNCIFY)
-// and gives the browser back its event loop until the page hands over a key.
+// events and from its type(), the beep through Web Audio, the transcript handed to the page,
+// which shows it in its text view: each piece marked as printed text, a typed line, the status
+// line, a blanked window or a picture shown. Its JavaScript half is web_host.js. A wait for a key
+// suspends the program (ASYNCIFY) and gives the browser back its event loop until the page hands
+// over a key.
 #pragma once
 
 #include <cstdint>
@@ -38,8 +40,11 @@ class WebHost : public Host {
   // A short square-wave tone through Web Audio.
   void beep() override;
   void transcript(std::string_view bytes) override;
-  // The accepted line goes to the page marked as typed, so the pane does not read it out again.
+  // The accepted line goes to the page marked as typed, so the text view does not read it out
+  // again.
   void typed_line(std::string_view line) override;
+  // The line breaks go to the transcript, marked so that the text view leaves them out.
+  void window_blanked(int line_breaks) override;
 
   // Hands the frame last shown to the canvas if it has not reached it yet; for the program's end.
   void flush();
@@ -48,6 +53,13 @@ class WebHost : public Host {
   // in the editor's loop): the page writes what the program keeps to the browser's storage
   // during the wait, so work done here is kept with it.
   void set_before_wait(std::function<void()> before_wait) { before_wait_ = std::move(before_wait); }
+
+  // Text printed in colour on a window that starts at row is the status line: it goes to the
+  // transcript as it is, and the text view gets the status row's text once it is drawn. The
+  // host reads the row from screen, the console's screen.
+  void set_status_line(const Screen& screen, int row, int colour);
+  // A picture of the game shown (its name, as gfx/NAME.gfx), for the text view's description.
+  void picture_shown(std::string_view name);
 
   // From the page: a key pressed on the keyboard (the browser's key name and modifiers).
   void key_pressed(std::string_view key, bool ctrl, bool alt, bool shift);
@@ -72,7 +84,7 @@ class WebHost : public Host {
   void paint();
   // Hands the transcript gathered since the last wait to the page, in one piece per kind.
   void pass_transcript();
-  void wait_for_event();
+  void wait_for_event(bool any_key);
   void wait_for_frame();
 
   std::deque<Key> keys_;
@@ -84,12 +96,20 @@ class WebHost : public Host {
   bool frame_painted_ = true;
   bool waited_since_show_ = true;  // false while show() is called again without a key wait
   std::function<void()> before_wait_;
-  // The transcript not yet handed to the page, as pieces of printed text and typed lines.
+  // What the page is handed, in order; the first four kinds are the transcript's bytes.
+  enum class Kind { printed, typed, status_bytes, blanked, status_line, picture };
   struct Piece {
     std::string bytes;
-    bool typed = false;
+    Kind kind = Kind::printed;
   };
-  std::vector<Piece> transcript_;
+  void add_piece(Kind kind, std::string_view bytes);
+  // Ends a run of status line text: the text view gets the row as it now stands.
+  void end_status_line();
+  std::vector<Piece> transcript_;  // not yet handed to the page
+  const Screen* status_screen_ = nullptr;
+  int status_row_ = 0;
+  int status_colour_ = -1;
+  bool in_status_line_ = false;
 };
 
 }  // namespace kovarn

@@ -17,9 +17,9 @@ mergeInto(LibraryManager.library, {
       colour: colour
     });
   },
-  kovarn_web_wait_event: function () {
+  kovarn_web_wait_event: function (anyKey) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Module['kovarnPage'].waitForKey(wakeUp);
+      Module['kovarnPage'].waitForKey(wakeUp, anyKey !== 0);
     });
   },
   kovarn_web_next_frame: function () {
@@ -30,7 +30,9 @@ mergeInto(LibraryManager.library, {
   kovarn_web_beep: function () {
     Module['kovarnPage'].beep();
   },
-  kovarn_web_transcript: function (bytes, length, typed) {
-    Module['kovarnPage'].transcript(HEAPU8.slice(bytes, bytes + length), typed !== 0);
+  // kind: 0 printed, 1 typed, 2 the status line's bytes, 3 a blanked window's line breaks (the
+  // transcript's bytes), 4 the status row's text, 5 the name of a picture shown.
+  kovarn_web_transcript: function (bytes, length, kind) {
+    Module['kovarnPage'].transcript(HEAPU8.slice(bytes, bytes + length), kind);
   }
 });
