@@ -87,6 +87,24 @@ Resolved resolve(const fs::path& root, const fs::path& relative,
   return {target, fault_of_status(info, limit), {}};
 }
 
+// Most game files are plain files reached through no link at all: lstat along the relative
+// path's parts settles those without resolving the whole path (each resolution reads every
+// part's link, which in the web page's file system costs an exception per part). nullopt when a
+// part is a link or cannot be looked at, for the full resolution to say what stands there.
+std::optional<GameFilePlace> find_plain_file(const fs::path& game_folder, const fs::path& relative,
+                                             std::uintmax_t limit) {
+  if (relative.empty()) return std::nullopt;
+  fs::path path = game_folder.empty() ? fs::path(".") : game_folder;
+  struct stat info {};
+  for (const fs::path& part : relative) {
+    path /= part;
+    if (::lstat(path.c_str(), &info) != 0 || S_ISLNK(info.st_mode)) return std::nullopt;
+  }
+  const EntryFault fault = fault_of_status(info, limit);
+  if (fault != EntryFault::none) path.clear();
+  return GameFilePlace{std::move(path), fault, {}};
+}
+
 std::optional<fs::path> canonical_folder(const fs::path& game_folder, std::error_code& error) {
   fs::path root = fs::canonical(game_folder.empty() ? fs::path(".") : game_folder, error);
   if (error) return std::nullopt;
@@ -173,6 +191,9 @@ EntryFault game_entry_fault(const fs::path& game_folder, const fs::path& relativ
 GameFilePlace find_game_file(const fs::path& game_folder, const fs::path& relative,
                              std::uintmax_t limit) {
   if (!is_game_name(relative.generic_string())) return {{}, EntryFault::bad_name, {}};
+  if (std::optional<GameFilePlace> plain = find_plain_file(game_folder, relative, limit)) {
+    return *std::move(plain);
+  }
   std::error_code error;
   const std::optional<fs::path> root = canonical_folder(game_folder, error);
   if (!root) return {{}, fault_of_error(error), error};
@@ -185,7 +206,8 @@ GameFileRead read_game_file(const fs::path& game_folder, const fs::path& relativ
                             std::uintmax_t limit) {
   const GameFilePlace place = find_game_file(game_folder, relative, limit);
   if (!place) return {std::nullopt, place.fault, place.error};
-  // The target is canonical, so its last part is no link; one put there since is refused.
+  // No part of the target's path within the folder was a link; one put at its last part since
+  // is refused.
   WholeFile read = read_whole_file(place.path, ScriptFile::Links::refused, limit);
   if (read) return {std::move(read.bytes), EntryFault::none, {}};
   return {std::nullopt, fault_of_read_error(read.error), read.error};
