@@ -85,6 +85,10 @@ test('a picture with a description shows it in the text view', () => {
   fs.cpSync(path.join(web.sourceDir, 'games/lighthouse'), game, {recursive: true});
   fs.copyFileSync(path.join(web.sourceDir, 'games/welcome2.gfx'),
                   path.join(games, 'welcome2.gfx'));
+  // Only the yard is described here, whatever descriptions the sample game ships.
+  for (const name of fs.readdirSync(path.join(game, 'gfx'))) {
+    if (name.endsWith('.txt')) fs.rmSync(path.join(game, 'gfx', name));
+  }
   fs.writeFileSync(path.join(game, 'gfx/yard.txt'),
                    'A walled yard under a white tower;\r\nthe cottage to the left.\r\n');
   return withPage(web.publishSample(false, game), null, async (page) => {
