@@ -12,7 +12,7 @@ cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
-          x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev file)
+          x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev libzip-dev file)
 
 # The web front end: emscripten (with Debian's node modules for its tools), node and npm for the
 # browser tests, which drive Debian's Chromium.
@@ -89,8 +89,8 @@ case "${1:-}" in
     build web
     build release kovarn-author
     rm -rf build/web/lighthouse
-    build/release/apps/kovarn-author publish --frontend build/web/frontend games/lighthouse \
-      build/web/lighthouse
+    build/release/apps/kovarn-author publish --editor --frontend build/web/frontend \
+      games/lighthouse build/web/lighthouse
     echo
     echo "The sample game is published in build/web/lighthouse. To play it, serve the folder:"
     echo "  cd build/web/lighthouse && python3 -m http.server 8000"

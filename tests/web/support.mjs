@@ -23,13 +23,13 @@ export function scratchFolder(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'kovarn-web-' + name + '-'));
 }
 
-// Publishes games/lighthouse (as a folder, or with singleFile as one HTML file) into a scratch
-// folder; returns the folder or the file.
+// Publishes games/lighthouse (as a folder with the drawing editor, or with singleFile as one HTML
+// file) into a scratch folder; returns the folder or the file.
 export function publishSample(singleFile = false) {
   const folder = scratchFolder('site');
   const out = singleFile ? path.join(folder, 'lighthouse.html') : path.join(folder, 'site');
   const args = ['publish', '--frontend', frontend];
-  if (singleFile) args.push('--single-file');
+  args.push(singleFile ? '--single-file' : '--editor');
   execFileSync(kovarnAuthor, [...args, path.join(sourceDir, 'games/lighthouse'), out],
                {stdio: ['ignore', 'ignore', 'inherit']});
   return out;
