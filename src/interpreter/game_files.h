@@ -33,7 +33,7 @@ inline std::string picture_path(const GameState& state, std::string_view name) {
 
 // A game name the player typed names a folder in the root folder, never one elsewhere: a name
 // with "/", "\\", a control character, or that is "..", names no game.
-inline bool is_game_name(std::string_view name) {
+inline bool is_game_folder_name(std::string_view name) {
   if (name == "..") return false;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);

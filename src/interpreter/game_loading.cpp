@@ -38,7 +38,7 @@ std::string read_header_line(Game& game, ScriptFile& header) {
 // name, or nullopt when int.vor is not a game header.
 std::optional<std::string> read_game_header(Game& game) {
   GameState& state = game.state;
-  if (!is_game_name(state.game_name)) game_not_found(game);
+  if (!is_game_folder_name(state.game_name)) game_not_found(game);
   state.score = 0;
   state.steps = 0;
   ensure_written(game, reset_inventory(game.inventory), game.inventory);

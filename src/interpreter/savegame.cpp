@@ -30,7 +30,7 @@ constexpr std::string_view scratch_suffix = ".tmp";
 // could lead out of the current one, or with any "..") is refused: nothing is saved or loaded
 // under it.
 bool host_allows_name(std::string_view name) {
-  return is_game_name(name) && name.find("..") == std::string_view::npos;
+  return is_game_folder_name(name) && name.find("..") == std::string_view::npos;
 }
 
 // "./<game>/saves/<name>" in the root folder: the savegame's files are this with ".inv", ".tim"
