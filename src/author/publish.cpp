@@ -16,6 +16,7 @@
 #include "console/cp437.h"
 #include "files/file_bytes.h"
 #include "files/file_writes.h"
+#include "files/game_folder.h"
 #include "files/script_file.h"
 #include "interpreter/game_files.h"
 #include "pack/game_pack.h"
@@ -182,7 +183,7 @@ fs::path with_suffix(const fs::path& out, PublishForm form) {
 // The game's name as the page types it at the game prompt: it must name the folder (no "/",
 // control byte...) and come back unchanged as the text answer kovarn reads.
 void check_game_name(const std::string& name) {
-  if (!is_game_name(name) || text_answer(name) != name) {
+  if (!is_game_folder_name(name) || !is_game_name(name) || text_answer(name) != name) {
     throw PublishError("the game folder's name " + shown_path(name) +
                        " cannot be typed at kovarn's game prompt (a comma, a quote, blanks at "
                        "either end or a control byte)");

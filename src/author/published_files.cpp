@@ -1,11 +1,12 @@
-// Choosing a game's published files.
+// Choosing a game's published files from the game folder's listing by the folder rule: what is
+// read goes through read_game_file, so no link leads out, no FIFO is opened and no file over the
+// size limit is read.
 #include "author/published_files.h"
 
 #include <algorithm>
-#include <optional>
 #include <system_error>
 
-#include "files/file_bytes.h"
+#include "files/game_folder.h"
 
 namespace kovarn::author {
 
@@ -15,44 +16,33 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view not_read = "not read by kovarn";
 
-// What a published path stands on. Links are followed only to a regular file inside the game
-// folder; nothing else is opened.
-enum class Entry { file, folder, link_outside, link_to_folder, special, missing };
+// Where an entry lies, by the kinds of file kovarn reads there.
+enum class Place { top, rooms, gfx, saves, other };
 
-bool is_below(const fs::path& folder, const fs::path& path) {
-  const auto [end, _] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-  return end == folder.end();
-}
-
-Entry entry_at(const fs::path& game_folder, const fs::path& path) {
-  std::error_code error;
-  const fs::file_status status = fs::symlink_status(path, error);
-  if (error) return Entry::missing;
-  if (fs::is_directory(status)) return Entry::folder;
-  if (fs::is_regular_file(status)) return Entry::file;
-  if (!fs::is_symlink(status)) return Entry::special;
-  const fs::path target = fs::weakly_canonical(path, error);
-  const fs::path folder = fs::weakly_canonical(game_folder, error);
-  if (error || !is_below(folder, target)) return Entry::link_outside;
-  const fs::file_status followed = fs::status(path, error);
-  if (error) return Entry::missing;
-  if (fs::is_directory(followed)) return Entry::link_to_folder;
-  return fs::is_regular_file(followed) ? Entry::file : Entry::special;
-}
-
-// The kinds of files kovarn reads, by the folder they lie in.
-enum class Kind { top, rooms, gfx };
-
-bool is_read_by_kovarn(Kind kind, const std::string& name) {
-  switch (kind) {
-    case Kind::top:
+bool is_read_by_kovarn(Place place, const std::string& name) {
+  switch (place) {
+    case Place::top:
       return name == "int.vor" || name == "act.vor";
-    case Kind::rooms:
+    case Place::rooms:
       return name.ends_with(".rm");
-    case Kind::gfx:
+    case Place::gfx:
       return name.ends_with(".gfx") || name.ends_with(".txt");
+    case Place::saves:
+    case Place::other:
+      return false;
   }
   return false;
+}
+
+// Whether kovarn reads the entry: a file by its name where it looks for it, a folder where it
+// looks in it (rooms/, gfx/ and saves/, and the folders below rooms/ and gfx/). An entry that
+// cannot be read (a link out, a FIFO, a file over the limit) is taken for what its name says.
+bool is_wanted(Place place, const std::string& name, EntryFault fault) {
+  const bool game_folder =
+      place == Place::top && (name == "rooms" || name == "gfx" || name == "saves");
+  if (fault == EntryFault::none) return is_read_by_kovarn(place, name);
+  if (fault == EntryFault::folder) return place != Place::top || game_folder;
+  return is_read_by_kovarn(place, name) || game_folder;
 }
 
 class Chooser {
@@ -61,90 +51,93 @@ class Chooser {
       : game_folder_(game_folder), name_(name) {}
 
   PublishedFiles choose() {
-    look_in("", Kind::top);
-    if (std::none_of(result_.files.begin(), result_.files.end(),
-                     [&](const PackedFile& file) { return file.path == name_ + "/saves"; })) {
-      result_.files.push_back({name_ + "/saves", {}, true});
+    const GameFolderListing listing = list_game_folder(game_folder_);
+    if (listing.error) {
+      result_.refused.push_back("cannot read the game folder: " + listing.error.message());
     }
+    // The listing is in name order, so a folder comes just before what lies in it: once a
+    // folder is left out whole, its entries are passed over.
+    std::string left_out_folder;
+    for (const GameEntry& entry : listing.entries) {
+      const std::string path = entry.relative.generic_string();
+      if (!left_out_folder.empty() && path.starts_with(left_out_folder)) continue;
+      left_out_folder.clear();
+      if (!take(entry, path)) left_out_folder = path + "/";
+    }
+    result_.files.push_back({name_ + "/saves", {}, true});
     std::sort(result_.files.begin(), result_.files.end(),
               [](const PackedFile& a, const PackedFile& b) { return a.path < b.path; });
     return std::move(result_);
   }
 
  private:
-  // The entries of one folder (relative: "" for the game folder, else ending in "/"), sorted.
-  std::vector<std::string> names_in(const std::string& relative) {
-    std::vector<std::string> names;
-    std::error_code error;
-    for (fs::directory_iterator it(game_folder_ / relative, error), end; !error && it != end;
-         it.increment(error)) {
-      names.push_back(it->path().filename().string());
-    }
-    if (error) result_.refused.push_back("cannot read the folder " + shown(relative));
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  void look_in(const std::string& relative, Kind kind) {
-    for (const std::string& name : names_in(relative)) {
-      const std::string path = relative + name;
-      const Entry entry = entry_at(game_folder_, game_folder_ / path);
-      if (name.front() == '.') {
-        leave_out(path, entry, "a hidden file");
-      } else if (kind == Kind::top && (name == "rooms" || name == "gfx") &&
-                 entry == Entry::folder) {
-        look_in(path + "/", name == "rooms" ? Kind::rooms : Kind::gfx);
-      } else if (kind != Kind::top && entry == Entry::folder) {
-        look_in(path + "/", kind);
-      } else if (kind == Kind::top && name == "saves" && entry == Entry::folder) {
-        result_.files.push_back({name_ + "/saves", {}, true});
-        for (const std::string& saved : names_in("saves/")) {
-          const std::string saved_path = "saves/" + saved;
-          leave_out(saved_path, entry_at(game_folder_, game_folder_ / saved_path),
-                    saved.front() == '.' ? "a hidden file" : "the author's savegame");
-        }
-      } else if (entry == Entry::link_outside && is_wanted(kind, name)) {
-        result_.refused.push_back(shown(path) +
-                                  " is a link to a place outside the game folder, never followed");
-      } else if (entry == Entry::link_to_folder && is_wanted(kind, name)) {
-        result_.refused.push_back(shown(path) + " is a link to a folder, never followed");
-      } else if (entry == Entry::file && is_read_by_kovarn(kind, name)) {
-        pack(path);
-      } else if (entry == Entry::special) {
-        leave_out(path, entry, "a FIFO, device or socket, never opened");
-      } else {
-        leave_out(path, entry, not_read);
+  // Packs, leaves out or refuses one entry; false when it is a folder left out whole.
+  bool take(const GameEntry& entry, const std::string& path) {
+    const std::size_t slash = path.find('/');
+    const std::string top = path.substr(0, slash);
+    const std::string name = entry.relative.filename().string();
+    const bool is_folder = entry.fault == EntryFault::folder;
+    if (name.front() == '.') return leave_out(path, is_folder, "a hidden file");
+    const Place place = slash == std::string::npos ? Place::top
+                        : top == "rooms"           ? Place::rooms
+                        : top == "gfx"             ? Place::gfx
+                        : top == "saves"           ? Place::saves
+                                                   : Place::other;
+    if (place == Place::saves) return leave_out(path, is_folder, "the author's savegame");
+    // Any other top folder was left out whole before its entries came.
+    if (place == Place::other) return leave_out(path, is_folder, not_read);
+    const bool wanted = is_wanted(place, name, entry.fault);
+    if (!wanted) {
+      // Links out and special files are never followed nor opened, whatever they are called.
+      if (entry.fault == EntryFault::special_file) return leave_out(path, false, special);
+      if (entry.fault == EntryFault::link_outside || entry.fault == EntryFault::link_loop) {
+        return leave_out(path, false, describe(entry.fault) + ", never followed");
       }
+      return leave_out(path, is_folder, not_read);
+    }
+    switch (entry.fault) {
+      case EntryFault::none:
+        pack(path);
+        return true;
+      case EntryFault::folder:
+        if (is_link(path)) refuse(path, "a link to a folder, which publish does not follow");
+        return true;  // its entries follow in the listing (saves/ is packed empty)
+      case EntryFault::special_file:
+        return leave_out(path, false, special);
+      case EntryFault::missing:
+        return leave_out(path, false, "a link to nothing");
+      default:
+        refuse(path, describe(entry.fault));
+        return true;
     }
   }
 
-  // A file or folder kovarn would read from: refused rather than left out when it cannot be.
-  static bool is_wanted(Kind kind, const std::string& name) {
-    return is_read_by_kovarn(kind, name) || kind != Kind::top || name == "rooms" || name == "gfx" ||
-           name == "saves";
+  bool is_link(const std::string& path) const {
+    std::error_code error;
+    return fs::is_symlink(fs::symlink_status(game_folder_ / path, error));
   }
 
   void pack(const std::string& path) {
-    const std::string packed = name_ + "/" + path;
-    if (!safe_pack_path(packed)) {
-      result_.refused.push_back(shown(path) + " has a name a page cannot hold");
+    GameFileRead read = read_game_file(game_folder_, path);
+    if (!read) {
+      refuse(path, read.error && read.fault == EntryFault::unreadable
+                       ? describe(read.fault) + " (" + read.error.message() + ")"
+                       : describe(read.fault));
       return;
     }
-    std::optional<std::string> content = read_file_bytes(game_folder_ / path);
-    if (!content) {
-      result_.refused.push_back("cannot read " + shown(path));
-      return;
-    }
-    result_.files.push_back({packed, *std::move(content)});
+    result_.files.push_back({name_ + "/" + path, *std::move(read.bytes)});
   }
 
-  void leave_out(const std::string& path, Entry entry, std::string_view reason) {
-    std::string shown_name = name_ + "/" + path;
-    if (entry == Entry::folder) shown_name += "/";
-    result_.left_out.push_back({std::move(shown_name), std::string(reason)});
+  void refuse(const std::string& path, const std::string& why) {
+    result_.refused.push_back(shown_path(name_ + "/" + path) + ": " + why);
   }
 
-  std::string shown(const std::string& path) const { return shown_path(name_ + "/" + path); }
+  bool leave_out(const std::string& path, bool folder, std::string_view reason) {
+    result_.left_out.push_back({name_ + "/" + path + (folder ? "/" : ""), std::string(reason)});
+    return !folder;
+  }
+
+  static constexpr std::string_view special = "a FIFO, device or socket, never opened";
 
   const fs::path& game_folder_;
   const std::string& name_;

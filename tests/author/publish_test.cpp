@@ -2,10 +2,13 @@
 // and title, the front end and a pack of exactly the files kovarn reads; the zip holds the same
 // folder; the single file holds it all inline; what is left out is listed; the editor goes along
 // only when asked; nothing is written into the game folder; what cannot be read or written
-// fails with a message and status 1.
+// fails with a message and status 1. A folder as it may arrive (links out of it, FIFOs, names a
+// page cannot hold, a huge file) is never read through, never waited on, and never packed.
 #include "author/publish.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
@@ -326,6 +329,156 @@ TEST_F(Publish, WhatCannotBeReadFailsWithStatusOne) {
     EXPECT_EQ(run_publish(args), 1) << args[args.size() - 2] << " " << args.back();
   }
   EXPECT_FALSE(fs::exists(out / "a"));
+}
+
+// publish on a game folder that cannot be trusted, through the program itself (a hang or a
+// crash fails the run, not the test process).
+class PublishUntrusted : public Publish {
+ protected:
+  RunResult publish(const std::string& game = "tower") {
+    return run_author(out.path(), publish_args({"publish"}, out / "site", game), {}, 30);
+  }
+  // Expects publish to refuse with a message naming the file, writing nothing.
+  void expect_refused(const std::string& named, const std::string& why) {
+    const RunResult run = publish();
+    EXPECT_EQ(run.status, 1) << run.transcript;
+    EXPECT_NE(run.errors.find(named + ": " + why), std::string::npos) << run.errors;
+    EXPECT_EQ(run.transcript.find("root:"), std::string::npos);
+    EXPECT_FALSE(fs::exists(out / "site"));
+  }
+};
+
+TEST_F(PublishUntrusted, LinksOutOfTheGameFolderAreRefusedNamingTheLink) {
+  write_file(root / "beside/pic.gfx", "10 10 20 20 4\r\n");
+  struct Case {
+    std::string link;
+    fs::path target;
+  };
+  const Case cases[] = {
+      {"rooms/x.rm", "/etc/passwd"},
+      {"gfx/s.gfx", "../../beside/pic.gfx"},  // a picture in a folder beside the game
+      {"int.vor", "/etc/passwd"},
+      {"act.vor", "../beside/../../../../../../etc/passwd"},
+      {"gfx/gone.gfx", "/nowhere/at/all.gfx"},  // dangling, and outside
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    const fs::path link = root / "tower" / c.link;
+    const fs::path moved = root / "moved";
+    if (fs::exists(link)) fs::rename(link, moved);
+    fs::create_symlink(c.target, link);
+    expect_refused("tower/" + c.link, "a link to a place outside the game folder");
+    fs::remove(link);
+    if (fs::exists(moved)) fs::rename(moved, link);
+  }
+  // A folder of the game that is a link out.
+  fs::rename(root / "tower/gfx", root / "beside/gfx");
+  fs::create_directory_symlink(root / "beside/gfx", root / "tower/gfx");
+  expect_refused("tower/gfx", "a link to a place outside the game folder");
+}
+
+TEST_F(PublishUntrusted, LinksInsideTheFolderPackTheirTargetUnderTheirOwnName) {
+  fs::create_symlink("gate.gfx", root / "tower/gfx/alias.gfx");
+  fs::create_symlink("../rooms/top.rm", root / "tower/gfx/top.txt");
+  // Left out, so never read, whatever they lead to.
+  fs::create_symlink("/etc/shadow", root / "tower/NOTES.txt");
+  fs::create_symlink("/etc/shadow", root / "tower/saves/k.sav");
+  const RunResult run = publish();
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::optional<std::vector<PackedFile>> packed =
+      unpack_files(read_file(out / "site/game.pack"));
+  ASSERT_TRUE(packed);
+  std::vector<PackedFile> expected = game_files();
+  expected.insert(expected.begin() + 1,
+                  {"tower/gfx/alias.gfx", read_file(root / "tower/gfx/gate.gfx")});
+  expected.insert(expected.begin() + 5,
+                  {"tower/gfx/top.txt", read_file(root / "tower/rooms/top.rm")});
+  EXPECT_EQ(*packed, expected);
+  EXPECT_NE(run.transcript.find("  tower/NOTES.txt  a link to a place outside the game folder, "
+                                "never followed\n"),
+            std::string::npos)
+      << run.transcript;
+  EXPECT_NE(run.transcript.find("  tower/saves/k.sav  the author's savegame\n"), std::string::npos);
+  // A link to a folder inside is not followed: the pictures would be packed twice over.
+  fs::remove_all(out / "site");
+  fs::create_directory_symlink("old", root / "tower/gfx/new");
+  expect_refused("tower/gfx/new", "a link to a folder, which publish does not follow");
+  fs::remove(root / "tower/gfx/new");
+  fs::create_symlink("loop.rm", root / "tower/rooms/loop.rm");
+  expect_refused("tower/rooms/loop.rm", "a link that leads round in a loop");
+}
+
+TEST_F(PublishUntrusted, FifosAreSkippedWithoutWaiting) {
+  // Nothing writes to these FIFOs: opening one for reading would wait for ever.
+  std::vector<PackedFile> expected = game_files();
+  expected.erase(expected.begin());  // no act.vor
+  fs::remove(root / "tower/act.vor");
+  for (const char* fifo : {"rooms/f.rm", "gfx/f.gfx", "act.vor", "notes"}) {
+    ASSERT_EQ(::mkfifo((root / "tower" / fifo).c_str(), 0644), 0) << fifo;
+  }
+  const RunResult run = publish();
+  ASSERT_EQ(run.status, 0) << run.errors;
+  for (const char* fifo : {"rooms/f.rm", "gfx/f.gfx", "act.vor", "notes"}) {
+    EXPECT_NE(run.transcript.find("  tower/" + std::string(fifo) +
+                                  "  a FIFO, device or socket, never opened\n"),
+              std::string::npos)
+        << fifo << "\n"
+        << run.transcript;
+  }
+  const std::optional<std::vector<PackedFile>> packed =
+      unpack_files(read_file(out / "site/game.pack"));
+  ASSERT_TRUE(packed);
+  EXPECT_EQ(*packed, expected);
+}
+
+TEST_F(PublishUntrusted, NamesAPageCannotHoldAreRefusedNamingTheFile) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"rooms/a\\b.rm", "tower/rooms/a\\b.rm"},
+      {"gfx/c:d.gfx", "tower/gfx/c:d.gfx"},
+      {"rooms/two\nlines.rm", "tower/rooms/two\\x0alines.rm"},
+      {"gfx/tab\there.txt", "tower/gfx/tab\\x09here.txt"},
+      {"gfx/sub:folder/x.gfx", "tower/gfx/sub:folder/x.gfx"},
+  };
+  for (const auto& [file, shown] : cases) {
+    SCOPED_TRACE(shown);
+    write_file(root / "tower" / file, "10 10 20 20 4\r\n");
+    expect_refused(shown, "a name that cannot be used");
+    fs::remove(root / "tower" / file);
+  }
+  // The same names where kovarn never looks are only left out.
+  write_file(root / "tower/tests/c:d.txt", "> north\n");
+  write_file(root / "tower/plan\\b.txt", "x\n");
+  EXPECT_EQ(publish().status, 0);
+}
+
+TEST_F(PublishUntrusted, AGameFolderNameAPackCannotHoldIsRefused) {
+  for (const char* name : {"c:tower", "back\\slash"}) {
+    SCOPED_TRACE(name);
+    fs::copy(root / "tower", root / name, fs::copy_options::recursive);
+    const RunResult run = publish(name);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find("cannot be typed at kovarn's game prompt"), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(fs::exists(out / "site"));
+  }
+}
+
+TEST_F(PublishUntrusted, AFileOverTheSizeLimitIsRefusedWithoutBeingRead) {
+  // 200 MB of nothing on the disk: a sparse file.
+  write_file(root / "tower/rooms/big.rm", "");
+  fs::resize_file(root / "tower/rooms/big.rm", 200u * 1024 * 1024);
+  expect_refused("tower/rooms/big.rm", "a file over the limit of 16 MB");
+  // The program's peak memory, the largest of the children this test waited for, stays far
+  // below the file's size.
+  struct rusage usage {};
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KB";
+  // Left out where kovarn never looks, it is not read either.
+  fs::rename(root / "tower/rooms/big.rm", root / "tower/big-notes.txt");
+  const RunResult run = publish();
+  EXPECT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KB";
 }
 
 }  // namespace
