@@ -307,7 +307,14 @@ PublishReport publish_game(const PublishOptions& options) {
   if (welcome.empty()) {
     throw PublishError("no " + std::string(welcome_picture) + " beside the game, nor installed");
   }
-  files.push_back({std::string(welcome_picture), read_or_fail(welcome, "the welcome picture")});
+  // Beside the game, the welcome picture is read by the same rule as the game's files, with
+  // the folder holding it as their root.
+  GameFileRead welcome_bytes = read_game_file(welcome.parent_path(), welcome.filename());
+  if (!welcome_bytes) {
+    throw PublishError("cannot read the welcome picture " + welcome.string() + ": " +
+                       describe(welcome_bytes.fault));
+  }
+  files.push_back({std::string(welcome_picture), *std::move(welcome_bytes.bytes)});
   for (const PackedFile& file : files) {
     if (!file.folder) report.packed.push_back({file.path, file.content.size()});
   }

@@ -371,6 +371,18 @@ TEST_F(PublishUntrusted, LinksOutOfTheGameFolderAreRefusedNamingTheLink) {
     fs::remove(link);
     if (fs::exists(moved)) fs::rename(moved, link);
   }
+  // The welcome picture beside the game, as a link out.
+  fs::rename(root / "welcome2.gfx", root / "beside/welcome2.gfx");
+  fs::create_symlink("/etc/passwd", root / "welcome2.gfx");
+  const RunResult welcome = publish();
+  EXPECT_EQ(welcome.status, 1);
+  EXPECT_NE(
+      welcome.errors.find("cannot read the welcome picture " + (root / "welcome2.gfx").string() +
+                          ": a link to a place outside the game folder"),
+      std::string::npos)
+      << welcome.errors;
+  fs::remove(root / "welcome2.gfx");
+  fs::rename(root / "beside/welcome2.gfx", root / "welcome2.gfx");
   // A folder of the game that is a link out.
   fs::rename(root / "tower/gfx", root / "beside/gfx");
   fs::create_directory_symlink(root / "beside/gfx", root / "tower/gfx");
