@@ -6,7 +6,8 @@
 #   ./dev.sh web    builds the web front end and publishes the sample game into build/web/lighthouse
 #   ./dev.sh asan   the same tests in a build with AddressSanitizer and UBSan
 #   ./dev.sh bench  builds and runs the benchmarks
-#   ./dev.sh package  builds the Debian package build/package/kovarn_VERSION_amd64.deb
+#   ./dev.sh package  builds the Debian package build/package/kovarn_VERSION_amd64.deb, the web
+#                     front end (the web build) included
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -108,6 +109,8 @@ case "${1:-}" in
     ;;
   package)
     install_missing
+    install_web
+    build web
     build package
     cpack --preset package
     ls build/package/kovarn_*.deb
