@@ -16,8 +16,10 @@ export const sourceDir = process.env.KOVARN_SOURCE_DIR ??
     path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const nativeBuild = process.env.KOVARN_NATIVE_BUILD ?? path.join(sourceDir, 'build/ci');
 export const kovarnRun = process.env.KOVARN_RUN ?? path.join(nativeBuild, 'apps/kovarn-run');
-const kovarnAuthor = process.env.KOVARN_AUTHOR ?? path.join(nativeBuild, 'apps/kovarn-author');
-const frontend = process.env.KOVARN_FRONTEND ?? path.join(sourceDir, 'build/web/frontend');
+export const kovarnAuthor = process.env.KOVARN_AUTHOR ??
+    path.join(nativeBuild, 'apps/kovarn-author');
+export const frontend = process.env.KOVARN_FRONTEND ??
+    path.join(sourceDir, 'build/web/frontend');
 
 export function scratchFolder(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'kovarn-web-' + name + '-'));
