@@ -185,8 +185,9 @@ fs::path with_suffix(const fs::path& out, PublishForm form) {
 void check_game_name(const std::string& name) {
   if (!is_game_folder_name(name) || !is_game_name(name) || text_answer(name) != name) {
     throw PublishError("the game folder's name " + shown_path(name) +
-                       " cannot be typed at kovarn's game prompt (a comma, a quote, blanks at "
-                       "either end or a control byte)");
+                       " cannot be published: the page types it at kovarn's game prompt and "
+                       "packs the game under it, so it holds no comma, leading quote, blank at "
+                       "either end, \\, : or control byte");
   }
 }
 

@@ -310,7 +310,8 @@ TEST_F(Publish, AGameNameThePageCannotTypeIsRefused) {
     fs::copy(root / "tower", root / name, fs::copy_options::recursive);
     const RunResult run = run_author(out.path(), publish_args({"publish"}, out / "site", name));
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("cannot be typed at kovarn's game prompt"), std::string::npos)
+    EXPECT_NE(run.errors.find("cannot be published: the page types it at kovarn's game prompt"),
+              std::string::npos)
         << run.errors;
     EXPECT_FALSE(fs::exists(out / "site"));
   }
@@ -469,7 +470,8 @@ TEST_F(PublishUntrusted, AGameFolderNameAPackCannotHoldIsRefused) {
     fs::copy(root / "tower", root / name, fs::copy_options::recursive);
     const RunResult run = publish(name);
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.errors.find("cannot be typed at kovarn's game prompt"), std::string::npos)
+    EXPECT_NE(run.errors.find("cannot be published: the page types it at kovarn's game prompt"),
+              std::string::npos)
         << run.errors;
     EXPECT_FALSE(fs::exists(out / "site"));
   }
