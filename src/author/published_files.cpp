@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <unordered_set>
 
 #include "files/game_folder.h"
 
@@ -97,6 +98,11 @@ class Chooser {
     }
     switch (entry.fault) {
       case EntryFault::none:
+        // A description goes with its picture (which sorts just before it): notes kept in gfx/
+        // under another name stay private.
+        if (place == Place::gfx && name.ends_with(".txt") && !is_packed(picture_of(path))) {
+          return leave_out(path, false, "a description of no picture");
+        }
         pack(path);
         return true;
       case EntryFault::folder:
@@ -112,6 +118,12 @@ class Chooser {
     }
   }
 
+  static std::string picture_of(const std::string& description) {
+    return description.substr(0, description.size() - 4) + ".gfx";
+  }
+
+  bool is_packed(const std::string& path) const { return packed_.contains(path); }
+
   bool is_link(const std::string& path) const {
     std::error_code error;
     return fs::is_symlink(fs::symlink_status(game_folder_ / path, error));
@@ -126,6 +138,7 @@ class Chooser {
       return;
     }
     result_.files.push_back({name_ + "/" + path, *std::move(read.bytes)});
+    packed_.insert(path);
   }
 
   void refuse(const std::string& path, const std::string& why) {
@@ -142,6 +155,7 @@ class Chooser {
   const fs::path& game_folder_;
   const std::string& name_;
   PublishedFiles result_;
+  std::unordered_set<std::string> packed_;  // the paths packed so far, below the game folder
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 // Which of a game folder's files a published page gets: what kovarn reads (the header int.vor,
-// act.vor, rooms/*.rm, gfx/*.gfx and the pictures' descriptions gfx/*.txt) and an empty saves
-// folder; everything else (walkthroughs, the author's savegames, notes, maps, hidden files) is
-// left out and listed, so an author sees what stays private.
+// act.vor, rooms/*.rm, gfx/*.gfx), the pictures' descriptions (gfx/NAME.txt beside gfx/NAME.gfx)
+// and an empty saves folder; everything else (walkthroughs, the author's savegames, notes, maps,
+// hidden files) is left out and listed, so an author sees what stays private.
 #pragma once
 
 #include <filesystem>

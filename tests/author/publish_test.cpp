@@ -83,6 +83,7 @@ class Publish : public ::testing::Test {
     write_file(root / "tower/rooms/gate.rm.orig", "an old copy\n");
     write_file(root / "tower/gfx/old/draft.gfx", "10 10 20 20 4\r\n");
     write_file(root / "tower/gfx/gate.txt", "A gate in a stone wall.\n");
+    write_file(root / "tower/gfx/spoilers.txt", "The key is under the mat.\n");
     // The page's own files, and small stand-ins for the compiled programs.
     for (const char* file : {"index.html", "editor.html", "kovarn-page.js", "kovarn.css"}) {
       fs::copy_file(source_dir() / "apps/web" / file, frontend / file);
@@ -150,6 +151,7 @@ TEST_F(Publish, ReportListsThePackedFilesWhatWasLeftOutAndTheTotal) {
   for (const LeftOutFile& file : report.left_out) left_out.push_back(file.path + " " + file.reason);
   EXPECT_EQ(left_out, (std::vector<std::string>{
                           "tower/NOTES-solution.txt not read by kovarn",
+                          "tower/gfx/spoilers.txt a description of no picture",
                           "tower/map.dot not read by kovarn",
                           "tower/rooms/gate.rm.orig not read by kovarn",
                           "tower/saves/.keep a hidden file",
@@ -392,7 +394,7 @@ TEST_F(PublishUntrusted, LinksOutOfTheGameFolderAreRefusedNamingTheLink) {
 
 TEST_F(PublishUntrusted, LinksInsideTheFolderPackTheirTargetUnderTheirOwnName) {
   fs::create_symlink("gate.gfx", root / "tower/gfx/alias.gfx");
-  fs::create_symlink("../rooms/top.rm", root / "tower/gfx/top.txt");
+  fs::create_symlink("../rooms/top.rm", root / "tower/gfx/alias.txt");
   // Left out, so never read, whatever they lead to.
   fs::create_symlink("/etc/shadow", root / "tower/NOTES.txt");
   fs::create_symlink("/etc/shadow", root / "tower/saves/k.sav");
@@ -404,8 +406,8 @@ TEST_F(PublishUntrusted, LinksInsideTheFolderPackTheirTargetUnderTheirOwnName) {
   std::vector<PackedFile> expected = game_files();
   expected.insert(expected.begin() + 1,
                   {"tower/gfx/alias.gfx", read_file(root / "tower/gfx/gate.gfx")});
-  expected.insert(expected.begin() + 5,
-                  {"tower/gfx/top.txt", read_file(root / "tower/rooms/top.rm")});
+  expected.insert(expected.begin() + 2,
+                  {"tower/gfx/alias.txt", read_file(root / "tower/rooms/top.rm")});
   EXPECT_EQ(*packed, expected);
   EXPECT_NE(run.transcript.find("  tower/NOTES.txt  a link to a place outside the game folder, "
                                 "never followed\n"),
