@@ -192,6 +192,10 @@ TEST_F(Publish, TheEditorGoesAlongOnlyWhenAsked) {
   const RunResult both =
       run_author(out.path(), publish_args({"publish", "--single-file", "--editor"}, out / "one"));
   EXPECT_EQ(both.status, 2) << both.errors;
+  // Nor is it a zip.
+  const RunResult forms =
+      run_author(out.path(), publish_args({"publish", "--single-file", "--zip"}, out / "one"));
+  EXPECT_EQ(forms.status, 2) << forms.errors;
   EXPECT_FALSE(fs::exists(out / "one.html"));
   EXPECT_FALSE(fs::exists(out / "one"));
 }
