@@ -272,6 +272,65 @@ void make_parent_folder(const fs::path& file) {
   if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), error);
 }
 
+// The game's files for the pack, the welcome picture last; PublishError, naming every file that
+// stands in the way, when the game cannot be published. Fills in what was packed and left out.
+std::vector<PackedFile> game_files_to_pack(const fs::path& game_folder, const std::string& name,
+                                           PublishReport& report) {
+  PublishedFiles chosen = published_files(game_folder, name);
+  if (!chosen.refused.empty()) {
+    std::string message = "the game cannot be published as it is; nothing written:";
+    for (const std::string& refused : chosen.refused) message += "\n  " + refused;
+    throw PublishError(message);
+  }
+  std::vector<PackedFile> files = std::move(chosen.files);
+  report.left_out = std::move(chosen.left_out);
+  const fs::path welcome = welcome_picture_for(game_folder);
+  if (welcome.empty()) {
+    throw PublishError("no " + std::string(welcome_picture) + " beside the game, nor installed");
+  }
+  // Beside the game, the welcome picture is read by the same rule as the game's files, with
+  // the folder holding it as their root.
+  GameFileRead welcome_bytes = read_game_file(welcome.parent_path(), welcome.filename());
+  if (!welcome_bytes) {
+    throw PublishError("cannot read the welcome picture " + welcome.string() + ": " +
+                       describe(welcome_bytes.fault));
+  }
+  files.push_back({std::string(welcome_picture), *std::move(welcome_bytes.bytes)});
+  for (const PackedFile& file : files) {
+    if (!file.folder) report.packed.push_back({file.path, file.content.size()});
+  }
+  return files;
+}
+
+void wrote(PublishReport& report, const fs::path& path, std::uintmax_t bytes) {
+  report.written.push_back({path.string(), bytes});
+  report.total_bytes += bytes;
+}
+
+// One file written whole where nothing stood or over what stood there.
+void write_output_file(PublishReport& report, const std::string& content) {
+  make_parent_folder(report.out);
+  write_or_fail(report.out, content);
+  wrote(report, report.out, content.size());
+}
+
+// The site's files into the folder report.out; the editor's files of an earlier publish removed
+// when the editor is not among them.
+void write_site_folder(PublishReport& report, const std::vector<PackedFile>& site, bool editor) {
+  std::error_code error;
+  fs::create_directories(report.out, error);
+  if (!fs::is_directory(report.out, error)) {
+    throw PublishError("cannot make the folder " + report.out.string());
+  }
+  for (const PackedFile& file : site) {
+    write_or_fail(report.out / file.path, file.content);
+    wrote(report, report.out / file.path, file.content.size());
+  }
+  if (!editor) {
+    for (const std::string_view file : editor_files) remove_file(report.out / file);
+  }
+}
+
 }  // namespace
 
 PublishReport publish_game(const PublishOptions& options) {
@@ -295,66 +354,22 @@ PublishReport publish_game(const PublishOptions& options) {
                        " (build it with ./dev.sh web, or give --frontend DIR)");
   }
 
-  PublishedFiles chosen = published_files(game_folder, name);
-  if (!chosen.refused.empty()) {
-    std::string message = "the game cannot be published as it is; nothing written:";
-    for (const std::string& refused : chosen.refused) message += "\n  " + refused;
-    throw PublishError(message);
-  }
-  std::vector<PackedFile> files = std::move(chosen.files);
-  report.left_out = std::move(chosen.left_out);
-  const std::string title = game_title(files, name);
-  const fs::path welcome = welcome_picture_for(game_folder);
-  if (welcome.empty()) {
-    throw PublishError("no " + std::string(welcome_picture) + " beside the game, nor installed");
-  }
-  // Beside the game, the welcome picture is read by the same rule as the game's files, with
-  // the folder holding it as their root.
-  GameFileRead welcome_bytes = read_game_file(welcome.parent_path(), welcome.filename());
-  if (!welcome_bytes) {
-    throw PublishError("cannot read the welcome picture " + welcome.string() + ": " +
-                       describe(welcome_bytes.fault));
-  }
-  files.push_back({std::string(welcome_picture), *std::move(welcome_bytes.bytes)});
-  for (const PackedFile& file : files) {
-    if (!file.folder) report.packed.push_back({file.path, file.content.size()});
-  }
+  const std::vector<PackedFile> files = game_files_to_pack(game_folder, name, report);
   const std::string pack = pack_files(files);
   check_pack_reads_back(pack, files);
-  const std::string page =
-      page_for(read_or_fail(frontend / "index.html", "the page template"), name, title);
-
-  auto wrote = [&report](const fs::path& path, std::uintmax_t bytes) {
-    report.written.push_back({path.string(), bytes});
-    report.total_bytes += bytes;
-  };
+  const std::string page = page_for(read_or_fail(frontend / "index.html", "the page template"),
+                                    name, game_title(files, name));
   if (options.form == PublishForm::single_file) {
-    const std::string html = single_file_page(frontend, page, pack);
-    make_parent_folder(report.out);
-    write_or_fail(report.out, html);
-    wrote(report.out, html.size());
+    write_output_file(report, single_file_page(frontend, page, pack));
     return report;
   }
   const std::vector<PackedFile> site = site_files(frontend, page, pack, options.editor);
   if (options.form == PublishForm::zip) {
     const std::optional<std::string> zip = zip_files(site);
     if (!zip || unzip_files(*zip) != site) throw PublishError("cannot make the zip of the page");
-    make_parent_folder(report.out);
-    write_or_fail(report.out, *zip);
-    wrote(report.out, zip->size());
-    return report;
-  }
-  fs::create_directories(report.out, error);
-  if (!fs::is_directory(report.out, error)) {
-    throw PublishError("cannot make the folder " + report.out.string());
-  }
-  for (const PackedFile& file : site) {
-    write_or_fail(report.out / file.path, file.content);
-    wrote(report.out / file.path, file.content.size());
-  }
-  // An earlier publish with the editor left its files: without --editor the site has none.
-  if (!options.editor) {
-    for (const std::string_view file : editor_files) remove_file(report.out / file);
+    write_output_file(report, *zip);
+  } else {
+    write_site_folder(report, site, options.editor);
   }
   return report;
 }
