@@ -488,17 +488,17 @@ TEST_F(PublishUntrusted, AFileOverTheSizeLimitIsRefusedWithoutBeingRead) {
   write_file(root / "tower/rooms/big.rm", "");
   fs::resize_file(root / "tower/rooms/big.rm", 200u * 1024 * 1024);
   expect_refused("tower/rooms/big.rm", "a file over the limit of 16 MB");
-  // The program's peak memory, the largest of the children this test waited for, stays far
-  // below the file's size.
+  // The program's peak memory, the largest of the children this test waited for, stays below
+  // half the file's size (a sanitizer's build takes some 70 MB to start).
   struct rusage usage {};
   ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KB";
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KB";
   // Left out where kovarn never looks, it is not read either.
   fs::rename(root / "tower/rooms/big.rm", root / "tower/big-notes.txt");
   const RunResult run = publish();
   EXPECT_EQ(run.status, 0) << run.errors;
   ASSERT_EQ(::getrusage(RUSAGE_CHILDREN, &usage), 0);
-  EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KB";
+  EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "KB";
 }
 
 }  // namespace
