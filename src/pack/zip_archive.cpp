@@ -57,6 +57,7 @@ std::optional<std::string> entry_bytes(zip_t* archive, zip_uint64_t index, zip_u
 }  // namespace
 
 std::optional<std::string> zip_files(const std::vector<PackedFile>& files) {
+  if (files.empty()) return std::nullopt;
   zip_error_t error;
   zip_error_init(&error);
   Source source(zip_source_buffer_create(nullptr, 0, 0, &error));
@@ -81,6 +82,7 @@ std::optional<std::string> zip_files(const std::vector<PackedFile>& files) {
 }
 
 std::optional<std::vector<PackedFile>> unzip_files(std::string_view zip) {
+  if (zip.empty()) return std::nullopt;  // libzip would take it for a new, empty archive
   zip_error_t error;
   zip_error_init(&error);
   zip_source_t* source = zip_source_buffer_create(zip.data(), zip.size(), 0, &error);

@@ -13,11 +13,12 @@
 namespace kovarn {
 
 // The zip of the files (compressed), each under its path, a folder as an entry "path/".
-// nullopt when libzip cannot make it (a path it refuses, no memory).
+// nullopt when libzip cannot make it (a path it refuses, no memory) and for no files at all,
+// of which libzip makes no archive.
 std::optional<std::string> zip_files(const std::vector<PackedFile>& files);
 
 // The entries of a zip in their order, as zip_files was given them; nullopt when the bytes are
-// not a zip libzip reads whole (damaged, an entry that fails its checksum).
+// not a zip libzip reads whole (empty, damaged, an entry that fails its checksum).
 std::optional<std::vector<PackedFile>> unzip_files(std::string_view zip);
 
 }  // namespace kovarn
