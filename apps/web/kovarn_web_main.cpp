@@ -13,8 +13,9 @@
 #include <optional>
 #include <string>
 
-#include "files/file_bytes.h"
 #include "files/file_writes.h"
+#include "files/savegame_files.h"
+#include "files/whole_file.h"
 #include "interpreter/game_state.h"
 #include "interpreter/kovarn.h"
 #include "interpreter/play_observer.h"
@@ -53,11 +54,7 @@ class Autosaver : public kovarn::PlayObserver {
 };
 
 void remove_autosave(const fs::path& base) {
-  for (const char* suffix : {".sav", ".inv", ".tim"}) {
-    fs::path file = base;
-    file += suffix;
-    kovarn::remove_file(file);
-  }
+  kovarn::remove_savegame_files(base);
 }
 
 }  // namespace
@@ -77,7 +74,7 @@ EMSCRIPTEN_KEEPALIVE int kovarn_web_pack_savegame(const char* saves, const char*
 
 EMSCRIPTEN_KEEPALIVE int kovarn_web_unpack_savegame(const char* saves, const char* pack_path,
                                                     char* name_out, int capacity) {
-  const std::optional<std::string> pack = kovarn::read_file_bytes(pack_path);
+  const std::optional<std::string> pack = kovarn::read_whole_file(pack_path).bytes;
   std::error_code error;
   fs::create_directories(saves, error);
   const std::optional<std::string> name =

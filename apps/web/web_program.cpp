@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "files/file_bytes.h"
+#include "files/whole_file.h"
 #include "pack/game_pack.h"
 #include "program_run.h"
 
@@ -15,7 +15,7 @@ extern "C" void kovarn_web_ended(int status);
 namespace kovarn {
 
 bool unpack_into(const std::filesystem::path& pack_path, const std::filesystem::path& root) {
-  const std::optional<std::string> pack = read_file_bytes(pack_path);
+  const std::optional<std::string> pack = read_whole_file(pack_path).bytes;
   std::optional<std::vector<PackedFile>> files;
   if (pack) files = unpack_files(*pack);
   if (!files) {

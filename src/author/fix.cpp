@@ -40,7 +40,7 @@ std::string padded_record(const std::string& record) {
 }
 
 void fix_file(const SourceFile& source, Kind kind, FixResult& result) {
-  std::optional<std::string> bytes = read_whole_file(source.file.string());
+  std::optional<std::string> bytes = read_whole_file(source.file).bytes;
   if (!bytes) return;
   const std::size_t cut = bytes->find(ctrl_z);
   const std::string text = bytes->substr(0, cut);

@@ -14,10 +14,10 @@
 #include "author/commands.h"
 #include "author/welcome.h"
 #include "console/cp437.h"
-#include "files/file_bytes.h"
 #include "files/file_writes.h"
 #include "files/game_folder.h"
 #include "files/script_file.h"
+#include "files/whole_file.h"
 #include "interpreter/game_files.h"
 #include "pack/game_pack.h"
 #include "pack/zip_archive.h"
@@ -51,7 +51,7 @@ constexpr std::string_view program_script = "<script src=\"kovarn.js\"></script>
 constexpr std::string_view page_script = "<script src=\"kovarn-page.js\"></script>";
 
 std::string read_or_fail(const fs::path& path, std::string_view what) {
-  std::optional<std::string> bytes = read_file_bytes(path);
+  std::optional<std::string> bytes = read_whole_file(path).bytes;
   if (!bytes) throw PublishError("cannot read " + std::string(what) + " " + path.string());
   return *std::move(bytes);
 }

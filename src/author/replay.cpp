@@ -115,7 +115,7 @@ class ReplayHost : public Host {
         state.status_row = screen_->row_text(status_row);
         state.canvas = canvas_of(*screen_);
       }
-      state.inventory = read_whole_file((root_ / inventory_file).string()).value_or("");
+      state.inventory = read_whole_file(root_ / inventory_file).bytes.value_or("");
     }
     completed_ = std::max(completed_, step);
   }

@@ -49,7 +49,7 @@ std::size_t SourceFile::script_line(std::size_t index) const {
 }
 
 std::optional<SourceFile> load_source(const std::filesystem::path& file, std::string shown) {
-  std::optional<std::string> bytes = read_whole_file(file.string());
+  std::optional<std::string> bytes = read_whole_file(file).bytes;
   std::optional<ScriptFile> script = ScriptFile::open(file.string());
   if (!bytes || !script) return std::nullopt;
   SourceFile source;

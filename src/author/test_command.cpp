@@ -99,7 +99,7 @@ void find_game(Job& job, const std::string& game_option) {
 
 void play(Job& job) {
   if (!job.problem.empty()) return;
-  std::optional<std::string> content = read_whole_file(job.file.string());
+  std::optional<std::string> content = read_whole_file(job.file).bytes;
   if (!content) {
     job.problem = "cannot be read";
     return;

@@ -146,7 +146,11 @@ void draw_picture(Console& console, const std::filesystem::path& root, const std
   const std::filesystem::path file = root / (path + ".gfx");
   Screen& screen = console.screen();
   if (cache != nullptr ? cache->draw(screen, file) : draw_fresh(screen, file)) return;
-  clear_canvas(screen);  // cleared and framed even when the file cannot be opened
+  picture_not_found(console, path);
+}
+
+void picture_not_found(Console& console, const std::string& path) {
+  clear_canvas(console.screen());  // cleared and framed even when the file cannot be opened
   console.print_text("Graphic " + path + " not found.", true);
   throw ProgramEnd{ExitStatus::failure};
 }

@@ -65,4 +65,8 @@ class PictureCache {
 void draw_picture(Console& console, const std::filesystem::path& root, const std::string& path,
                   PictureCache* cache = nullptr);
 
+// What draw_picture does when its file cannot be opened: clears and frames the canvas, prints
+// "Graphic " + path + " not found." and ends the program (ProgramEnd, failure).
+[[noreturn]] void picture_not_found(Console& console, const std::string& path);
+
 }  // namespace kovarn

@@ -24,7 +24,7 @@ std::filesystem::path scratch_path(const DrawingStore& store) {
 }
 
 // Opens the scratch file for appending, emptied first when asked.
-bool open_scratch_as(DrawingStore& store, bool empty_first) {
+FileResult open_scratch_as(DrawingStore& store, bool empty_first) {
   return store.scratch.open(scratch_path(store), empty_first);
 }
 
@@ -63,30 +63,32 @@ bool replace_scratch(DrawingStore& store, std::string_view records) {
 
 }  // namespace
 
-bool open_scratch(DrawingStore& store) {
+FileResult open_scratch(DrawingStore& store) {
   store.records.clear();
   return open_scratch_as(store, true);
 }
 
-void report_scratch_failure(DrawingStore& store, Console& console, bool failed) {
-  if (failed && !store.failure_said) {
+void report_scratch_failure(DrawingStore& store, Console& console, const FileResult& written) {
+  if (!written && !store.failure_said) {
     console.print_text(std::string("The scratch file ") + scratch_file_name +
-                           " could not be written: " + failure_reason() + ".",
+                           " could not be written: " + written.reason() + ".",
                        true);
   }
-  store.failure_said = failed;
+  store.failure_said = !written;
 }
 
 void close_scratch(DrawingStore& store) {
   store.scratch.close();
 }
 
-bool append_segment(DrawingStore& store, double x1, double y1, double x2, double y2,
-                    double colour) {
+FileResult append_segment(DrawingStore& store, double x1, double y1, double x2, double y2,
+                          double colour) {
   std::string line = format_segment_record(x1, y1, x2, y2, colour);
   line += line_end;
   store.records += line;
-  if (!store.scratch.is_open() && !open_scratch_as(store, false)) return false;
+  if (!store.scratch.is_open()) {
+    if (FileResult opened = open_scratch_as(store, false); !opened) return opened;
+  }
   // A write cut short (a full disk) leaves no half record behind. Should even cutting it back
   // fail, the file is closed and the next append starts over on a freshly opened one.
   return store.scratch.append(line);

@@ -28,16 +28,17 @@ struct DrawingStore {
 };
 
 // Creates "tmpgfx" empty (a left-over one is emptied without being read) and keeps it open; the
-// drawing held is empty too. False when it cannot be created.
-bool open_scratch(DrawingStore& store);
+// drawing held is empty too. Fails when it cannot be created.
+FileResult open_scratch(DrawingStore& store);
 
 // Closes the scratch file; it stays on disk.
 void close_scratch(DrawingStore& store);
 
 // Adds the segment's record and CR LF to the drawing held and writes it at the end of the
-// scratch file at once. False when the record could not be written whole; the file then holds
+// scratch file at once. Fails when the record could not be written whole; the file then holds
 // what it held before.
-bool append_segment(DrawingStore& store, double x1, double y1, double x2, double y2, double colour);
+FileResult append_segment(DrawingStore& store, double x1, double y1, double x2, double y2,
+                          double colour);
 
 // "U": asks for a name and writes the drawing's records to name + ".gfx", replacing an old file
 // of that name only once the new one is complete. "File not found." when it cannot, or when
@@ -50,7 +51,7 @@ void restore_drawing(DrawingStore& store, Console& console);
 
 // Says a failed scratch write once ("The scratch file tmpgfx could not be written: REASON."),
 // until a write succeeds again.
-void report_scratch_failure(DrawingStore& store, Console& console, bool failed);
+void report_scratch_failure(DrawingStore& store, Console& console, const FileResult& written);
 
 // Closes the scratch file and deletes it.
 void discard_scratch(DrawingStore& store);

@@ -70,9 +70,9 @@ void mark_or_place_segment(Editor& editor) {
   editor.console.draw_line(state.line_start_x, state.line_start_y, state.cursor_x, state.cursor_y,
                            drawn_colour(state));
   state.line_pending = false;
-  const bool written = append_segment(editor.store, state.line_start_x, state.line_start_y,
-                                      state.cursor_x, state.cursor_y, state.draw_colour);
-  report_scratch_failure(editor.store, editor.console, !written);
+  const FileResult written = append_segment(editor.store, state.line_start_x, state.line_start_y,
+                                            state.cursor_x, state.cursor_y, state.draw_colour);
+  report_scratch_failure(editor.store, editor.console, written);
 }
 
 // "Y": asked until the answer is a colour from 0 to 15 whose text fits a record's field.
@@ -113,7 +113,7 @@ void reset_editor(Editor& editor) {
   console.draw_box(40, 0, 602, 244);
   print_title_and_help(console);
   console.set_text_window(20, 30);
-  report_scratch_failure(editor.store, console, !open_scratch(editor.store));
+  report_scratch_failure(editor.store, console, open_scratch(editor.store));
 }
 
 KeyOutcome act_on_key(Editor& editor, std::string_view key) {

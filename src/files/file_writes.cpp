@@ -7,27 +7,38 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 namespace kovarn {
 
 namespace {
 
-bool write_all(int fd, std::string_view content) {
+// The result of a call that just failed: its reason, taken before anything else can change it.
+FileResult failed_now() {
+  return {std::error_code(errno, std::generic_category())};
+}
+
+FileResult checked(bool succeeded) {
+  return succeeded ? FileResult{} : failed_now();
+}
+
+FileResult write_all(int fd, std::string_view content) {
   while (!content.empty()) {
     const ssize_t written = ::write(fd, content.data(), content.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
+    if (written < 0) return failed_now();
+    if (written == 0) return {std::make_error_code(std::errc::no_space_on_device)};
     content.remove_prefix(static_cast<std::size_t>(written));
   }
-  return true;
+  return {};
 }
 
 // Creates path as a new file of its own: a stale entry of that name (a left-over scratch file,
-// a planted link) is removed first, and the file is never opened through a link.
-int create_new(const std::filesystem::path& path) {
+// a planted link) is removed first, and the file is never opened through a link. fd is -1 on
+// failure.
+FileResult create_new(const std::filesystem::path& path, int& fd) {
   ::unlink(path.c_str());
-  return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  return checked(fd >= 0);
 }
 
 // Puts scratch in path's place. A file that need not reach the disk first is swapped in and
@@ -35,72 +46,65 @@ int create_new(const std::filesystem::path& path) {
 // makes some file systems (ext4) write the new file's data out at once, which costs a working
 // file's every change a trip to the disk. Either way path names the old or the whole new file
 // at every moment.
-bool put_in_place(const std::filesystem::path& scratch, const std::filesystem::path& path,
-                  Durability durability) {
+FileResult put_in_place(const std::filesystem::path& scratch, const std::filesystem::path& path,
+                        Durability durability) {
 #ifdef RENAME_EXCHANGE
   auto exchange = [&] {
     return ::renameat2(AT_FDCWD, scratch.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0;
   };
   if (durability == Durability::unflushed && exchange()) {
-    if (::unlink(scratch.c_str()) == 0 || errno != EISDIR) return true;
+    if (::unlink(scratch.c_str()) == 0 || errno != EISDIR) return {};
     // path was a folder, which a file never replaces: swapped back, the replacement fails.
     exchange();
-    return false;
+    return {std::make_error_code(std::errc::is_a_directory)};
   }
 #else
   (void)durability;
 #endif
   // No file to swap with yet, or a file system that cannot swap: a plain rename.
-  return std::rename(scratch.c_str(), path.c_str()) == 0;
+  return checked(std::rename(scratch.c_str(), path.c_str()) == 0);
 }
 
 std::int64_t nanoseconds(const timespec& time) {
   return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
-// Removes path, keeping errno for the caller's message.
-void remove_keeping_reason(const std::filesystem::path& path) {
-  const int reason = errno;
-  ::unlink(path.c_str());
-  errno = reason;
+// The refusals of a file system that cannot flush a folder at all.
+bool cannot_flush_folders(int error) {
+  return error == EINVAL || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 }  // namespace
 
-bool write_new_file(const std::filesystem::path& path, std::string_view content,
-                    Durability durability) {
-  const int fd = create_new(path);
-  if (fd < 0) return false;
-  bool written =
-      write_all(fd, content) && (durability == Durability::unflushed || ::fsync(fd) == 0);
-  if (!written) {
-    const int reason = errno;
-    ::close(fd);
-    errno = reason;
-  } else {
-    written = ::close(fd) == 0;
-  }
-  if (!written) remove_keeping_reason(path);
-  return written;
+FileResult write_new_file(const std::filesystem::path& path, std::string_view content,
+                          Durability durability) {
+  int fd = -1;
+  if (FileResult created = create_new(path, fd); !created) return created;
+  FileResult result = write_all(fd, content);
+  if (result && durability == Durability::flushed) result = checked(::fsync(fd) == 0);
+  if (::close(fd) != 0 && result) result = failed_now();
+  if (!result) ::unlink(path.c_str());
+  return result;
 }
 
-bool replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
-                  std::string_view content, Durability durability) {
+FileResult replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
+                        std::string_view content, Durability durability) {
   // Flushed before the rename, so after a crash path holds the old or the whole new content.
-  if (!write_new_file(scratch, content, durability)) return false;
-  if (put_in_place(scratch, path, durability)) return true;
-  remove_keeping_reason(scratch);
-  return false;
+  if (FileResult written = write_new_file(scratch, content, durability); !written) return written;
+  FileResult placed = put_in_place(scratch, path, durability);
+  if (!placed) ::unlink(scratch.c_str());
+  return placed;
 }
 
-bool rename_file(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return std::rename(from.c_str(), to.c_str()) == 0;
+FileResult rename_file(const std::filesystem::path& from, const std::filesystem::path& to) {
+  return checked(std::rename(from.c_str(), to.c_str()) == 0);
 }
 
-bool flush_folder(const std::filesystem::path& folder) {
+FileResult flush_folder(const std::filesystem::path& folder) {
   const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool flushed = ::fsync(fd) == 0;
+  if (fd < 0) return failed_now();
+  FileResult flushed = checked(::fsync(fd) == 0);
+  if (!flushed && cannot_flush_folders(flushed.error.value())) flushed = {};
   ::close(fd);
   return flushed;
 }
@@ -116,17 +120,14 @@ bool entry_exists(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-std::string failure_reason() {
-  return std::strerror(errno);
-}
-
-bool append_to_file(const std::filesystem::path& path, std::string_view text) {
+FileResult append_to_file(const std::filesystem::path& path, std::string_view text) {
   RecordFile file;
-  return file.open(path, false) && file.append(text);
+  if (FileResult opened = file.open(path, false); !opened) return opened;
+  return file.append(text);
 }
 
-bool remove_file(const std::filesystem::path& path) {
-  return ::unlink(path.c_str()) == 0;
+FileResult remove_file(const std::filesystem::path& path) {
+  return checked(::unlink(path.c_str()) == 0);
 }
 
 std::optional<FileStamp> file_stamp(const std::filesystem::path& path) {
@@ -153,26 +154,21 @@ RecordFile::~RecordFile() {
   close();
 }
 
-bool RecordFile::open(const std::filesystem::path& path, bool empty_first) {
+FileResult RecordFile::open(const std::filesystem::path& path, bool empty_first) {
   close();
-  if (empty_first) {
-    // Emptied means made anew, never through whatever stands under the name.
-    fd_ = create_new(path);
-    return fd_ >= 0;
-  }
+  // Emptied means made anew, never through whatever stands under the name.
+  if (empty_first) return create_new(path, fd_);
   fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0666);
-  return fd_ >= 0;
+  return checked(fd_ >= 0);
 }
 
-bool RecordFile::append(std::string_view record) {
-  if (fd_ < 0) return false;
+FileResult RecordFile::append(std::string_view record) {
+  if (fd_ < 0) return {std::make_error_code(std::errc::bad_file_descriptor)};
   const off_t before = ::lseek(fd_, 0, SEEK_END);
-  if (before < 0) return false;
-  if (write_all(fd_, record)) return true;
-  const int reason = errno;
-  if (::ftruncate(fd_, before) != 0) close();
-  errno = reason;
-  return false;
+  if (before < 0) return failed_now();
+  FileResult written = write_all(fd_, record);
+  if (!written && ::ftruncate(fd_, before) != 0) close();
+  return written;
 }
 
 void RecordFile::close() {

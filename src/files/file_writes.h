@@ -2,7 +2,8 @@
 // a scratch file beside it, text appended to a file, a file removed, a record file appended to
 // one record at a time, and a file's stamp (size, modification time, identity) for the caches
 // that must notice a file edited on disk. No write goes through a link: scratch files are
-// created new and exclusively, after a stale one is removed.
+// created new and exclusively, after a stale one is removed. Each operation returns a
+// FileResult: its failure's reason is taken by the call that failed and travels with the result.
 #pragma once
 
 #include <sys/types.h>
@@ -12,8 +13,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace kovarn {
+
+// What a file operation did: true when it succeeded; otherwise error holds the system's reason.
+struct FileResult {
+  std::error_code error;
+  explicit operator bool() const { return !error; }
+  // The system's words for the reason, such as "No space left on device".
+  std::string reason() const { return error.message(); }
+};
 
 // Whether a replaced file is flushed to the disk before it takes the old one's place. Files a
 // user keeps (savegames, drawings, screen dumps) are; the working files, which every new game
@@ -21,21 +31,24 @@ namespace kovarn {
 enum class Durability { flushed, unflushed };
 
 // Writes content under the scratch name, then renames it over path, so path holds either its
-// old or its whole new content. Returns false (and leaves no scratch file) on any failure.
-bool replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
-                  std::string_view content, Durability durability = Durability::flushed);
+// old or its whole new content. Fails (leaving no scratch file) on any failure.
+FileResult replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
+                        std::string_view content, Durability durability = Durability::flushed);
 
 // Creates path as a new file of its own (a stale entry of that name removed first, never opened
-// through a link) holding content, flushed to the disk when asked. False (no file left) on any
-// failure.
-bool write_new_file(const std::filesystem::path& path, std::string_view content,
-                    Durability durability);
+// through a link) holding content, flushed to the disk when asked. On any failure no file is
+// left.
+FileResult write_new_file(const std::filesystem::path& path, std::string_view content,
+                          Durability durability);
 
-// Renames from to to; false when it cannot.
-bool rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
+// Renames from to to.
+FileResult rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Flushes a folder's entries (the names created and renamed in it) to the disk.
-bool flush_folder(const std::filesystem::path& folder);
+// Flushes a folder's entries (the names created and renamed in it) to the disk. A file system
+// that cannot flush a folder at all (it refuses with EINVAL or ENOTSUP, as some network and
+// FUSE file systems do) counts as flushed, as well-kept databases take it: its renames are as
+// safe as it can make them. Every other failure (an I/O error) fails.
+FileResult flush_folder(const std::filesystem::path& folder);
 
 // True when nothing stands at path or a regular file does (a link is not followed).
 bool is_regular_or_missing(const std::filesystem::path& path);
@@ -43,16 +56,12 @@ bool is_regular_or_missing(const std::filesystem::path& path);
 // True when something stands at path (a link is not followed).
 bool entry_exists(const std::filesystem::path& path);
 
-// The system's text for the reason of the last failure of these functions (errno), such as
-// "No space left on device".
-std::string failure_reason();
-
 // Appends text at the end of path, creating it when missing; false when it cannot be written
 // whole (a write cut short is cut back, so the file holds what it held before).
-bool append_to_file(const std::filesystem::path& path, std::string_view text);
+FileResult append_to_file(const std::filesystem::path& path, std::string_view text);
 
-// Deletes path; false when there was nothing to delete or it cannot be deleted.
-bool remove_file(const std::filesystem::path& path);
+// Deletes path; fails when there was nothing to delete or it cannot be deleted.
+FileResult remove_file(const std::filesystem::path& path);
 
 // What tells one version of a file from another without reading it.
 struct FileStamp {
@@ -78,13 +87,13 @@ class RecordFile {
   ~RecordFile();
 
   // Opens path for appending, never through a link; emptied first when asked (then created new,
-  // as a scratch file is). False when it cannot be opened.
-  bool open(const std::filesystem::path& path, bool empty_first);
+  // as a scratch file is).
+  FileResult open(const std::filesystem::path& path, bool empty_first);
   bool is_open() const { return fd_ >= 0; }
   // Appends the record at the end. A write cut short (a full disk) is cut back to the record's
-  // start, so no half record stays; should that fail too, the file is closed. False unless the
+  // start, so no half record stays; should that fail too, the file is closed. Fails unless the
   // record was written whole.
-  bool append(std::string_view record);
+  FileResult append(std::string_view record);
   void close();
 
  private:

@@ -1,9 +1,7 @@
 // The game folder rule: names, entries, reading and listing.
 #include "files/game_folder.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -43,6 +41,15 @@ EntryFault fault_of_status(const struct stat& info, std::uintmax_t limit = game_
     return EntryFault::too_large;
   }
   return EntryFault::none;
+}
+
+// What a failed read of a file the rule allowed says about it now (it may have changed since).
+EntryFault fault_of_read_error(const std::error_code& error) {
+  if (error == not_a_regular_file()) return EntryFault::special_file;
+  if (error == std::errc::is_a_directory) return EntryFault::folder;
+  if (error == std::errc::file_too_large) return EntryFault::too_large;
+  if (error == std::errc::too_many_symbolic_link_levels) return EntryFault::link_outside;
+  return fault_of_error(error);
 }
 
 struct Resolved {
@@ -160,63 +167,34 @@ std::string describe(EntryFault fault) {
 }
 
 EntryFault game_entry_fault(const fs::path& game_folder, const fs::path& relative) {
-  if (!is_game_name(relative.generic_string())) return EntryFault::bad_name;
+  return find_game_file(game_folder, relative).fault;
+}
+
+GameFilePlace find_game_file(const fs::path& game_folder, const fs::path& relative,
+                             std::uintmax_t limit) {
+  if (!is_game_name(relative.generic_string())) return {{}, EntryFault::bad_name, {}};
   std::error_code error;
   const std::optional<fs::path> root = canonical_folder(game_folder, error);
-  if (!root) return fault_of_error(error);
-  return resolve(*root, relative).fault;
+  if (!root) return {{}, fault_of_error(error), error};
+  Resolved resolved = resolve(*root, relative, limit);
+  if (resolved.fault != EntryFault::none) resolved.target.clear();
+  return {std::move(resolved.target), resolved.fault, resolved.error};
 }
 
 GameFileRead read_game_file(const fs::path& game_folder, const fs::path& relative,
                             std::uintmax_t limit) {
-  if (!is_game_name(relative.generic_string())) return {std::nullopt, EntryFault::bad_name, {}};
-  std::error_code error;
-  const std::optional<fs::path> root = canonical_folder(game_folder, error);
-  if (!root) return {std::nullopt, fault_of_error(error), error};
-  const Resolved resolved = resolve(*root, relative, limit);
-  if (resolved.fault != EntryFault::none) return {std::nullopt, resolved.fault, resolved.error};
+  const GameFilePlace place = find_game_file(game_folder, relative, limit);
+  if (!place) return {std::nullopt, place.fault, place.error};
   // The target is canonical, so its last part is no link; one put there since is refused.
-  const int fd = ::open(resolved.target.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    const std::error_code open_error(errno, std::generic_category());
-    const EntryFault fault = open_error == std::errc::too_many_symbolic_link_levels
-                                 ? EntryFault::link_outside
-                                 : fault_of_error(open_error);
-    return {std::nullopt, fault, open_error};
-  }
-  GameFileRead read;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0) {
-    read = {std::nullopt, EntryFault::unreadable, std::error_code(errno, std::generic_category())};
-  } else if (!S_ISREG(info.st_mode)) {
-    read.fault = fault_of_status(info);
-  } else if (static_cast<std::uintmax_t>(info.st_size) > limit) {
-    read.fault = EntryFault::too_large;
-  } else {
-    std::string bytes;
-    bytes.reserve(static_cast<std::size_t>(info.st_size));
-    char piece[64 * 1024];
-    for (;;) {
-      const ssize_t n = ::read(fd, piece, sizeof piece);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        read = {std::nullopt, EntryFault::unreadable,
-                std::error_code(errno, std::generic_category())};
-        break;
-      }
-      if (n == 0) {
-        read.bytes = std::move(bytes);
-        break;
-      }
-      if (bytes.size() + static_cast<std::size_t>(n) > limit) {
-        read.fault = EntryFault::too_large;
-        break;
-      }
-      bytes.append(piece, static_cast<std::size_t>(n));
-    }
-  }
-  ::close(fd);
-  return read;
+  WholeFile read = read_whole_file(place.path, ScriptFile::Links::refused, limit);
+  if (read) return {std::move(read.bytes), EntryFault::none, {}};
+  return {std::nullopt, fault_of_read_error(read.error), read.error};
+}
+
+std::optional<ScriptFile> open_game_script(const fs::path& game_folder, const fs::path& relative) {
+  const GameFilePlace place = find_game_file(game_folder, relative, no_size_limit);
+  if (!place) return std::nullopt;
+  return ScriptFile::open(place.path, ScriptFile::Links::refused);
 }
 
 GameFolderListing list_game_folder(const fs::path& game_folder) {

@@ -14,6 +14,9 @@
 #include <system_error>
 #include <vector>
 
+#include "files/script_file.h"
+#include "files/whole_file.h"
+
 namespace kovarn {
 
 // The largest game file (the header, act.vor, a room, a picture) any tool reads: far above any
@@ -63,6 +66,24 @@ struct GameFileRead {
 GameFileRead read_game_file(const std::filesystem::path& game_folder,
                             const std::filesystem::path& relative,
                             std::uintmax_t limit = game_file_size_limit);
+
+// Where the game file at relative is to be opened, found by the rule of game_entry_fault: its
+// canonical path inside the folder (no link in it, so it is opened without following one), or
+// the fault that refuses it (path empty).
+struct GameFilePlace {
+  std::filesystem::path path;
+  EntryFault fault = EntryFault::none;
+  std::error_code error;
+  explicit operator bool() const { return fault == EntryFault::none; }
+};
+GameFilePlace find_game_file(const std::filesystem::path& game_folder,
+                             const std::filesystem::path& relative,
+                             std::uintmax_t limit = game_file_size_limit);
+
+// Opens the game file at relative as a script file by the rule (any size: the script reader
+// reads in pieces); nullopt when it is missing or refused, as ScriptFile::open says.
+std::optional<ScriptFile> open_game_script(const std::filesystem::path& game_folder,
+                                           const std::filesystem::path& relative);
 
 // One entry found in a game folder: its path relative to the folder and what stands there
 // (folder for a folder, none for a file that can be read).

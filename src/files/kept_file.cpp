@@ -13,7 +13,7 @@ ScriptFile* KeptScriptFile::rewound(const std::filesystem::path& path) {
     file_->rewind();
     return &*file_;
   }
-  file_ = ScriptFile::open(path);
+  file_ = ScriptFile::open(path, ScriptFile::Links::refused);
   path_ = path;
   stamp_ = *stamp;
   return file_ ? &*file_ : nullptr;

@@ -13,7 +13,8 @@ namespace kovarn {
 class KeptScriptFile {
  public:
   // The file at path at its first byte: the one kept open while the file's stamp is unchanged,
-  // else the file opened anew. nullptr when it is not a regular file that can be opened.
+  // else the file opened anew (never through a link at path). nullptr when it is not a regular
+  // file that can be opened.
   ScriptFile* rewound(const std::filesystem::path& path);
   // Closes the file kept open.
   void close();

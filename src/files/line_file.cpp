@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "files/file_writes.h"
 #include "files/script_file.h"
 
 namespace kovarn {
@@ -24,20 +23,21 @@ void LineFile::set_text(std::string text) {
   lines_ = split_lines(text_);
 }
 
-bool LineFile::replace(std::string text) {
-  if (!replace_file(file_, scratch_, text, Durability::unflushed)) return false;
-  set_text(std::move(text));
-  return true;
+FileResult LineFile::replace(std::string text) {
+  FileResult written = replace_file(file_, scratch_, text, Durability::unflushed);
+  if (written) set_text(std::move(text));
+  return written;
 }
 
-bool LineFile::replace_if_changed(std::string text) {
-  return text == text_ || replace(std::move(text));
+FileResult LineFile::replace_if_changed(std::string text) {
+  if (text == text_) return {};
+  return replace(std::move(text));
 }
 
-bool LineFile::append(std::string_view text) {
-  if (!append_to_file(file_, text)) return false;
-  set_text(text_ + std::string(text));
-  return true;
+FileResult LineFile::append(std::string_view text) {
+  FileResult written = append_to_file(file_, text);
+  if (written) set_text(text_ + std::string(text));
+  return written;
 }
 
 void LineFile::remove() {

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_writes.h"
+
 namespace kovarn {
 
 class LineFile {
@@ -22,13 +24,12 @@ class LineFile {
   const std::string& text() const { return text_; }
   const std::vector<std::string>& lines() const { return lines_; }
 
-  // Makes the file hold exactly text, through the scratch file. False (nothing changed) when it
-  // cannot be written.
-  bool replace(std::string text);
+  // Makes the file hold exactly text, through the scratch file. On failure nothing changed.
+  FileResult replace(std::string text);
   // The same, but leaves the file alone when it already holds text.
-  bool replace_if_changed(std::string text);
-  // Appends text at the file's end, creating it when missing.
-  bool append(std::string_view text);
+  FileResult replace_if_changed(std::string text);
+  // Appends text at the file's end, creating it when missing. On failure nothing changed.
+  FileResult append(std::string_view text);
   // Deletes the file; the content is empty afterwards.
   void remove();
 

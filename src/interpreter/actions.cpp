@@ -123,8 +123,7 @@ Outcome run_statement(Block& block, const std::string& line) {
       ensure_written(game, remove_timers(game.timers, text_from_column(line, 10)), game.timers);
       break;
     case Statement::load_drawing:
-      draw_picture(game.console, game.root, picture_path(game.state, text_from_column(line, 10)),
-                   &game.pictures);
+      draw_game_picture(game, text_from_column(line, 10));
       break;
   }
   return Outcome::carry_on();

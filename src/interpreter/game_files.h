@@ -3,9 +3,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "files/game_folder.h"
+#include "files/script_file.h"
 #include "interpreter/game_state.h"
 
 namespace kovarn {
@@ -22,13 +25,38 @@ inline std::filesystem::path in_root(const Game& game, std::string_view name) {
   return game.root / game_file(game.state, name);
 }
 
+// The game's own folder, whose files the folder rule guards: a name it refuses, a link out of
+// the folder or a FIFO, device or socket counts as a missing file.
+inline std::filesystem::path game_folder(const Game& game) {
+  return in_root(game, "");
+}
+
+// A file of the game folder opened by the folder rule; nullopt when missing or refused.
+inline std::optional<ScriptFile> open_game_file(const Game& game, const std::string& name) {
+  return open_game_script(game_folder(game), name);
+}
+
+// The room file of a room name; nullopt when the room's file is missing or the name or file is
+// refused.
+inline std::optional<ScriptFile> open_room_file(const Game& game, const std::string& room) {
+  if (!is_game_name(room)) return std::nullopt;
+  return open_game_file(game, "rooms/" + room + ".rm");
+}
+
+// The action file's place by the folder rule; empty (no file) when it is missing or refused.
 inline std::filesystem::path action_file_path(const Game& game) {
-  return in_root(game, "act.vor");
+  return find_game_file(game_folder(game), "act.vor", no_size_limit).path;
 }
 
 // The path draw_picture is given for a drawing name: "./<game>/gfx/<name>" (it adds ".gfx").
 inline std::string picture_path(const GameState& state, std::string_view name) {
   return game_file(state, "gfx/") + std::string(name);
+}
+
+// Whether the folder rule lets the picture of that name be drawn.
+inline bool is_usable_picture(const Game& game, const std::string& name) {
+  return is_game_name(name) && static_cast<bool>(find_game_file(
+                                   game_folder(game), "gfx/" + name + ".gfx", no_size_limit));
 }
 
 // A game name the player typed names a folder in the root folder, never one elsewhere: a name

@@ -8,7 +8,7 @@
 
 namespace kovarn {
 
-bool reset_inventory(LineFile& inventory) {
+FileResult reset_inventory(LineFile& inventory) {
   return inventory.replace(std::string(line_end));
 }
 
@@ -19,7 +19,7 @@ constexpr std::size_t ctrl_z_reach = 128;
 
 }  // namespace
 
-bool add_item(LineFile& inventory, const std::string& item) {
+FileResult add_item(LineFile& inventory, const std::string& item) {
   const std::string line = item + std::string(line_end);
   // Text that ends at a Ctrl-Z within its last 128 bytes gets the new line from that Ctrl-Z on,
   // so that the line is not hidden behind it.
@@ -47,7 +47,7 @@ std::string script_lines_text(const LineFile& file) {
   return text;
 }
 
-bool remove_item(LineFile& inventory, const std::string& item) {
+FileResult remove_item(LineFile& inventory, const std::string& item) {
   std::string kept;
   for (const std::string& line : inventory.lines()) {
     if (!is_script_line(line) || line == item) continue;

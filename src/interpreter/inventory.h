@@ -11,21 +11,21 @@
 
 namespace kovarn {
 
-// The inventory of a new game: the one empty line. False when `inv` cannot be written.
-bool reset_inventory(LineFile& inventory);
+// The inventory of a new game: the one empty line. Fails when `inv` cannot be written.
+FileResult reset_inventory(LineFile& inventory);
 
 // Appends the item as a new last line (creating `inv` when missing); when the text ends at a
-// Ctrl-Z within its last 128 bytes, the line is written from that Ctrl-Z on. False when it could
-// not be written; the inventory is then unchanged.
-bool add_item(LineFile& inventory, const std::string& item);
+// Ctrl-Z within its last 128 bytes, the line is written from that Ctrl-Z on. Fails when it cannot
+// be written; the inventory is then unchanged.
+FileResult add_item(LineFile& inventory, const std::string& item);
 
 // True when a script line of `inv` (one not beginning with "#") equals the item exactly.
 bool has_item(const LineFile& inventory, const std::string& item);
 
 // Rewrites `inv` without every script line equal to the item (comment lines are dropped too),
-// atomically through `tmpinv`; nothing is written when no line would go. False when it could
-// not be written; the inventory is then unchanged.
-bool remove_item(LineFile& inventory, const std::string& item);
+// atomically through `tmpinv`; nothing is written when no line would go. Fails when it cannot
+// be written; the inventory is then unchanged.
+FileResult remove_item(LineFile& inventory, const std::string& item);
 
 // The script lines of the inventory, each followed by CR LF: what a savegame keeps of it.
 std::string script_lines_text(const LineFile& file);

@@ -1,6 +1,8 @@
 // Asking the player, blanking the text window and drawing the status line on row 17.
 #include "interpreter/play_screen.h"
 
+#include "drawing/drawing.h"
+#include "interpreter/game_files.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -38,6 +40,12 @@ void show_status_line(Console& console, const GameState& state, const std::strin
 
   console.set_text_window(text_top_row, last_row);
   console.set_colour(text_colour);
+}
+
+void draw_game_picture(Game& game, const std::string& name) {
+  const std::string path = picture_path(game.state, name);
+  if (!is_usable_picture(game, name)) picture_not_found(game.console, path);
+  draw_picture(game.console, game.root, path, &game.pictures);
 }
 
 }  // namespace kovarn

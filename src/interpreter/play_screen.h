@@ -33,4 +33,9 @@ void clear_text_window(Console& console);
 // Afterwards the text window is rows 18 to 30, the cursor at row 18, column 1, colour 15.
 void show_status_line(Console& console, const GameState& state, const std::string& title);
 
+// Draws the game's picture of that name (gfx/NAME.gfx) on the canvas, for %D and LOADDRAW. A
+// picture that is missing, or whose name or file the folder rule refuses, prints "Graphic
+// ./GAME/gfx/NAME not found." and ends the program.
+void draw_game_picture(Game& game, const std::string& name);
+
 }  // namespace kovarn

@@ -4,13 +4,13 @@
 #include "interpreter/savegame.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/file_writes.h"
+#include "files/savegame_files.h"
 #include "files/script_file.h"
 #include "interpreter/game_files.h"
 #include "interpreter/inventory.h"
@@ -21,10 +21,6 @@
 namespace kovarn {
 
 namespace {
-
-// A savegame file is first written completely under this name beside it, then renamed over it.
-// The name never ends in ".inv", ".tim" or ".sav", so it is no file of any savegame.
-constexpr std::string_view scratch_suffix = ".tmp";
 
 // Names are what the player typed. One that could lead out of the saves folder (as a game name
 // could lead out of the current one, or with any "..") is refused: nothing is saved or loaded
@@ -37,12 +33,6 @@ bool host_allows_name(std::string_view name) {
 // and ".sav".
 std::filesystem::path savegame_base(const Game& game, const std::string& name) {
   return in_root(game, "saves/" + name);
-}
-
-std::filesystem::path with_suffix(const std::filesystem::path& base, std::string_view suffix) {
-  std::filesystem::path path = base;
-  path += suffix;
-  return path;
 }
 
 // The script lines of a file, each followed by CR LF; lines beginning with "#" are left out.
@@ -132,69 +122,6 @@ Outcome savegame_not_found(Game& game, const std::string& name) {
   return Outcome::carry_on();
 }
 
-// The files of one savegame: the three files, their scratch files, and the commit marker.
-struct SavegameFiles {
-  explicit SavegameFiles(const std::filesystem::path& base)
-      : folder(base.parent_path()),
-        files{with_suffix(base, ".inv"), with_suffix(base, ".tim"), with_suffix(base, ".sav")},
-        marker(with_suffix(base, ".commit")),
-        marker_scratch(with_suffix(marker, scratch_suffix)) {
-    for (std::size_t i = 0; i < files.size(); ++i)
-      scratches[i] = with_suffix(files[i], scratch_suffix);
-  }
-  std::filesystem::path folder;
-  std::array<std::filesystem::path, 3> files;
-  std::array<std::filesystem::path, 3> scratches;
-  std::filesystem::path marker;
-  std::filesystem::path marker_scratch;
-};
-
-// A save that stopped after its commit marker was in place: its scratch files are complete, so
-// the renames still to do are done. False when one cannot be.
-bool finish_pending_save(const SavegameFiles& save) {
-  // Only what a save of ours leaves counts: regular files, never a link planted in their place.
-  auto is_file = [](const std::filesystem::path& path) {
-    return entry_exists(path) && is_regular_or_missing(path);
-  };
-  if (!is_file(save.marker)) return true;
-  for (std::size_t i = 0; i < save.files.size(); ++i) {
-    if (is_file(save.scratches[i]) && !rename_file(save.scratches[i], save.files[i])) {
-      return false;
-    }
-  }
-  if (!flush_folder(save.folder)) return false;
-  remove_file(save.marker);
-  return true;
-}
-
-// Writes the three files and puts them in place together; false (with errno) when the
-// savegame could not be written, the old one then whole.
-bool write_savegame(const SavegameFiles& save, const std::array<std::string, 3>& contents) {
-  if (!finish_pending_save(save)) return false;
-  for (const std::filesystem::path& file : save.files) {
-    if (!is_regular_or_missing(file)) {
-      errno = EEXIST;  // something that is not a savegame file stands in a file's place
-      return false;
-    }
-  }
-  std::size_t written = 0;
-  for (; written < save.files.size(); ++written) {
-    if (!write_new_file(save.scratches[written], contents[written], Durability::flushed)) break;
-  }
-  const bool marked = written == save.files.size() &&
-                      write_new_file(save.marker_scratch, "", Durability::flushed) &&
-                      rename_file(save.marker_scratch, save.marker) && flush_folder(save.folder);
-  if (!marked) {
-    const int reason = errno;
-    for (const std::filesystem::path& scratch : save.scratches) remove_file(scratch);
-    remove_file(save.marker_scratch);
-    remove_file(save.marker);
-    errno = reason;
-    return false;
-  }
-  return finish_pending_save(save);
-}
-
 // Saving under a refused name fails with this reason.
 constexpr std::string_view refused_name_reason = "not a name a savegame can have";
 
@@ -202,10 +129,17 @@ void say_not_saved(Game& game, const std::string& name, const std::string& reaso
   game.console.print_text("Savegame " + name + " could not be saved: " + reason + ".", true);
 }
 
+// A save that failed after its commit: the new savegame counts, and the next LOAD or SAVE of
+// it puts it in place (or, should that fail too, LOAD says it is not found).
+void say_saved_not_in_place(Game& game, const std::string& name, const std::string& reason) {
+  game.console.print_text(
+      "Savegame " + name + " was saved but could not be put in place yet: " + reason + ".", true);
+}
+
 // The room file of a savegame's room, if it is one: a file whose first script line is the
 // room marker.
 bool is_room_file(const Game& game, const std::string& room) {
-  std::optional<ScriptFile> file = ScriptFile::open(in_root(game, "rooms/" + room + ".rm"));
+  std::optional<ScriptFile> file = open_room_file(game, room);
   if (!file) return false;
   std::optional<std::string> marker = read_script_line(*file);
   return marker && *marker == room_marker;
@@ -218,20 +152,20 @@ SavegameContents savegame_contents(const Game& game) {
           savegame_record(game.state)};
 }
 
-bool write_savegame_at(const std::filesystem::path& base, const SavegameContents& contents) {
-  return write_savegame(SavegameFiles(base),
-                        {contents.inventory, contents.timers, contents.record});
+SavegameWrite write_savegame_at(const std::filesystem::path& base,
+                                const SavegameContents& contents) {
+  return write_savegame_files(base, {contents.inventory, contents.timers, contents.record});
 }
 
-bool write_savegame_at(const Game& game, const std::filesystem::path& base) {
+SavegameWrite write_savegame_at(const Game& game, const std::filesystem::path& base) {
   return write_savegame_at(base, savegame_contents(game));
 }
 
 bool restore_savegame_at(Game& game, const std::filesystem::path& base) {
   // Everything is read and checked before anything changes: a savegame that cannot be restored
   // whole leaves the game exactly as it was.
+  if (!finish_pending_save(base)) return false;
   const SavegameFiles save(base);
-  if (!finish_pending_save(save)) return false;
   std::optional<std::string> inventory = file_script_lines(save.files[0]);
   std::optional<std::string> timers = file_script_lines(save.files[1]);
   std::optional<ScriptFile> record = ScriptFile::open(save.files[2], ScriptFile::Links::refused);
@@ -252,8 +186,12 @@ void save_game(Game& game, const std::string& name) {
     say_not_saved(game, name, std::string(refused_name_reason));
     return;
   }
-  if (!write_savegame_at(game, savegame_base(game, name))) {
-    say_not_saved(game, name, failure_reason());
+  const SavegameWrite written = write_savegame_at(game, savegame_base(game, name));
+  if (written) return;
+  if (written.committed) {
+    say_saved_not_in_place(game, name, written.result.reason());
+  } else {
+    say_not_saved(game, name, written.result.reason());
   }
 }
 

@@ -1,22 +1,19 @@
 // Savegames: the working files and the score, room and step counter stored under a name in the
 // game folder's saves/ folder, and brought back.
 //
-// A savegame is three files, NAME.inv, NAME.tim and NAME.sav, replaced together so that after a
-// crash at any point a LOAD finds either the whole old savegame or the whole new one:
-//   1. the three new files are written completely under scratch names (NAME.inv.tmp, ...) and
-//      flushed to the disk;
-//   2. an empty commit marker NAME.commit is written, renamed into place and the folder
-//      flushed: from here on the new savegame is the one that counts;
-//   3. the three scratch files are renamed over the old files and the folder flushed;
-//   4. the marker is removed.
-// A SAVE or LOAD that finds a marker first finishes step 3 for whatever scratch file is still
-// there, then removes the marker. Scratch files without a marker are a save that never
-// committed: they are ignored, and the next SAVE replaces them. A file of the savegame that
-// exists but is not a regular file is never written through or read.
+// A savegame is three files, NAME.inv, NAME.tim and NAME.sav, written together by the commit
+// scheme of files/savegame_files.h, so that after a crash at any point a LOAD finds either the
+// whole old savegame or the whole new one. A SAVE that fails before the commit says "Savegame
+// NAME could not be saved: REASON." and the old savegame stays; one that fails after it (a
+// rename refused) says "Savegame NAME was saved but could not be put in place yet: REASON.":
+// the new savegame counts, and the next LOAD or SAVE of it puts it in place first. A folder
+// flush the file system refuses outright (it cannot flush folders) does not fail a SAVE.
 #pragma once
 
 #include <filesystem>
 #include <string>
+
+#include "files/savegame_files.h"
 
 #include "interpreter/game_state.h"
 #include "interpreter/outcome.h"
@@ -34,9 +31,10 @@ Outcome load_savegame(Game& game, const std::string& name);
 
 // The same under any base path (base + ".inv", ".tim", ".sav"), for a savegame the front end
 // keeps apart from the player's own (the web page's automatic savegame), printing nothing:
-// writing returns false when the savegame could not be written (the old one then whole),
-// restoring when it cannot be restored whole (nothing then changes).
-bool write_savegame_at(const Game& game, const std::filesystem::path& base);
+// writing fails when the savegame could not be written (SavegameWrite says which savegame
+// counts then), restoring returns false when it cannot be restored whole (nothing then
+// changes).
+SavegameWrite write_savegame_at(const Game& game, const std::filesystem::path& base);
 bool restore_savegame_at(Game& game, const std::filesystem::path& base);
 
 // What a savegame of the game holds right now, to be written later: the web page takes it
@@ -47,6 +45,7 @@ struct SavegameContents {
   std::string record;
 };
 SavegameContents savegame_contents(const Game& game);
-bool write_savegame_at(const std::filesystem::path& base, const SavegameContents& contents);
+SavegameWrite write_savegame_at(const std::filesystem::path& base,
+                                const SavegameContents& contents);
 
 }  // namespace kovarn

@@ -66,11 +66,12 @@ Firing fire_timer(Game& game, const std::string& label, ScriptFile& source, Outc
 
 }  // namespace
 
-bool add_timer(LineFile& timers, const GameState& state, double count, const std::string& label) {
+FileResult add_timer(LineFile& timers, const GameState& state, double count,
+                     const std::string& label) {
   return timers.append(due_field(state.steps + count) + " " + label + std::string(line_end));
 }
 
-bool remove_timers(LineFile& timers, const std::string& label) {
+FileResult remove_timers(LineFile& timers, const std::string& label) {
   const bool all_room_timers = upper_case(label) == "ALL";
   std::string kept;
   for (const std::string& line : timers.lines()) {

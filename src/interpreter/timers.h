@@ -12,14 +12,15 @@
 
 namespace kovarn {
 
-// Appends the timer line for a timer due `count` steps after the current step. False when it
+// Appends the timer line for a timer due `count` steps after the current step. Fails when it
 // could not be written; the timers are then unchanged.
-bool add_timer(LineFile& timers, const GameState& state, double count, const std::string& label);
+FileResult add_timer(LineFile& timers, const GameState& state, double count,
+                     const std::string& label);
 
 // Rewrites `tim` without the timers the label names: "ALL" in any case names every room timer
 // (a label not beginning with "$"); any other label names the lines with exactly that label.
-// Nothing is written when no line would go. False when it could not be written.
-bool remove_timers(LineFile& timers, const std::string& label);
+// Nothing is written when no line would go. Fails when it cannot be written.
+FileResult remove_timers(LineFile& timers, const std::string& label);
 
 // Fires the timers due at the current step: room timers from the current room file, global
 // ("$") timers from act.vor. Returns the outcome of a block that left the room, which ends the

@@ -8,11 +8,10 @@
 
 namespace kovarn {
 
-void ensure_written(Game& game, bool written, const LineFile& file) {
+void ensure_written(Game& game, const FileResult& written, const LineFile& file) {
   if (written) return;
-  const std::string reason = failure_reason();
   game.console.print_text("The working file " + file.path().filename().string() +
-                              " could not be written: " + reason + ".",
+                              " could not be written: " + written.reason() + ".",
                           true);
   throw ProgramEnd{ExitStatus::failure};
 }

@@ -11,6 +11,6 @@ namespace kovarn {
 
 // Returns when written; otherwise prints "The working file NAME could not be written: REASON."
 // (the reason as the system gives it) and ends the program (failure).
-void ensure_written(Game& game, bool written, const LineFile& file);
+void ensure_written(Game& game, const FileResult& written, const LineFile& file);
 
 }  // namespace kovarn

@@ -5,8 +5,8 @@
 #include <charconv>
 #include <system_error>
 
-#include "files/file_bytes.h"
 #include "files/file_writes.h"
+#include "files/whole_file.h"
 
 namespace kovarn {
 
@@ -83,7 +83,7 @@ std::vector<std::string> write_files(const std::vector<PackedFile>& files,
       continue;
     }
     fs::create_directories(path.parent_path(), error);
-    if (read_file_bytes(path) == file.content) continue;
+    if (read_whole_file(path).bytes == file.content) continue;
     std::filesystem::path scratch = path;
     scratch += ".new";
     if (!replace_file(path, scratch, file.content)) {

@@ -1,32 +1,35 @@
 // Savegames packed and unpacked.
 #include "pack/savegame_pack.h"
 
-#include <algorithm>
 #include <array>
 #include <vector>
 
-#include "files/file_bytes.h"
+#include "files/savegame_files.h"
+#include "files/whole_file.h"
 #include "pack/game_pack.h"
 
 namespace kovarn {
 
 namespace {
 
-constexpr std::array<std::string_view, 3> suffixes = {".inv", ".sav", ".tim"};
+// A savegame name that stays in its saves folder.
+bool is_savegame_name(const std::string& name) {
+  return !name.empty() && safe_pack_path(name) && name.find('/') == std::string::npos;
+}
 
 }  // namespace
 
 std::optional<std::string> pack_savegame(const std::filesystem::path& saves,
                                          const std::string& name) {
-  if (name.empty() || !safe_pack_path(name) || name.find('/') != std::string::npos) {
-    return std::nullopt;
-  }
+  if (!is_savegame_name(name)) return std::nullopt;
+  // A save of it left pending by a crash counts: it is put in place before the files are read.
+  if (!finish_pending_save(saves / name)) return std::nullopt;
   std::vector<PackedFile> files;
-  for (const std::string_view suffix : suffixes) {
+  for (const std::string_view suffix : savegame_suffixes) {
     const std::string file = name + std::string(suffix);
-    std::optional<std::string> content = read_file_bytes(saves / file);
+    WholeFile content = read_whole_file(saves / file, ScriptFile::Links::refused);
     if (!content) return std::nullopt;
-    files.push_back({file, *std::move(content)});
+    files.push_back({file, *std::move(content.bytes)});
   }
   return pack_files(files);
 }
@@ -34,20 +37,34 @@ std::optional<std::string> pack_savegame(const std::filesystem::path& saves,
 std::optional<std::string> unpack_savegame(std::string_view pack,
                                            const std::filesystem::path& saves) {
   std::optional<std::vector<PackedFile>> files = unpack_files(pack);
-  if (!files || files->size() != suffixes.size()) return std::nullopt;
-  std::sort(files->begin(), files->end(),
-            [](const PackedFile& a, const PackedFile& b) { return a.path < b.path; });
-  const std::string& first = files->front().path;
-  if (first.size() <= 4) return std::nullopt;
-  const std::string name = first.substr(0, first.size() - 4);
-  for (std::size_t i = 0; i < suffixes.size(); ++i) {
-    const PackedFile& file = (*files)[i];
-    if (file.folder || file.path != name + std::string(suffixes[i]) ||
-        name.find('/') != std::string::npos) {
-      return std::nullopt;
+  if (!files || files->size() != savegame_suffixes.size()) return std::nullopt;
+  // The name is what the record's file name holds before its suffix.
+  const std::string_view record_suffix = savegame_suffixes.back();
+  std::string name;
+  for (const PackedFile& file : *files) {
+    if (file.path.size() > record_suffix.size() && file.path.ends_with(record_suffix)) {
+      name = file.path.substr(0, file.path.size() - record_suffix.size());
     }
   }
-  if (!write_files(*files, saves).empty()) return std::nullopt;
+  if (!is_savegame_name(name)) return std::nullopt;
+  std::array<std::string, 3> contents;
+  for (std::size_t i = 0; i < savegame_suffixes.size(); ++i) {
+    const std::string wanted = name + std::string(savegame_suffixes[i]);
+    bool found = false;
+    for (const PackedFile& file : *files) {
+      if (!file.folder && file.path == wanted) {
+        contents[i] = file.content;
+        found = true;
+      }
+    }
+    if (!found) return std::nullopt;
+  }
+  // Through the commit scheme, as every savegame is written: a failed write leaves the old
+  // savegame whole, and a save left pending by a crash is finished before, never after.
+  // A write that fails after its commit still brings the new savegame: the next LOAD of it
+  // finishes putting it in place.
+  const SavegameWrite written = write_savegame_files(saves / name, contents);
+  if (!written && !written.committed) return std::nullopt;
   return name;
 }
 

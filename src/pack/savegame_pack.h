@@ -9,12 +9,15 @@
 
 namespace kovarn {
 
-// The pack of the savegame name in the folder saves; nullopt when one of its files is missing.
+// The pack of the savegame name in the folder saves; nullopt when one of its files is missing
+// or is no regular file.
 std::optional<std::string> pack_savegame(const std::filesystem::path& saves,
                                          const std::string& name);
 
-// Writes the savegame held in pack into saves and returns its name; nullopt, writing nothing,
-// when the pack is damaged or holds anything but the three files of one savegame.
+// Writes the savegame held in pack into saves by the savegame commit scheme (a save of that
+// name left pending by a crash is finished first, never after) and returns its name; nullopt,
+// writing nothing, when the pack is damaged or holds anything but the three files of one
+// savegame, and nullopt, the old savegame whole, when it cannot be written.
 std::optional<std::string> unpack_savegame(std::string_view pack,
                                            const std::filesystem::path& saves);
 

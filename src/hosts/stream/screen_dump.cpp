@@ -59,7 +59,7 @@ bool encode_png(int width, int height, const std::uint8_t* pixels, std::string& 
 bool replace_with(const std::filesystem::path& path, const std::string& content) {
   std::filesystem::path scratch = path;
   scratch += ".part";
-  return replace_file(path, scratch, content);
+  return static_cast<bool>(replace_file(path, scratch, content));
 }
 
 }  // namespace
