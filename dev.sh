@@ -6,14 +6,15 @@
 #   ./dev.sh web    builds the web front end and publishes the sample game into build/web/lighthouse
 #   ./dev.sh asan   the same tests in a build with AddressSanitizer and UBSan
 #   ./dev.sh bench  builds and runs the benchmarks
-#   ./dev.sh package  builds the Debian package build/package/kovarn_VERSION_amd64.deb
+#   ./dev.sh package  builds the Debian package build/package/kovarn_VERSION_amd64.deb, the web
+#                     front end (the web build) included
 set -euo pipefail
 cd "$(dirname "$0")"
 
 packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
           x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev libre2-dev librsvg2-dev
-          file)
+          libzip-dev file)
 
 # The web front end: emscripten (with Debian's node modules for its tools), node and npm for the
 # browser tests, which drive Debian's Chromium.
@@ -90,8 +91,8 @@ case "${1:-}" in
     build web
     build release kovarn-author
     rm -rf build/web/lighthouse
-    build/release/apps/kovarn-author publish --frontend build/web/frontend games/lighthouse \
-      build/web/lighthouse
+    build/release/apps/kovarn-author publish --editor --frontend build/web/frontend \
+      games/lighthouse build/web/lighthouse
     echo
     echo "The sample game is published in build/web/lighthouse. To play it, serve the folder:"
     echo "  cd build/web/lighthouse && python3 -m http.server 8000"
@@ -109,6 +110,8 @@ case "${1:-}" in
     ;;
   package)
     install_missing
+    install_web
+    build web
     build package
     cpack --preset package
     ls build/package/kovarn_*.deb

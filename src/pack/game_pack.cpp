@@ -70,40 +70,6 @@ std::optional<std::vector<PackedFile>> unpack_files(std::string_view pack) {
   return files;
 }
 
-std::vector<PackedFile> files_of_folder(const std::filesystem::path& folder,
-                                        const std::string& prefix) {
-  namespace fs = std::filesystem;
-  std::vector<PackedFile> files;
-  for (auto it = fs::recursive_directory_iterator(folder); it != fs::recursive_directory_iterator();
-       ++it) {
-    const std::string name = it->path().filename().string();
-    if (!name.empty() && name.front() == '.') {
-      if (it->is_directory()) it.disable_recursion_pending();
-      continue;
-    }
-    const bool is_folder = it->is_directory();
-    if (!it->is_regular_file() && !is_folder) continue;
-    std::string path = prefix;
-    for (const fs::path& part : fs::relative(it->path(), folder)) {
-      if (!path.empty()) path += '/';
-      path += part.string();
-    }
-    if (is_folder) {
-      files.push_back({std::move(path), {}, true});
-      continue;
-    }
-    std::optional<std::string> content = read_whole_file(it->path()).bytes;
-    if (!content) {
-      throw fs::filesystem_error("cannot read", it->path(),
-                                 std::make_error_code(std::errc::io_error));
-    }
-    files.push_back({std::move(path), *std::move(content)});
-  }
-  std::sort(files.begin(), files.end(),
-            [](const PackedFile& a, const PackedFile& b) { return a.path < b.path; });
-  return files;
-}
-
 std::vector<std::string> write_files(const std::vector<PackedFile>& files,
                                      const std::filesystem::path& root) {
   namespace fs = std::filesystem;

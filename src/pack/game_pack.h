@@ -1,6 +1,6 @@
 // A game pack: files with their paths in one file, so a web page (which cannot list a web
-// server's folders) gets a whole game in one download. kovarn-author publish packs the game
-// folder and the welcome picture; the page unpacks them into its folder before kovarn starts.
+// server's folders) gets a whole game in one download. kovarn-author publish packs the game's
+// files and the welcome picture; the page unpacks them into its folder before kovarn starts.
 // Savegames travel between browsers in the same form.
 #pragma once
 
@@ -29,12 +29,6 @@ std::optional<std::vector<PackedFile>> unpack_files(std::string_view pack);
 
 // True for a relative path of plain parts, as a pack may hold.
 bool safe_pack_path(std::string_view path);
-
-// Every regular file and folder under folder, its path as prefix + "/" + the path below
-// folder, sorted by path. Hidden files (a part starting with ".") are left out.
-// std::filesystem::filesystem_error when the folder cannot be read.
-std::vector<PackedFile> files_of_folder(const std::filesystem::path& folder,
-                                        const std::string& prefix);
 
 // Writes each file under root, making the folders it needs. A file that already holds the same
 // bytes is left untouched; others are replaced whole (scratch file, then rename). Returns the

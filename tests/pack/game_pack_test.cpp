@@ -1,4 +1,4 @@
-// Game packs: a folder packed and unpacked comes back byte for byte; damaged packs and paths
+// Game packs: files packed and unpacked come back byte for byte; damaged packs and paths
 // that could lead out of the folder are refused; writing leaves unchanged files alone.
 #include "pack/game_pack.h"
 
@@ -21,14 +21,12 @@ TEST(GamePack, FolderPackedAndWrittenBackIsTheSame) {
   TempDir from;
   from.copy_fixture("play_tower");
   write_file(from / "tower/gfx/binary.gfx", std::string("\0\r\n\x1a\xff", 5));
-  write_file(from / "tower/.hidden", "left out");
-  std::vector<PackedFile> files = files_of_folder(from / "tower", "tower");
-  ASSERT_FALSE(files.empty());
-  for (const PackedFile& file : files) {
-    EXPECT_EQ(file.path.rfind("tower/", 0), 0u) << file.path;
-    EXPECT_EQ(file.path.find(".hidden"), std::string::npos);
+  std::vector<PackedFile> files;
+  for (const char* file : {"tower/act.vor", "tower/gfx/binary.gfx", "tower/gfx/gate.gfx",
+                           "tower/int.vor", "tower/rooms/gate.rm", "welcome2.gfx"}) {
+    files.push_back({file, read_file(from / file)});
   }
-  files.push_back({"welcome2.gfx", read_file(from / "welcome2.gfx")});
+  files.push_back({"tower/saves", "", true});
 
   std::optional<std::vector<PackedFile>> unpacked = unpack_files(pack_files(files));
   ASSERT_TRUE(unpacked);
@@ -40,7 +38,6 @@ TEST(GamePack, FolderPackedAndWrittenBackIsTheSame) {
     if (file.folder) continue;
     EXPECT_EQ(read_file(to / file.path), read_file(from / file.path)) << file.path;
   }
-  EXPECT_FALSE(fs::exists(to / "tower/.hidden"));
   EXPECT_TRUE(fs::is_directory(to / "tower/saves"));
   EXPECT_EQ(unpack_files(pack_files({})), std::vector<PackedFile>{});
 }

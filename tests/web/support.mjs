@@ -16,21 +16,23 @@ export const sourceDir = process.env.KOVARN_SOURCE_DIR ??
     path.resolve(path.dirname(new URL(import.meta.url).pathname), '../..');
 const nativeBuild = process.env.KOVARN_NATIVE_BUILD ?? path.join(sourceDir, 'build/ci');
 export const kovarnRun = process.env.KOVARN_RUN ?? path.join(nativeBuild, 'apps/kovarn-run');
-const kovarnAuthor = process.env.KOVARN_AUTHOR ?? path.join(nativeBuild, 'apps/kovarn-author');
-const frontend = process.env.KOVARN_FRONTEND ?? path.join(sourceDir, 'build/web/frontend');
+export const kovarnAuthor = process.env.KOVARN_AUTHOR ??
+    path.join(nativeBuild, 'apps/kovarn-author');
+export const frontend = process.env.KOVARN_FRONTEND ??
+    path.join(sourceDir, 'build/web/frontend');
 
 export function scratchFolder(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'kovarn-web-' + name + '-'));
 }
 
-// Publishes games/lighthouse, or the game folder given (as a folder, or with singleFile as one
-// HTML file) into a scratch folder; returns the folder or the file.
+// Publishes games/lighthouse, or the game folder given (as a folder with the drawing editor, or
+// with singleFile as one HTML file) into a scratch folder; returns the folder or the file.
 export function publishSample(singleFile = false,
                               game = path.join(sourceDir, 'games/lighthouse')) {
   const folder = scratchFolder('site');
   const out = singleFile ? path.join(folder, 'lighthouse.html') : path.join(folder, 'site');
   const args = ['publish', '--frontend', frontend];
-  if (singleFile) args.push('--single-file');
+  args.push(singleFile ? '--single-file' : '--editor');
   execFileSync(kovarnAuthor, [...args, game, out],
                {stdio: ['ignore', 'ignore', 'inherit']});
   return out;
