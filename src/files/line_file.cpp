@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "files/file_writes.h"
 #include "files/script_file.h"
 
 namespace kovarn {
@@ -16,8 +15,8 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
-LineFile::LineFile(std::filesystem::path file, std::filesystem::path scratch)
-    : file_(std::move(file)), scratch_(std::move(scratch)) {}
+LineFile::LineFile(std::filesystem::path file, std::filesystem::path scratch, FileStore& store)
+    : file_(std::move(file)), scratch_(std::move(scratch)), store_(&store) {}
 
 void LineFile::set_text(std::string text) {
   text_ = std::move(text);
@@ -25,7 +24,7 @@ void LineFile::set_text(std::string text) {
 }
 
 bool LineFile::replace(std::string text) {
-  if (!replace_file(file_, scratch_, text, Durability::unflushed)) return false;
+  if (!store_->replace(file_, scratch_, text, Durability::unflushed)) return false;
   set_text(std::move(text));
   return true;
 }
@@ -35,13 +34,13 @@ bool LineFile::replace_if_changed(std::string text) {
 }
 
 bool LineFile::append(std::string_view text) {
-  if (!append_to_file(file_, text)) return false;
+  if (!store_->append(file_, text)) return false;
   set_text(text_ + std::string(text));
   return true;
 }
 
 void LineFile::remove() {
-  remove_file(file_);
+  store_->remove(file_);
   set_text({});
 }
 

@@ -123,8 +123,7 @@ Outcome run_statement(Block& block, const std::string& line) {
       ensure_written(game, remove_timers(game.timers, text_from_column(line, 10)), game.timers);
       break;
     case Statement::load_drawing:
-      draw_picture(game.console, game.root, picture_path(game.state, text_from_column(line, 10)),
-                   &game.pictures);
+      show_picture(game, text_from_column(line, 10));
       break;
   }
   return Outcome::carry_on();
@@ -149,6 +148,7 @@ BlockResult run_block(Game& game, const std::string& label, ScriptFile& file) {
   // A block that runs into the end of its file without END ends there as END would.
   while (std::optional<std::string> line = read_script_line(file)) {
     if (*line == end_line) break;
+    if (game.observer != nullptr) game.observer->statement_run(file, *line);
     Outcome outcome = run_statement(block, *line);
     if (outcome.leaves_room()) return {true, std::move(outcome)};
   }
@@ -156,6 +156,7 @@ BlockResult run_block(Game& game, const std::string& label, ScriptFile& file) {
 }
 
 Outcome end_game(Game& game, bool won) {
+  if (game.observer != nullptr) game.observer->game_ended(won);
   const GameState& state = game.state;
   game.console.print_text(std::string(won ? "You have won" : "You have lost") + " the game in" +
                               number_text(state.steps) + " steps and your final score is" +

@@ -44,7 +44,7 @@ std::optional<std::string> read_game_header(Game& game) {
   ensure_written(game, reset_inventory(game.inventory), game.inventory);
   ensure_written(game, game.timers.replace(""), game.timers);
 
-  std::optional<ScriptFile> header = ScriptFile::open(in_root(game, "int.vor"));
+  std::optional<ScriptFile> header = game.files.open_script(in_root(game, "int.vor"));
   if (!header) game_not_found(game);
   if (read_header_line(game, *header) != game_marker) return std::nullopt;
 

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace kovarn {
 
 struct Game;
+class ScriptFile;
 
 class PlayObserver {
  public:
@@ -23,6 +25,16 @@ class PlayObserver {
   // The game is about to ask for the next command: once a room is shown and after every command
   // that leaves the player in it.
   virtual void awaiting_command(const Game& game) { (void)game; }
+  // A statement line of the running block is about to be carried out; file is where the block
+  // stands, its read position just after the line.
+  virtual void statement_run(const ScriptFile& file, std::string_view line) {
+    (void)file;
+    (void)line;
+  }
+  // A picture of the game (gfx/NAME.gfx) is about to be shown.
+  virtual void picture_shown(const std::string& name) { (void)name; }
+  // A WIN (won true) or LOSE statement ended the game; "Try again?" comes next.
+  virtual void game_ended(bool won) { (void)won; }
 };
 
 }  // namespace kovarn

@@ -1,6 +1,8 @@
 // Asking the player, blanking the text window and drawing the status line on row 17.
 #include "interpreter/play_screen.h"
 
+#include "drawing/drawing.h"
+#include "interpreter/game_files.h"
 #include "text/text.h"
 
 namespace kovarn {
@@ -19,6 +21,11 @@ void clear_text_window(Console& console) {
   console.blank_window(30);
   console.set_text_window(status_row, last_row);
   console.locate(status_row, 1);
+}
+
+void show_picture(Game& game, const std::string& name) {
+  if (game.observer != nullptr) game.observer->picture_shown(name);
+  draw_picture(game.console, game.root, picture_path(game.state, name), &game.pictures, game.files);
 }
 
 void show_status_line(Console& console, const GameState& state, const std::string& title) {

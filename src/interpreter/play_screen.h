@@ -29,6 +29,9 @@ void press_any_key(Console& console);
 // the cursor at row 17, column 1.
 void clear_text_window(Console& console);
 
+// Shows the game's picture gfx/NAME.gfx on the canvas (the "%D" directive and LOADDRAW).
+void show_picture(Game& game, const std::string& name);
+
 // Draws row 17 in yellow: a blank, the title, and "|" score "/" maximum ending in column 79.
 // Afterwards the text window is rows 18 to 30, the cursor at row 18, column 1, colour 15.
 void show_status_line(Console& console, const GameState& state, const std::string& title);

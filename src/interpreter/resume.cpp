@@ -19,7 +19,7 @@ namespace {
 // Reads the header's prompt prefix and maximum score into the game record, printing nothing;
 // false when int.vor is missing, no game header, or ends early.
 bool read_header_quietly(Game& game) {
-  std::optional<ScriptFile> header = ScriptFile::open(in_root(game, "int.vor"));
+  std::optional<ScriptFile> header = game.files.open_script(in_root(game, "int.vor"));
   if (!header) return false;
   std::optional<std::string> lines[header_lines];
   for (std::optional<std::string>& line : lines) {

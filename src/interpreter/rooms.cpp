@@ -83,7 +83,7 @@ Outcome show_description(Game& game, Display display, std::string current) {
       press_any_key(game.console);
     } else if (directive == "%D") {
       if (entry) {
-        draw_picture(game.console, game.root, picture_path(game.state, argument), &game.pictures);
+        show_picture(game, argument);
       }
     } else if (directive != "%H") {
       game.console.print_text(current, true);
@@ -102,7 +102,7 @@ Outcome show_description(Game& game, Display display, std::string current) {
 Outcome enter_room(Game& game, const std::string& name) {
   GameState& state = game.state;
   state.room_name = name;
-  game.room_file = ScriptFile::open(in_root(game, "rooms/" + name + ".rm"));
+  game.room_file = game.files.open_script(in_root(game, "rooms/" + name + ".rm"));
   if (!game.room_file) room_not_found(game);
   ScriptFile& file = *game.room_file;
 

@@ -205,7 +205,7 @@ void say_not_saved(Game& game, const std::string& name, const std::string& reaso
 // The room file of a savegame's room, if it is one: a file whose first script line is the
 // room marker.
 bool is_room_file(const Game& game, const std::string& room) {
-  std::optional<ScriptFile> file = ScriptFile::open(in_root(game, "rooms/" + room + ".rm"));
+  std::optional<ScriptFile> file = game.files.open_script(in_root(game, "rooms/" + room + ".rm"));
   if (!file) return false;
   std::optional<std::string> marker = read_script_line(*file);
   return marker && *marker == room_marker;

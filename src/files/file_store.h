@@ -1,0 +1,96 @@
+// Where a game context's files live: the game folder's files it reads (int.vor, the room files,
+// act.vor, the drawings) and the working files it writes (inv, tim and their scratch files).
+// Every path is the one play uses today (root / "./GAME/..."), so a store only decides what
+// stands behind a path:
+//   - disk_store(): the files on disk, through the functions of this module, as kovarn plays;
+//   - MemoryStore: every file held in memory, for the explorer's many games at once, which never
+//     writes a disk;
+//   - OverlayStore: the game folder read where it is and everything written kept in a scratch
+//     folder, for kovarn-author test and record.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "files/file_writes.h"
+#include "files/script_file.h"
+
+namespace kovarn {
+
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+
+  // The file at path as a script file at its first line; nullopt when it is missing or cannot be
+  // read as one (ScriptFile::open's rules on disk).
+  virtual std::optional<ScriptFile> open_script(
+      const std::filesystem::path& path, ScriptFile::Links links = ScriptFile::Links::followed) = 0;
+  // What tells one version of the file from the next; nullopt when it is not a regular file.
+  virtual std::optional<FileStamp> stamp(const std::filesystem::path& path) = 0;
+
+  // replace_file, append_to_file and remove_file of file_writes.h.
+  virtual bool replace(const std::filesystem::path& path, const std::filesystem::path& scratch,
+                       std::string_view content, Durability durability) = 0;
+  virtual bool append(const std::filesystem::path& path, std::string_view text) = 0;
+  virtual bool remove(const std::filesystem::path& path) = 0;
+};
+
+// The files on disk, read and written as kovarn always has.
+FileStore& disk_store();
+
+// Files held in memory by path; nothing is read from or written to a disk once they are put in.
+// One store belongs to one thread at a time.
+class MemoryStore : public FileStore {
+ public:
+  // Puts a file's bytes under path (a folder's files are put one by one).
+  void put(const std::filesystem::path& path, std::string bytes);
+  // The bytes under path, or nullptr.
+  const std::string* find(const std::filesystem::path& path) const;
+
+  std::optional<ScriptFile> open_script(const std::filesystem::path& path,
+                                        ScriptFile::Links links) override;
+  std::optional<FileStamp> stamp(const std::filesystem::path& path) override;
+  bool replace(const std::filesystem::path& path, const std::filesystem::path& scratch,
+               std::string_view content, Durability durability) override;
+  bool append(const std::filesystem::path& path, std::string_view text) override;
+  bool remove(const std::filesystem::path& path) override;
+
+ private:
+  struct File {
+    std::string bytes;
+    std::uint64_t version = 0;
+  };
+  std::map<std::string, File, std::less<>> files_;
+  std::uint64_t versions_ = 0;
+};
+
+// A game folder read in place, with what play writes kept elsewhere: a path below
+// played_folder (where play looks for the game: ROOT/GAME) that the scratch side does not hold
+// is read from game_folder instead. Writes go to the given path on disk, so the working files
+// and the savegames land in the scratch folder and the game folder is never written.
+class OverlayStore : public FileStore {
+ public:
+  OverlayStore(std::filesystem::path played_folder, std::filesystem::path game_folder);
+
+  std::optional<ScriptFile> open_script(const std::filesystem::path& path,
+                                        ScriptFile::Links links) override;
+  std::optional<FileStamp> stamp(const std::filesystem::path& path) override;
+  bool replace(const std::filesystem::path& path, const std::filesystem::path& scratch,
+               std::string_view content, Durability durability) override;
+  bool append(const std::filesystem::path& path, std::string_view text) override;
+  bool remove(const std::filesystem::path& path) override;
+
+  // Where a read of path goes: the scratch side when something stands there, else the game
+  // folder for a path below played_folder.
+  std::filesystem::path read_path(const std::filesystem::path& path) const;
+
+ private:
+  std::filesystem::path played_;
+  std::filesystem::path game_;
+};
+
+}  // namespace kovarn
