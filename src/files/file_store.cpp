@@ -56,16 +56,22 @@ std::optional<FileStamp> MemoryStore::stamp(const fs::path& path) {
   return stamp;
 }
 
+MemoryStore::File& MemoryStore::file_at(const fs::path& path) {
+  const auto found = files_.find(path.native());
+  if (found != files_.end()) return found->second;
+  return files_[path.native()];
+}
+
 bool MemoryStore::replace(const fs::path& path, const fs::path&, std::string_view content,
                           Durability) {
-  File& file = files_[path.string()];
+  File& file = file_at(path);
   file.bytes.assign(content);
   file.version = ++versions_;
   return true;
 }
 
 bool MemoryStore::append(const fs::path& path, std::string_view text) {
-  File& file = files_[path.string()];
+  File& file = file_at(path);
   file.bytes.append(text);
   file.version = ++versions_;
   return true;

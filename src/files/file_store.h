@@ -64,6 +64,7 @@ class MemoryStore : public FileStore {
     std::string bytes;
     std::uint64_t version = 0;
   };
+  File& file_at(const std::filesystem::path& path);
   std::map<std::string, File, std::less<>> files_;
   std::uint64_t versions_ = 0;
 };

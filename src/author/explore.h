@@ -1,0 +1,50 @@
+// explore: a breadth-first search over the states a game can be in, played by the interpreter's
+// own code in many game contexts at once, each with its files in memory, and what the search
+// shows about the game as a whole: whether and how it can be won, the scores a path can reach,
+// points earned twice, soft-locks, what no path reaches, endless %P passes, reachable losses.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "author/findings.h"
+#include "author/game_model.h"
+
+namespace kovarn::author {
+
+struct ExploreOptions {
+  int depth = 150;                 // commands from the start
+  std::size_t states = 2'000'000;  // distinct states kept
+  double seconds = 0;              // a time budget; 0 for none
+  unsigned threads = 0;            // 0: one for each processor
+  bool progress = false;           // a progress line on stderr once the search takes a second
+};
+
+struct ExploreSummary {
+  std::size_t states = 0;  // distinct states found
+  int depth = 0;           // the deepest layer expanded
+  bool complete = false;   // no new state was left to expand
+  // What stopped it when not complete: "depth", "states" or "time".
+  std::string bound;
+  double seconds = 0;
+};
+
+struct ExploreResult {
+  std::vector<Finding> findings;  // sorted
+  ExploreSummary summary;
+  // The shortest win with the highest score that a win reaches, as a walkthrough that
+  // kovarn-author test passes; empty when no win was found.
+  std::string walkthrough;
+};
+
+ExploreResult explore_game(const GameModel& game, const ExploreOptions& options);
+
+// "explored 48,213 states to depth 57, complete, in 1.2 s".
+std::string describe_summary(const ExploreSummary& summary);
+
+// The findings and the summary as one JSON object.
+std::string explore_json(const ExploreResult& result);
+
+}  // namespace kovarn::author
