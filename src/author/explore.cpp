@@ -133,9 +133,9 @@ struct Tables {
   std::unordered_map<std::string, std::uint16_t> room_ids;
   std::vector<const Room*> rooms;
   std::vector<std::string> room_titles;
-  std::vector<FileTable> files;  // 0: act.vor, 1 + r: rooms
-  std::vector<std::vector<Move>> moves;            // per room, in the fixed order
-  std::vector<std::string> items, labels;          // what a state names by number
+  std::vector<FileTable> files;            // 0: act.vor, 1 + r: rooms
+  std::vector<std::vector<Move>> moves;    // per room, in the fixed order
+  std::vector<std::string> items, labels;  // what a state names by number
   std::unordered_map<std::string, std::uint16_t> item_ids, label_ids;
   std::unordered_map<LineRef, std::size_t> score_lines;  // SCORE line -> its bit
   bool has_timers = false;
@@ -201,8 +201,7 @@ fs::path in_memory(const Tables& tables, const std::string& name) {
 void put_file(Tables& tables, const fs::path& from, const std::string& name, bool content) {
   std::string bytes;
   if (content) bytes = read_file_bytes(from).value_or("");
-  tables.files_in_memory.put(in_memory(tables, name),
-                             std::move(bytes));
+  tables.files_in_memory.put(in_memory(tables, name), std::move(bytes));
 }
 
 std::optional<Tables> make_tables(const GameModel& model, std::string& problem) {
@@ -248,7 +247,8 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
     FileTable file;
     file.source = &room.source;
     for (const Block& block : room.blocks) {
-      if (block.findable && block.first) file.blocks.emplace(label_text(room.source, block), block.label);
+      if (block.findable && block.first)
+        file.blocks.emplace(label_text(room.source, block), block.label);
     }
     tables.files.push_back(std::move(file));
     note_lines(tables, r + 1, room.source);
@@ -261,8 +261,8 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
     put_file(tables, model.folder / "gfx" / (name + ".gfx"), "gfx/" + name + ".gfx", false);
   }
   for (std::size_t f = 0; f < tables.files.size(); ++f) {
-    const std::string* bytes = tables.files_in_memory.find(
-        in_memory(tables, f == 0 ? std::string("act.vor") : "rooms/" + tables.room_names[f - 1] + ".rm"));
+    const std::string* bytes = tables.files_in_memory.find(in_memory(
+        tables, f == 0 ? std::string("act.vor") : "rooms/" + tables.room_names[f - 1] + ".rm"));
     if (bytes != nullptr) tables.files[f].starts = line_starts(*bytes);
   }
   add_id(tables.items, tables.item_ids, "");
@@ -292,7 +292,8 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
       }
       std::string body;
       if (block.ended) {
-        for (std::size_t i = block.label + 1; i <= block.stop; ++i) body += source.lines[i].text + "\n";
+        for (std::size_t i = block.label + 1; i <= block.stop; ++i)
+          body += source.lines[i].text + "\n";
       } else {
         body = std::to_string(file) + ":" + std::to_string(block.label);
       }
@@ -392,7 +393,9 @@ std::string get_name(std::string_view key, std::size_t& at, const std::vector<st
 class Worker : public PlayObserver {
  public:
   explicit Worker(const Tables& tables)
-      : tables_(tables), store_(tables.files_in_memory), console_(host_),
+      : tables_(tables),
+        store_(tables.files_in_memory),
+        console_(host_),
         game_(console_, tables.root, store_) {
     console_.screen().set_draws_pixels(false);
     coverage.rooms.assign(tables.rooms.size(), 0);
@@ -450,6 +453,24 @@ class Worker : public PlayObserver {
       if (due == steps_now + 1) return true;
     }
     return false;
+  }
+
+  // The state after a command that changes nothing when no timer falls due at its step: the
+  // same state one step on, with no need to play it.
+  std::string pass_step(const std::string& key, std::int16_t steps_now, std::int16_t& steps) const {
+    std::string next = key;
+    steps = static_cast<std::int16_t>(steps_now + 1);
+    std::size_t at = 6;
+    std::string_view view(key);
+    const std::uint16_t items = get16(view, at);
+    for (std::uint16_t i = 0; i < items; ++i) get_name(view, at, tables_.items);
+    const std::uint16_t live = get16(view, at);
+    const bool steps_count =
+        live > 0 || (tables_.has_timers && steps + tables_.shortest_count <= 99);
+    const auto kept = static_cast<std::uint16_t>(steps_count ? steps : steps_dropped);
+    next[4] = static_cast<char>(kept & 0xFF);
+    next[5] = static_cast<char>(kept >> 8);
+    return next;
   }
 
   static std::uint16_t room_of(const std::string& key) {
@@ -523,6 +544,7 @@ class Worker : public PlayObserver {
     std::string_view view(key);
     std::size_t at = 0;
     room_ = get16(view, at);
+    current_ = room_;
     GameState& state = game_.state;
     state.room_name = tables_.room_names[room_];
     state.room_title = tables_.room_titles[room_];
@@ -531,7 +553,6 @@ class Worker : public PlayObserver {
     state.steps = steps;
     std::string inventory;
     const std::uint16_t items = get16(view, at);
-    std::vector<std::string> held;
     for (std::uint16_t i = 0; i < items; ++i) {
       inventory += get_name(view, at, tables_.items);
       inventory += line_end;
@@ -607,22 +628,21 @@ class Worker : public PlayObserver {
     if (game_.room_file && &file == &*game_.room_file) return current_room() + 1;
     return 0;
   }
-  std::size_t current_room() const {
-    const auto found = tables_.room_ids.find(game_.state.room_name);
-    return found != tables_.room_ids.end() ? found->second : 0;
-  }
+  std::size_t current_room() const { return current_; }
 
   // PlayObserver
   void room_entered(const std::string& room) override {
     const auto found = tables_.room_ids.find(room);
     if (found == tables_.room_ids.end()) return;
     coverage.rooms[found->second] = 1;
+    current_ = found->second;
   }
   void block_run(const std::string& label, bool from_room_file) override {
     if (label.empty() || label.front() != '&') return;
     const std::size_t file = from_room_file ? current_room() + 1 : 0;
     const auto found = tables_.files[file].blocks.find(label);
-    if (found != tables_.files[file].blocks.end()) coverage.blocks.insert(line_ref(file, found->second));
+    if (found != tables_.files[file].blocks.end())
+      coverage.blocks.insert(line_ref(file, found->second));
   }
   void item_statement(const std::string&) override {}
   void statement_run(const ScriptFile& file, std::string_view line) override {
@@ -667,6 +687,7 @@ class Worker : public PlayObserver {
   Transition* transition_ = nullptr;
   std::uint16_t room_ = 0;
   std::uint16_t open_room_ = unknown_id;
+  std::size_t current_ = 0;  // the room the game is in
   std::vector<std::string> entries_;
 };
 
@@ -685,6 +706,8 @@ struct StateInfo {
 };
 
 struct Child {
+  std::uint64_t hash = 0;
+  std::uint32_t known = UINT32_MAX;  // the state it is, when found in an earlier layer
   std::string key;
   std::int16_t steps = 0;
   std::uint16_t move = 0;
@@ -703,6 +726,48 @@ std::uint64_t hash_key(std::string_view key) {
   h ^= h >> 33;
   return h;
 }
+
+// The states seen so far, by the hash of their key: an open-addressing table of 12 bytes a
+// state, so memory follows the state budget. Lookups may run in parallel while nothing is added.
+class SeenStates {
+ public:
+  std::uint32_t find(std::uint64_t hash) const {
+    if (slots_.empty()) return UINT32_MAX;
+    const std::uint64_t key = hash | 1;  // 0 marks an empty slot
+    for (std::size_t i = key & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i].hash == key) return slots_[i].id;
+      if (slots_[i].hash == 0) return UINT32_MAX;
+    }
+  }
+  void add(std::uint64_t hash, std::uint32_t id) {
+    if ((count_ + 1) * 10 > slots_.size() * 7) grow();
+    put(hash | 1, id);
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::uint32_t id = 0;
+  } __attribute__((packed));
+  void put(std::uint64_t key, std::uint32_t id) {
+    std::size_t i = key & mask_;
+    while (slots_[i].hash != 0) i = (i + 1) & mask_;
+    slots_[i].hash = key;
+    slots_[i].id = id;
+  }
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+    mask_ = slots_.size() - 1;
+    for (const Slot& slot : old) {
+      if (slot.hash != 0) put(slot.hash, slot.id);
+    }
+  }
+  std::vector<Slot> slots_;
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
+};
 
 std::string with_thousands(std::size_t n) {
   std::string digits = std::to_string(n);
@@ -731,9 +796,7 @@ class Search {
   std::string walkthrough(std::uint32_t won);
   Finding at(LineRef ref, Severity severity, std::string message) const;
   Finding at_header(int n, Severity severity, std::string message) const;
-  double elapsed() const {
-    return std::chrono::duration<double>(Clock::now() - started_).count();
-  }
+  double elapsed() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
 
   const Tables& tables_;
   const ExploreOptions& options_;
@@ -742,14 +805,19 @@ class Search {
   std::vector<StateInfo> states_;
   std::vector<std::string> keys_;  // the keys of the layer being expanded and the next
   std::vector<std::int16_t> steps_;
-  std::unordered_map<std::uint64_t, std::uint32_t> seen_;
+  SeenStates seen_;
   std::vector<std::uint32_t> child_begin_, children_;
   std::size_t score_words_ = 0;
+  std::vector<std::uint64_t> bits_;
   std::vector<std::uint64_t> score_bits_;
   std::map<LineRef, std::pair<std::uint32_t, std::uint16_t>> scored_twice_;
   std::map<LineRef, std::pair<std::uint32_t, std::uint16_t>> passes_;
-  std::map<LineRef, std::pair<std::uint32_t, std::string>> failures_;
-  std::vector<std::pair<std::uint32_t, std::uint16_t>> failure_moves_;
+  struct Failure {
+    std::uint32_t parent = 0;
+    std::uint16_t move = 0;
+    std::string message;
+  };
+  std::map<LineRef, Failure> failures_;
   std::size_t key_base_ = 0;  // the state whose key is keys_[0]
   bool budget_hit_ = false, time_hit_ = false;
   Coverage coverage_;
@@ -759,10 +827,11 @@ class Search {
 
 void Search::add_child(std::uint32_t parent, Child& child) {
   const Transition& t = child.transition;
-  const std::uint64_t h = hash_key(child.key);
+  const std::uint64_t h = child.hash;
   // Points earned twice: a SCORE line run again on the path into this state.
-  std::vector<std::uint64_t> bits(score_bits_.begin() + parent * score_words_,
-                                  score_bits_.begin() + (parent + 1) * score_words_);
+  std::vector<std::uint64_t>& bits = bits_;
+  std::copy(score_bits_.begin() + parent * score_words_,
+            score_bits_.begin() + (parent + 1) * score_words_, bits.begin());
   for (const LineRef line : t.scores) {
     const auto found = tables_.score_lines.find(line);
     if (found == tables_.score_lines.end()) continue;
@@ -777,12 +846,15 @@ void Search::add_child(std::uint32_t parent, Child& child) {
     passes_.emplace(t.pass, std::make_pair(parent, child.move));
   }
   if (t.ended == Transition::End::failed && failures_.count(t.cause) == 0) {
-    failures_.emplace(t.cause, std::make_pair(parent, t.message));
-    failure_moves_.emplace_back(parent, child.move);
+    failures_.emplace(t.cause, Failure{parent, child.move, t.message});
   }
-  const auto found = seen_.find(h);
-  if (found != seen_.end()) {
-    children_.push_back(found->second);
+  if (child.known != UINT32_MAX) {
+    children_.push_back(child.known);
+    return;
+  }
+  const std::uint32_t found = seen_.find(h);
+  if (found != UINT32_MAX) {
+    children_.push_back(found);
     return;
   }
   if (states_.size() >= options_.states) {
@@ -791,7 +863,7 @@ void Search::add_child(std::uint32_t parent, Child& child) {
     return;
   }
   const auto id = static_cast<std::uint32_t>(states_.size());
-  seen_.emplace(h, id);
+  seen_.add(h, id);
   StateInfo info;
   info.parent = parent;
   info.move = child.move;
@@ -842,10 +914,24 @@ void Search::expand_layer(std::size_t begin, std::size_t end) {
         std::vector<Child>& out = results[s - begin];
         const std::vector<Move>& moves = tables_.moves[room];
         for (std::size_t m = 0; m < moves.size(); ++m) {
-          if (m + 1 == moves.size() && !worker.look_matters(key, steps_now)) continue;
+          const bool due = worker.look_matters(key, steps_now);
+          if (m + 1 == moves.size() && !due) continue;
           Child child;
           child.move = static_cast<std::uint16_t>(m);
-          child.key = worker.step(key, steps_now, m, child.steps, child.transition);
+          if (m + 2 == moves.size() && !due) {
+            child.key = worker.pass_step(key, steps_now, child.steps);
+          } else {
+            child.key = worker.step(key, steps_now, m, child.steps, child.transition);
+          }
+          child.hash = hash_key(child.key);
+          // States of earlier layers are looked up here, in parallel: the table does not
+          // change while a layer is expanded.
+          const std::uint32_t found = seen_.find(child.hash);
+          if (found != UINT32_MAX) {
+            child.known = found;
+            child.key.clear();
+            child.key.shrink_to_fit();
+          }
           out.push_back(std::move(child));
         }
         done[s - begin] = 1;
@@ -854,7 +940,8 @@ void Search::expand_layer(std::size_t begin, std::size_t end) {
     }
   };
   std::vector<std::thread> threads;
-  for (std::size_t w = 1; w < workers_.size(); ++w) threads.emplace_back(work, std::ref(*workers_[w]));
+  for (std::size_t w = 1; w < workers_.size(); ++w)
+    threads.emplace_back(work, std::ref(*workers_[w]));
   work(*workers_[0]);
   for (std::thread& thread : threads) thread.join();
   if (stop) time_hit_ = true;
@@ -885,6 +972,7 @@ ExploreResult Search::run() {
   threads = std::max(1u, threads);
   for (unsigned t = 0; t < threads; ++t) workers_.push_back(std::make_unique<Worker>(tables_));
   score_words_ = (tables_.score_lines.size() + 63) / 64;
+  bits_.assign(score_words_, 0);
 
   std::int16_t steps = 0;
   std::string key = workers_[0]->start(steps, start_);
@@ -894,11 +982,20 @@ ExploreResult Search::run() {
   first.cause = start_.cause;
   first.end = start_.end;
   switch (start_.ended) {
-    case Transition::End::won: first.kind = Kind::won; break;
-    case Transition::End::lost: first.kind = Kind::lost; break;
-    case Transition::End::failed: first.kind = Kind::failed; break;
-    case Transition::End::endless: first.kind = Kind::endless; break;
-    case Transition::End::none: break;
+    case Transition::End::won:
+      first.kind = Kind::won;
+      break;
+    case Transition::End::lost:
+      first.kind = Kind::lost;
+      break;
+    case Transition::End::failed:
+      first.kind = Kind::failed;
+      break;
+    case Transition::End::endless:
+      first.kind = Kind::endless;
+      break;
+    case Transition::End::none:
+      break;
   }
   {
     std::size_t at = 2;
@@ -908,9 +1005,10 @@ ExploreResult Search::run() {
   score_bits_.assign(score_words_, 0);
   for (const LineRef line : start_.scores) {
     const auto found = tables_.score_lines.find(line);
-    if (found != tables_.score_lines.end()) score_bits_[found->second / 64] |= std::uint64_t{1} << (found->second % 64);
+    if (found != tables_.score_lines.end())
+      score_bits_[found->second / 64] |= std::uint64_t{1} << (found->second % 64);
   }
-  seen_.emplace(hash_key(key), 0);
+  seen_.add(hash_key(key), 0);
   keys_.push_back(std::move(key));
   steps_.push_back(steps);
   child_begin_.assign(2, 0);
@@ -932,7 +1030,8 @@ ExploreResult Search::run() {
     expand_layer(begin, end);
     ++depth;
     if (options_.progress && elapsed() > 1.0) {
-      std::fprintf(stderr, "\rexplore: %s states, depth %d ", with_thousands(states_.size()).c_str(), depth);
+      std::fprintf(stderr, "\rexplore: %s states, depth %d ",
+                   with_thousands(states_.size()).c_str(), depth);
       progress_shown = true;
     }
     begin = end;
@@ -944,8 +1043,9 @@ ExploreResult Search::run() {
   summary.depth = depth;
   bool left = false;
   for (const StateInfo& info : states_) left = left || info.kind == Kind::open || info.open_child;
-  summary.complete = !left;
-  if (!summary.complete) summary.bound = budget_hit_ ? "states" : time_hit_ ? "time" : "depth";
+  summary.exhausted = !left;
+  summary.complete = !budget_hit_ && !time_hit_;
+  if (!summary.exhausted) summary.bound = budget_hit_ ? "states" : time_hit_ ? "time" : "depth";
   summary.seconds = elapsed();
   for (const auto& worker : workers_) coverage_.merge(worker->coverage);
   findings(result);
@@ -1021,8 +1121,7 @@ std::string plural(std::size_t n, const std::string& word) {
 
 void Search::findings(ExploreResult& result) {
   std::vector<Finding>& out = result.findings;
-  const bool complete = result.summary.complete;
-  const std::string within = complete ? "" : " within the search";
+  const bool exhausted = result.summary.exhausted;
   // Wins: the shortest, and the shortest of those with the highest score.
   std::uint32_t shortest = UINT32_MAX, best = UINT32_MAX;
   std::int16_t best_any = states_[0].score;
@@ -1039,7 +1138,6 @@ void Search::findings(ExploreResult& result) {
     if (shortest == UINT32_MAX) shortest = s;
     if (best == UINT32_MAX || info.score > states_[best].score) best = s;
   }
-  const std::string max = with_thousands(static_cast<std::size_t>(std::max<int>(0, tables_.max_score)));
   auto points = [&](std::int16_t score) {
     return std::to_string(score) + " of " + std::to_string(tables_.max_score) + " points";
   };
@@ -1054,16 +1152,20 @@ void Search::findings(ExploreResult& result) {
                            ", in " + plural(states_[best].depth, "command") + ": " +
                            path_text(best)));
     }
-    if (states_[best].score < tables_.max_score && complete) {
-      out.push_back(at_header(4, Severity::warning,
-                              "no winning path reaches the maximum score " +
-                                  std::to_string(tables_.max_score) + "; the most a win reaches is " +
-                                  std::to_string(states_[best].score) + " (a maximum of " +
-                                  std::to_string(states_[best].score) + " would fit)"));
+    if (states_[best].score < tables_.max_score && exhausted) {
+      out.push_back(at_header(
+          4, Severity::warning,
+          "no winning path reaches the maximum score " + std::to_string(tables_.max_score) +
+              "; the most a win reaches is " + std::to_string(states_[best].score) +
+              " (a maximum of " + std::to_string(states_[best].score) + " would fit)"));
     }
     result.walkthrough = walkthrough(best);
-  } else if (complete) {
+  } else if (exhausted) {
     out.push_back(at_header(2, Severity::error, "no way to WIN from the start"));
+  } else if (result.summary.complete) {
+    out.push_back(at_header(2, Severity::error,
+                            "no way to WIN from the start within " +
+                                plural(static_cast<std::size_t>(result.summary.depth), "command")));
   } else {
     out.push_back(at_header(2, Severity::warning,
                             "no WIN within the search (" + plural(states_.size(), "state") +
@@ -1081,14 +1183,15 @@ void Search::findings(ExploreResult& result) {
                          path_text(where.first, where.second)));
   }
   for (const auto& [line, where] : passes_) {
-    out.push_back(at(line, Severity::error,
-                     "an endless pass between rooms by %P: " + path_text(where.first, where.second) +
-                         " never waits for a command again"));
+    out.push_back(
+        at(line, Severity::error,
+           "an endless pass between rooms by %P: " + path_text(where.first, where.second) +
+               " never waits for a command again"));
   }
-  for (const auto& [line, where] : failures_) {
+  for (const auto& [line, failure] : failures_) {
     out.push_back(at(line, Severity::error,
-                     "play ends with a failure (" + where.second + ") after " +
-                         path_text(failure_moves_.front().first, failure_moves_.front().second)));
+                     "play ends with a failure (" + failure.message + ") after " +
+                         path_text(failure.parent, failure.move)));
   }
   for (const auto& [line, state] : losses) {
     out.push_back(at(line, Severity::note, "the game can be lost: " + path_text(state)));
@@ -1104,7 +1207,8 @@ void Search::soft_locks(ExploreResult& result) {
   std::vector<std::uint32_t> parents_begin(n + 1, 0), parents;
   for (std::size_t s = 0; s < n; ++s) {
     if (states_[s].kind != Kind::expanded) continue;
-    for (std::uint32_t c = child_begin_[s]; c < child_begin_[s + 1]; ++c) ++parents_begin[children_[c] + 1];
+    for (std::uint32_t c = child_begin_[s]; c < child_begin_[s + 1]; ++c)
+      ++parents_begin[children_[c] + 1];
   }
   for (std::size_t s = 0; s < n; ++s) parents_begin[s + 1] += parents_begin[s];
   parents.resize(parents_begin[n]);
@@ -1136,7 +1240,9 @@ void Search::soft_locks(ExploreResult& result) {
     }
     return reached;
   };
-  const auto unknown = [](const StateInfo& info) { return info.kind == Kind::open || info.open_child; };
+  const auto unknown = [](const StateInfo& info) {
+    return info.kind == Kind::open || info.open_child;
+  };
   const std::vector<char> can_win =
       reach_back([&](const StateInfo& info) { return info.kind == Kind::won || unknown(info); });
   const std::vector<char> can_end = reach_back([&](const StateInfo& info) {
@@ -1156,17 +1262,20 @@ void Search::soft_locks(ExploreResult& result) {
     if (s != 0 && !can_win[info.parent]) continue;
     const bool stuck = !can_end[s];
     LineRef cause = info.cause;
-    if (cause == no_line) cause = line_ref(info.room + 1, tables_.rooms[info.room]->marker != none ? tables_.rooms[info.room]->marker : 0);
+    if (cause == no_line)
+      cause =
+          line_ref(info.room + 1,
+                   tables_.rooms[info.room]->marker != none ? tables_.rooms[info.room]->marker : 0);
     Entry& entry = entries[{stuck, cause}];
     if (entry.count++ == 0) entry.state = s;
   }
   for (const auto& [what, entry] : entries) {
     const bool stuck = what.first;
-    std::string message = stuck ? "soft-lock (stuck): after " + path_text(entry.state) +
-                                      " the game can never end, won or lost"
-                                : "soft-lock (doomed): after " + path_text(entry.state) +
-                                      " the game can only be lost";
-    message += "; this line made it so";
+    std::string message = stuck ? "soft-lock (stuck): from here on the game can never end, won "
+                                  "or lost; this line made it so, on the way "
+                                : "soft-lock (doomed): from here on the game can only be lost; "
+                                  "this line made it so, on the way ";
+    message += path_text(entry.state);
     if (entry.count > 1) message += " (and " + plural(entry.count - 1, "other state") + " like it)";
     result.findings.push_back(at(what.second, stuck ? Severity::warning : Severity::note, message));
   }
@@ -1174,7 +1283,7 @@ void Search::soft_locks(ExploreResult& result) {
 
 // Rooms, blocks, timers and pictures that no path of the search reaches.
 void Search::unreached(ExploreResult& result) {
-  const bool complete = result.summary.complete;
+  const bool complete = result.summary.exhausted;
   const Severity severity = complete ? Severity::warning : Severity::note;
   const std::string within = complete ? "" : " within the search";
   std::set<std::string> named_pictures;
@@ -1188,7 +1297,8 @@ void Search::unreached(ExploreResult& result) {
     }
   };
   if (tables_.model->actions) note_pictures(tables_.model->actions->source);
-  auto blocks_of = [&](std::size_t file, const SourceFile& source, const std::vector<Block>& blocks) {
+  auto blocks_of = [&](std::size_t file, const SourceFile& source,
+                       const std::vector<Block>& blocks) {
     for (const Block& block : blocks) {
       if (!block.findable || !block.first) continue;
       const std::string& label = source.lines[block.label].text;
@@ -1209,13 +1319,13 @@ void Search::unreached(ExploreResult& result) {
                                            "command to act.vor"));
         }
       } else if (label.front() == '&' && coverage_.blocks.count(ref) == 0) {
-        result.findings.push_back(at(ref, severity,
-                                     "the timer " + label.substr(1) + " never fires on any path" +
-                                         within));
+        result.findings.push_back(at(
+            ref, severity, "the timer " + label.substr(1) + " never fires on any path" + within));
       }
     }
   };
-  if (tables_.model->actions) blocks_of(0, tables_.model->actions->source, tables_.model->actions->blocks);
+  if (tables_.model->actions)
+    blocks_of(0, tables_.model->actions->source, tables_.model->actions->blocks);
   for (std::size_t r = 0; r < tables_.rooms.size(); ++r) {
     const Room& room = *tables_.rooms[r];
     note_pictures(room.source);
@@ -1246,10 +1356,10 @@ std::string Search::walkthrough(std::uint32_t won) {
     if (s == 0) break;
   }
   std::reverse(chain.begin(), chain.end());
-  std::string text = "# The shortest win with the highest score that kovarn-author explore found: " +
-                     plural(states_[won].depth, "command") + ", " +
-                     std::to_string(states_[won].score) + " of " +
-                     std::to_string(tables_.max_score) + " points.\n\n";
+  std::string text =
+      "# The shortest win with the highest score that kovarn-author explore found: " +
+      plural(states_[won].depth, "command") + ", " + std::to_string(states_[won].score) + " of " +
+      std::to_string(tables_.max_score) + " points.\n\n";
   text += "> " + tables_.game_name + "\n";
   text += "= Game recognized, loading...\n";
   Worker worker(tables_);
@@ -1297,14 +1407,14 @@ ExploreResult explore_game(const GameModel& game, const ExploreOptions& options)
 std::string describe_summary(const ExploreSummary& summary) {
   std::string text = "explored " + plural(summary.states, "state") + " to depth " +
                      std::to_string(summary.depth) + ", ";
-  if (summary.complete) {
+  if (summary.exhausted) {
     text += "complete";
+  } else if (summary.complete) {
+    text += "complete to depth " + std::to_string(summary.depth);
   } else if (summary.bound == "states") {
     text += "stopped at the state budget";
   } else if (summary.bound == "time") {
     text += "stopped at the time budget";
-  } else {
-    text += "stopped at the depth (deeper states remain)";
   }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", summary.seconds);
@@ -1352,16 +1462,18 @@ std::string explore_json(const ExploreResult& result) {
   for (std::size_t i = 0; i < result.findings.size(); ++i) {
     const Finding& finding = result.findings[i];
     out += i == 0 ? "\n  " : ",\n  ";
-    out += "{\"file\": " + json_string(finding.file) + ", \"line\": " + std::to_string(finding.line) +
-           ", \"severity\": \"" + severity_name(finding.severity) +
-           "\", \"message\": " + json_string(finding.message) + "}";
+    out += "{\"file\": " + json_string(finding.file) +
+           ", \"line\": " + std::to_string(finding.line) + ", \"severity\": \"" +
+           severity_name(finding.severity) + "\", \"message\": " + json_string(finding.message) +
+           "}";
   }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", summary.seconds);
   out += "\n], \"summary\": {\"states\": " + std::to_string(summary.states) +
          ", \"depth\": " + std::to_string(summary.depth) +
          ", \"complete\": " + (summary.complete ? "true" : "false") +
-         ", \"bound\": " + (summary.complete ? std::string("null") : json_string(summary.bound)) +
+         ", \"exhausted\": " + (summary.exhausted ? "true" : "false") +
+         ", \"bound\": " + (summary.exhausted ? std::string("null") : json_string(summary.bound)) +
          ", \"seconds\": " + seconds + "}}\n";
   return out;
 }

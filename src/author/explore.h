@@ -25,8 +25,9 @@ struct ExploreOptions {
 struct ExploreSummary {
   std::size_t states = 0;  // distinct states found
   int depth = 0;           // the deepest layer expanded
-  bool complete = false;   // no new state was left to expand
-  // What stopped it when not complete: "depth", "states" or "time".
+  bool complete = false;   // every state within the depth was explored
+  bool exhausted = false;  // and no new state was left: every state the game can reach
+  // What stopped it when not exhausted: "depth", "states" or "time".
   std::string bound;
   double seconds = 0;
 };
@@ -41,7 +42,8 @@ struct ExploreResult {
 
 ExploreResult explore_game(const GameModel& game, const ExploreOptions& options);
 
-// "explored 48,213 states to depth 57, complete, in 1.2 s".
+// "explored 48,213 states to depth 57, complete, in 1.20 s" ("complete to depth 40", "stopped
+// at the state budget", "stopped at the time budget").
 std::string describe_summary(const ExploreSummary& summary);
 
 // The findings and the summary as one JSON object.

@@ -39,7 +39,8 @@ int run_explore(ExploreCommandOptions& options) {
     for (const Finding& finding : result.findings) std::cout << format_finding(finding) << "\n";
     std::cout << game.shown << ": " << describe_summary(result.summary) << "\n";
   }
-  for (const Finding& finding : result.findings) errors = errors || finding.severity == Severity::error;
+  for (const Finding& finding : result.findings)
+    errors = errors || finding.severity == Severity::error;
   if (!options.walkthrough.empty()) {
     if (result.walkthrough.empty()) {
       std::cerr << "kovarn-author explore: no win found, so no walkthrough was written\n";
@@ -73,8 +74,9 @@ void add_explore_command(CLI::App& app) {
   explore->add_option("--states", options->search.states, "the most distinct states kept")
       ->default_val(options->search.states)
       ->check(CLI::Range(std::size_t{1}, std::size_t{200'000'000}));
-  explore->add_option("--threads", options->search.threads,
-                      "game contexts played at once (default: one for each processor)")
+  explore
+      ->add_option("--threads", options->search.threads,
+                   "game contexts played at once (default: one for each processor)")
       ->check(CLI::Range(0u, 1024u));
   explore->add_option("--write-walkthrough", options->walkthrough,
                       "write the shortest win with the highest score as a walkthrough for test");
