@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "author/check.h"
 #include "author/commands.h"
+#include "author/explore.h"
 #include "author/fix.h"
 
 namespace kovarn::author {
@@ -18,6 +20,7 @@ struct CheckOptions {
   std::vector<std::string> games;
   bool fix = false;
   bool verbose = false;
+  bool explore = true;
 };
 
 int run_check(const CheckOptions& options) {
@@ -38,7 +41,16 @@ int run_check(const CheckOptions& options) {
       }
       if (!fixed.changes.empty()) game = read_game(folder);
     }
-    const std::vector<Finding> findings = check_game(game);
+    std::vector<Finding> findings = check_game(game);
+    // The whole game: what a short search over its states shows.
+    std::optional<ExploreSummary> explored;
+    if (options.explore) {
+      const ExploreResult search = explore_game(game, check_budget());
+      const std::vector<Finding> faults = faults_found(search);
+      findings.insert(findings.end(), faults.begin(), faults.end());
+      sort_findings(findings);
+      explored = search.summary;
+    }
     int counts[3] = {};
     for (const Finding& finding : findings) {
       std::cout << format_finding(finding) << "\n";
@@ -47,7 +59,8 @@ int run_check(const CheckOptions& options) {
     if (options.verbose) {
       std::cout << folder << ": " << counts[0] << " errors, " << counts[1] << " warnings, "
                 << counts[2] << " notes (" << game.rooms.size() << " rooms, "
-                << game.pictures.size() << " pictures)\n";
+                << game.pictures.size() << " pictures"
+                << (explored ? "; " + describe_summary(*explored) : std::string()) << ")\n";
     }
     errors = errors || counts[0] > 0;
   }
@@ -68,6 +81,9 @@ void add_check_command(CLI::App& app) {
                   "mend what is mechanical (CR LF line ends, blanks after END and %H, drawing "
                   "records padded), each file replaced whole, and list the changes");
   check->add_flag("-v,--verbose", options->verbose, "end with a summary line for each game");
+  check->add_flag("!--no-explore", options->explore,
+                  "leave out the whole-game findings of a short search over the game's states "
+                  "(about a second; kovarn-author explore searches further)");
   check->callback([options] { finish(run_check(*options)); });
 }
 

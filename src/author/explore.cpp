@@ -1404,6 +1404,21 @@ ExploreResult explore_game(const GameModel& game, const ExploreOptions& options)
   return Search(*tables, options).run();
 }
 
+ExploreOptions check_budget() {
+  ExploreOptions options;
+  options.seconds = 1.0;
+  options.states = 1'000'000;
+  return options;
+}
+
+std::vector<Finding> faults_found(const ExploreResult& result) {
+  std::vector<Finding> faults;
+  for (const Finding& finding : result.findings) {
+    if (finding.severity != Severity::note) faults.push_back(finding);
+  }
+  return faults;
+}
+
 std::string describe_summary(const ExploreSummary& summary) {
   std::string text = "explored " + plural(summary.states, "state") + " to depth " +
                      std::to_string(summary.depth) + ", ";

@@ -42,6 +42,12 @@ struct ExploreResult {
 
 ExploreResult explore_game(const GameModel& game, const ExploreOptions& options);
 
+// What check takes from a search within a small budget (about a second): the errors and warnings
+// only, which a path proves or which the search found true of every state; the notes (the wins,
+// the losses, the doomed states) are explore's to tell.
+ExploreOptions check_budget();
+std::vector<Finding> faults_found(const ExploreResult& result);
+
 // "explored 48,213 states to depth 57, complete, in 1.20 s" ("complete to depth 40", "stopped
 // at the state budget", "stopped at the time budget").
 std::string describe_summary(const ExploreSummary& summary);
