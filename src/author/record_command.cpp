@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "author/commands.h"
+#include "author/play_folder.h"
 #include "author/welcome.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "files/file_writes.h"
-#include "files/folders.h"
 #include "hosts/stream/stream_host.h"
 #include "interpreter/kovarn.h"
 #include "interpreter/play_screen.h"
@@ -146,11 +146,10 @@ int run_record(const RecordOptions& options) {
     return 1;
   }
   const std::string name = game.filename().string();
-  std::optional<fs::path> root = make_scratch_folder("kovarn-record-");
-  if (!root || !copy_folder(game, *root / name) ||
-      !copy_one_file(welcome, *root / "welcome2.gfx")) {
-    std::cerr << "kovarn-author record: cannot copy the game to play it\n";
-    if (root) remove_folder(*root);
+  std::string problem;
+  std::unique_ptr<PlayFolder> folder = PlayFolder::make(game, welcome, "kovarn-record-", problem);
+  if (!folder) {
+    std::cerr << "kovarn-author record: " << problem << "\n";
     return 1;
   }
   StreamHost stream;
@@ -158,7 +157,7 @@ int run_record(const RecordOptions& options) {
   int status = 0;
   auto console = std::make_unique<Console>(host);
   try {
-    run_kovarn(*console, *root);
+    run_kovarn(*console, folder->root(), nullptr, folder->files());
   } catch (const ProgramEnd& end) {
     status = static_cast<int>(end.status);
   }
@@ -166,7 +165,7 @@ int run_record(const RecordOptions& options) {
   const std::string walkthrough = host.walkthrough(name, status);
   console.reset();
   stream.flush();
-  remove_folder(*root);
+  folder.reset();
   const fs::path out = options.out;
   fs::path scratch = out;
   scratch += ".part";

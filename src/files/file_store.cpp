@@ -81,14 +81,19 @@ bool MemoryStore::remove(const fs::path& path) {
   return files_.erase(path.native()) > 0;
 }
 
-OverlayStore::OverlayStore(fs::path played_folder, fs::path game_folder)
-    : played_(played_folder.lexically_normal()), game_(std::move(game_folder)) {}
+void OverlayStore::read_in_place(const fs::path& played, fs::path real) {
+  places_.emplace_back(played.lexically_normal(), std::move(real));
+}
 
 fs::path OverlayStore::read_path(const fs::path& path) const {
   if (entry_exists(path)) return path;
-  const fs::path relative = path.lexically_normal().lexically_relative(played_);
-  if (relative.empty() || *relative.begin() == "..") return path;
-  return game_ / relative;
+  const fs::path normal = path.lexically_normal();
+  for (const auto& [played, real] : places_) {
+    const fs::path relative = normal.lexically_relative(played);
+    if (relative.empty() || *relative.begin() == "..") continue;
+    return relative == "." ? real : real / relative;
+  }
+  return path;
 }
 
 std::optional<ScriptFile> OverlayStore::open_script(const fs::path& path, ScriptFile::Links links) {

@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "files/file_writes.h"
 #include "files/script_file.h"
@@ -69,13 +71,16 @@ class MemoryStore : public FileStore {
   std::uint64_t versions_ = 0;
 };
 
-// A game folder read in place, with what play writes kept elsewhere: a path below
-// played_folder (where play looks for the game: ROOT/GAME) that the scratch side does not hold
-// is read from game_folder instead. Writes go to the given path on disk, so the working files
-// and the savegames land in the scratch folder and the game folder is never written.
+// A game read in place, with what play writes kept elsewhere: a read of a path below a played
+// place (a folder, such as where play looks for the game, ROOT/GAME, or a single file) that the
+// scratch side does not hold goes to the real place instead. Writes go to the given path on
+// disk, so the working files and the savegames land in the scratch folder and the game folder
+// is never written.
 class OverlayStore : public FileStore {
  public:
-  OverlayStore(std::filesystem::path played_folder, std::filesystem::path game_folder);
+  OverlayStore() = default;
+  // Reads below played that the scratch side does not hold go to real.
+  void read_in_place(const std::filesystem::path& played, std::filesystem::path real);
 
   std::optional<ScriptFile> open_script(const std::filesystem::path& path,
                                         ScriptFile::Links links) override;
@@ -85,13 +90,12 @@ class OverlayStore : public FileStore {
   bool append(const std::filesystem::path& path, std::string_view text) override;
   bool remove(const std::filesystem::path& path) override;
 
-  // Where a read of path goes: the scratch side when something stands there, else the game
-  // folder for a path below played_folder.
+  // Where a read of path goes: the scratch side when something stands there, else the real
+  // place for a path below a played one.
   std::filesystem::path read_path(const std::filesystem::path& path) const;
 
  private:
-  std::filesystem::path played_;
-  std::filesystem::path game_;
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> places_;
 };
 
 }  // namespace kovarn
