@@ -380,6 +380,11 @@ void put_name(std::string& key, const std::unordered_map<std::string, std::uint1
   key.append(name, 0, 0xFFFF);
 }
 
+// Passes over a name without reading it.
+void skip_name(std::string_view key, std::size_t& at) {
+  if (get16(key, at) == unknown_id) at += get16(key, at);
+}
+
 std::string get_name(std::string_view key, std::size_t& at, const std::vector<std::string>& names) {
   const std::uint16_t id = get16(key, at);
   if (id != unknown_id) return names[id];
@@ -445,11 +450,11 @@ class Worker : public PlayObserver {
     get16(view, at);
     at += 4;
     const std::uint16_t items = get16(view, at);
-    for (std::uint16_t i = 0; i < items; ++i) get_name(view, at, tables_.items);
+    for (std::uint16_t i = 0; i < items; ++i) skip_name(view, at);
     const std::uint16_t timers = get16(view, at);
     for (std::uint16_t i = 0; i < timers; ++i) {
       const auto due = static_cast<std::int16_t>(get16(view, at));
-      get_name(view, at, tables_.labels);
+      skip_name(view, at);
       if (due == steps_now + 1) return true;
     }
     return false;
@@ -463,7 +468,7 @@ class Worker : public PlayObserver {
     std::size_t at = 6;
     std::string_view view(key);
     const std::uint16_t items = get16(view, at);
-    for (std::uint16_t i = 0; i < items; ++i) get_name(view, at, tables_.items);
+    for (std::uint16_t i = 0; i < items; ++i) skip_name(view, at);
     const std::uint16_t live = get16(view, at);
     const bool steps_count =
         live > 0 || (tables_.has_timers && steps + tables_.shortest_count <= 99);

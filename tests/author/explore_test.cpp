@@ -181,3 +181,27 @@ TEST(ExploreCommand, ExitsOneOnAnErrorAndWritesJson) {
 
 }  // namespace
 }  // namespace kovarn::author
+
+namespace kovarn::author {
+namespace {
+
+// check takes the errors and warnings of a short search, says so in its summary, and leaves
+// them out with --no-explore.
+TEST(ExploreCommand, CheckIncludesTheWholeGameFindingsUnlessTold) {
+  TempDir dir;
+  const std::string game = source_dir().string() + "/tests/games/explore/trapped";
+  const auto checked = run_author(dir.path(), {"check", "-v", game});
+  EXPECT_NE(checked.transcript.find("rooms/yard.rm:8: warning: soft-lock (stuck)"),
+            std::string::npos)
+      << checked.transcript;
+  EXPECT_NE(checked.transcript.find("explored 3 states to depth 2, complete"), std::string::npos)
+      << checked.transcript;
+  EXPECT_EQ(checked.transcript.find(": note: the game can be won"), std::string::npos)
+      << checked.transcript;
+  const auto plain = run_author(dir.path(), {"check", "-v", "--no-explore", game});
+  EXPECT_EQ(plain.transcript.find("soft-lock"), std::string::npos) << plain.transcript;
+  EXPECT_EQ(plain.transcript.find("explored"), std::string::npos) << plain.transcript;
+}
+
+}  // namespace
+}  // namespace kovarn::author
