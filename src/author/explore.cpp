@@ -56,6 +56,9 @@ std::size_t ref_line(LineRef ref) {
 constexpr std::uint16_t unknown_id = 0xFFFF;
 constexpr std::int16_t steps_dropped = INT16_MIN;
 
+// Every room's first two moves.
+constexpr std::size_t unanswered_move = 0, look_move = 1;
+
 struct Move {
   std::string command;  // upper case, as the command loop looks it up
 };
@@ -275,11 +278,13 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
   tables.unanswered = "Z";
   while (all_labels.count("@" + tables.unanswered) != 0) tables.unanswered += "Z";
 
-  // Each room's moves: its own commands, then act.vor's that it does not answer itself, then the
-  // unanswered command and LOOK. A command whose block changes nothing is the unanswered one.
+  // Each room's moves: the unanswered command and LOOK, its own commands, then act.vor's that it
+  // does not answer itself. A command whose block changes nothing is the unanswered one.
   for (std::size_t r = 0; r < tables.rooms.size(); ++r) {
     const Room& room = *tables.rooms[r];
-    std::vector<Move> moves;
+    // The command no block answers and LOOK come first, so a path that only lets time pass
+    // reads "> z; z".
+    std::vector<Move> moves{{tables.unanswered}, {"LOOK"}};
     std::set<std::string> seen;
     std::set<std::string> bodies;  // blocks with the same lines do the same: one move for them
     auto consider = [&](const SourceFile& source, const Block& block, std::size_t file) {
@@ -305,8 +310,6 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
         for (const Block& block : model.actions->blocks) consider(model.actions->source, block, 0);
       }
     }
-    moves.push_back({tables.unanswered});
-    moves.push_back({"LOOK"});
     tables.moves.push_back(std::move(moves));
   }
   return tables;
@@ -315,7 +318,7 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
 // What one command did on its way from one state to the next.
 struct Transition {
   std::vector<LineRef> scores;  // the SCORE lines run, in order
-  LineRef cause = no_line;      // the last line that changed the items, timers or room
+  LineRef cause = no_line;      // the first line that changed the items, timers or room
   LineRef end = no_line;        // the WIN or LOSE line
   LineRef pass = no_line;       // the %P line of an endless pass
   enum class End : std::uint8_t { none, won, lost, failed, endless } ended = End::none;
@@ -331,13 +334,21 @@ class ExploreHost : public Host {
     return " ";
   }
   void wait_key() override {}
-  std::string read_key() override { return "\r"; }  // "Try again?" answered no
+  // "Try again?" answered Y, which returns to the driver as a restart instead of ending the
+  // program; the search ends the path there.
+  std::string read_key() override {
+    yes_ = !yes_;
+    return yes_ ? "Y" : "\r";
+  }
   void beep() override {}
   void transcript(std::string_view bytes) override {
     if (text.size() < 4096) text.append(bytes);
   }
   int presses = 0;
   std::string text;
+
+ private:
+  bool yes_ = false;
 };
 
 // What the worker's games reached, merged once the search is over.
@@ -667,7 +678,9 @@ class Worker : public PlayObserver {
       case Statement::remove_item:
       case Statement::timer:
       case Statement::cancel_timer:
-        transition_->cause = ref;
+        // The first change is the one that decides: a GOTO, a lost item, a timer set by a tick
+        // before the command ran.
+        if (transition_->cause == no_line) transition_->cause = ref;
         break;
       case Statement::win:
       case Statement::lose:
@@ -797,6 +810,8 @@ class Search {
   std::string path_text(std::uint32_t parent, std::uint16_t move) const;
   void findings(ExploreResult& result);
   void soft_locks(ExploreResult& result);
+  bool is_goto(LineRef ref) const;
+  static constexpr LineRef too_late = 0xFFFFFFFF;
   void unreached(ExploreResult& result);
   std::string walkthrough(std::uint32_t won);
   Finding at(LineRef ref, Severity severity, std::string message) const;
@@ -920,10 +935,10 @@ void Search::expand_layer(std::size_t begin, std::size_t end) {
         const std::vector<Move>& moves = tables_.moves[room];
         for (std::size_t m = 0; m < moves.size(); ++m) {
           const bool due = worker.look_matters(key, steps_now);
-          if (m + 1 == moves.size() && !due) continue;
+          if (m == look_move && !due) continue;
           Child child;
           child.move = static_cast<std::uint16_t>(m);
-          if (m + 2 == moves.size() && !due) {
+          if (m == unanswered_move && !due) {
             child.key = worker.pass_step(key, steps_now, child.steps);
           } else {
             child.key = worker.step(key, steps_now, m, child.steps, child.transition);
@@ -1207,6 +1222,12 @@ void Search::findings(ExploreResult& result) {
 
 // States from which no win can be reached, found backwards from the wins and from every state
 // the search left unexplored (which might still lead to one).
+bool Search::is_goto(LineRef ref) const {
+  const SourceFile* source = tables_.files[ref_file(ref)].source;
+  return source != nullptr && ref_line(ref) < source->lines.size() &&
+         statement_of(source->lines[ref_line(ref)].text) == Statement::go_to;
+}
+
 void Search::soft_locks(ExploreResult& result) {
   const std::size_t n = states_.size();
   std::vector<std::uint32_t> parents_begin(n + 1, 0), parents;
@@ -1267,6 +1288,9 @@ void Search::soft_locks(ExploreResult& result) {
     if (s != 0 && !can_win[info.parent]) continue;
     const bool stuck = !can_end[s];
     LineRef cause = info.cause;
+    // A doomed state entered by a move that changed nothing but the room and the clock: the
+    // time ran out. Those are one finding.
+    if (!stuck && (cause == no_line || is_goto(cause))) cause = too_late;
     if (cause == no_line)
       cause =
           line_ref(info.room + 1,
@@ -1276,6 +1300,16 @@ void Search::soft_locks(ExploreResult& result) {
   }
   for (const auto& [what, entry] : entries) {
     const bool stuck = what.first;
+    if (what.second == too_late) {
+      std::string message =
+          "soft-lock (doomed): too late to win: from here on the timers can only end the game in "
+          "a loss, on the way " +
+          path_text(entry.state);
+      if (entry.count > 1)
+        message += " (and " + plural(entry.count - 1, "other state") + " like it)";
+      result.findings.push_back(at_header(2, Severity::note, message));
+      continue;
+    }
     std::string message = stuck ? "soft-lock (stuck): from here on the game can never end, won "
                                   "or lost; this line made it so, on the way "
                                 : "soft-lock (doomed): from here on the game can only be lost; "

@@ -16,7 +16,7 @@ namespace kovarn::author {
 
 struct ExploreOptions {
   int depth = 40;                  // commands from the start (the sample game is won in 29)
-  std::size_t states = 2'000'000;  // distinct states kept
+  std::size_t states = 4'000'000;  // distinct states kept
   double seconds = 0;              // a time budget; 0 for none
   unsigned threads = 0;            // 0: one for each processor
   bool progress = false;           // a progress line on stderr once the search takes a second
