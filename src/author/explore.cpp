@@ -141,6 +141,7 @@ struct Tables {
   std::vector<std::string> items, labels;  // what a state names by number
   std::unordered_map<std::string, std::uint16_t> item_ids, label_ids;
   std::unordered_map<LineRef, std::size_t> score_lines;  // SCORE line -> its bit
+  std::unordered_set<LineRef> timer_lines;               // the lines of act.vor's timer blocks
   bool has_timers = false;
   int shortest_count = 99;  // the smallest positive count a timer is set with
   MemoryStore files_in_memory;
@@ -201,6 +202,16 @@ fs::path in_memory(const Tables& tables, const std::string& name) {
   return tables.root / ("./" + tables.game_name + "/" + name);
 }
 
+void note_timer_blocks(Tables& tables, std::size_t file, const SourceFile& source,
+                       const std::vector<Block>& blocks) {
+  for (const Block& block : blocks) {
+    if (source.lines[block.label].text.compare(0, 1, "&") != 0) continue;
+    for (std::size_t i = block.label + 1; i <= block.stop && i < source.lines.size(); ++i) {
+      tables.timer_lines.insert(line_ref(file, i));
+    }
+  }
+}
+
 void put_file(Tables& tables, const fs::path& from, const std::string& name, bool content) {
   std::string bytes;
   if (content) bytes = read_file_bytes(from).value_or("");
@@ -234,6 +245,7 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
   if (model.actions) {
     tables.files[0].source = &model.actions->source;
     note_lines(tables, 0, model.actions->source);
+    note_timer_blocks(tables, 0, model.actions->source, model.actions->blocks);
     for (const Block& block : model.actions->blocks) {
       if (block.findable && block.first) {
         tables.files[0].blocks.emplace(label_text(model.actions->source, block), block.label);
@@ -1288,9 +1300,11 @@ void Search::soft_locks(ExploreResult& result) {
     if (s != 0 && !can_win[info.parent]) continue;
     const bool stuck = !can_end[s];
     LineRef cause = info.cause;
-    // A doomed state entered by a move that changed nothing but the room and the clock: the
-    // time ran out. Those are one finding.
-    if (!stuck && (cause == no_line || is_goto(cause))) cause = too_late;
+    // A doomed state entered by a move that changed nothing but the room and the clock (or what
+    // changed it was a global timer's block): the time ran out. Those are one finding.
+    if (!stuck && (cause == no_line || is_goto(cause) || tables_.timer_lines.count(cause) != 0)) {
+      cause = too_late;
+    }
     if (cause == no_line)
       cause =
           line_ref(info.room + 1,
