@@ -436,6 +436,7 @@ class Worker : public PlayObserver {
   // The state at the first command; its transition tells how the start went.
   std::string start(std::int16_t& steps, Transition& transition) {
     begin(transition);
+    restored_ = false;
     GameState& state = game_.state;
     state.score = 0;
     state.steps = 0;
@@ -580,11 +581,13 @@ class Worker : public PlayObserver {
     get16(view, at);
     state.steps = steps;
     std::string inventory;
+    const std::size_t items_at = at;
     const std::uint16_t items = get16(view, at);
     for (std::uint16_t i = 0; i < items; ++i) {
       inventory += get_name(view, at, tables_.items);
       inventory += line_end;
     }
+    restored_items_.assign(view.substr(items_at, at - items_at));
     std::string timers;
     const std::uint16_t count = get16(view, at);
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -595,6 +598,8 @@ class Worker : public PlayObserver {
       timers += field + label + std::string(line_end);
     }
     game_.inventory.replace_if_changed(std::move(inventory));
+    restored_text_ = game_.inventory.text();
+    restored_ = true;
     game_.timers.replace_if_changed(std::move(timers));
     // The room file is read from memory and never changes, so the one open stays usable.
     if (!game_.room_file || open_room_ != room_) {
@@ -606,16 +611,8 @@ class Worker : public PlayObserver {
 
   // The state the game is in now, as a key: room, score, step counter where it counts, the
   // items held (in a fixed order) and the timers that can still fall due (in their order).
-  std::string finish(std::int16_t& steps) {
-    const GameState& state = game_.state;
-    steps = state.steps;
-    std::string key;
-    key.reserve(64);
-    const auto room = tables_.room_ids.find(state.room_name);
-    put16(key, room != tables_.room_ids.end() ? room->second : 0);
-    put16(key, static_cast<std::uint16_t>(state.score));
-    const std::size_t steps_at = key.size();
-    put16(key, 0);
+  // The items held, each once, in a fixed order.
+  void put_items(std::string& key) const {
     std::vector<std::pair<std::uint16_t, const std::string*>> items;
     for (const std::string& line : game_.inventory.lines()) {
       const auto found = tables_.item_ids.find(line);
@@ -629,6 +626,24 @@ class Worker : public PlayObserver {
                 items.end());
     put16(key, static_cast<std::uint16_t>(items.size()));
     for (const auto& [id, line] : items) put_name(key, tables_.item_ids, *line);
+  }
+
+  std::string finish(std::int16_t& steps) {
+    const GameState& state = game_.state;
+    steps = state.steps;
+    std::string key;
+    key.reserve(64);
+    const auto room = tables_.room_ids.find(state.room_name);
+    put16(key, room != tables_.room_ids.end() ? room->second : 0);
+    put16(key, static_cast<std::uint16_t>(state.score));
+    const std::size_t steps_at = key.size();
+    put16(key, 0);
+    if (restored_ && game_.inventory.text() == restored_text_) {
+      // The move left the items as they were: their part of the key is the state's own.
+      key += restored_items_;
+    } else {
+      put_items(key);
+    }
     std::size_t live = 0;
     const std::size_t count_at = key.size();
     put16(key, 0);
@@ -718,6 +733,10 @@ class Worker : public PlayObserver {
   std::uint16_t room_ = 0;
   std::uint16_t open_room_ = unknown_id;
   std::size_t current_ = 0;  // the room the game is in
+  // The inventory as the last restore left it, and the items' part of that state's key.
+  bool restored_ = false;
+  std::string restored_text_;
+  std::string restored_items_;
   std::vector<std::string> entries_;
 };
 
