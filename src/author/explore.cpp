@@ -580,6 +580,11 @@ class Worker : public PlayObserver {
     state.score = static_cast<std::int16_t>(get16(view, at));
     get16(view, at);
     state.steps = steps;
+    // The last move from this state changed neither items nor timers: they stand as restored.
+    if (restored_ && key == restored_key_ && game_.inventory.text() == restored_text_ &&
+        game_.timers.text() == restored_timers_ && game_.room_file && open_room_ == room_) {
+      return;
+    }
     std::string inventory;
     const std::size_t items_at = at;
     const std::uint16_t items = get16(view, at);
@@ -601,6 +606,8 @@ class Worker : public PlayObserver {
     restored_text_ = game_.inventory.text();
     restored_ = true;
     game_.timers.replace_if_changed(std::move(timers));
+    restored_timers_ = game_.timers.text();
+    restored_key_ = key;
     // The room file is read from memory and never changes, so the one open stays usable.
     if (!game_.room_file || open_room_ != room_) {
       game_.room_file = store_.open_script(in_root(game_, "rooms/" + state.room_name + ".rm"),
@@ -737,6 +744,8 @@ class Worker : public PlayObserver {
   bool restored_ = false;
   std::string restored_text_;
   std::string restored_items_;
+  std::string restored_timers_;
+  std::string restored_key_;
   std::vector<std::string> entries_;
 };
 
