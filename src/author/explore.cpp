@@ -1108,6 +1108,7 @@ ExploreResult Search::run() {
   if (!summary.exhausted) summary.bound = budget_hit_ ? "states" : time_hit_ ? "time" : "depth";
   summary.seconds = elapsed();
   for (const auto& worker : workers_) coverage_.merge(worker->coverage);
+  result.searched = true;
   findings(result);
   sort_findings(result.findings);
   return result;
@@ -1494,6 +1495,7 @@ ExploreOptions check_budget() {
 
 std::vector<Finding> faults_found(const ExploreResult& result) {
   std::vector<Finding> faults;
+  if (!result.searched) return faults;  // check names what keeps the game from starting
   for (const Finding& finding : result.findings) {
     if (finding.severity != Severity::note) faults.push_back(finding);
   }

@@ -35,6 +35,7 @@ struct ExploreSummary {
 struct ExploreResult {
   std::vector<Finding> findings;  // sorted
   ExploreSummary summary;
+  bool searched = false;  // false when the game could not be played at all (its one finding)
   // The shortest win with the highest score that a win reaches, as a walkthrough that
   // kovarn-author test passes; empty when no win was found.
   std::string walkthrough;
