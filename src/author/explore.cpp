@@ -844,6 +844,7 @@ class Search {
   using Clock = std::chrono::steady_clock;
 
   void expand_layer(std::size_t begin, std::size_t end);
+  void expand_piece(std::size_t begin, std::size_t end);
   void add_child(std::uint32_t parent, Child& child);
   std::vector<std::string> path_to(std::uint32_t state) const;
   std::string path_text(std::uint32_t state) const;
@@ -956,7 +957,20 @@ void Search::add_child(std::uint32_t parent, Child& child) {
   steps_.push_back(child.steps);
 }
 
-void Search::expand_layer(std::size_t begin, std::size_t end) {
+void Search::expand_layer(std::size_t layer_begin, std::size_t layer_end) {
+  // A piece of the layer at a time, so the moves waiting to be merged stay few however wide the
+  // layer; the pieces are merged in order, so the states are numbered the same way.
+  constexpr std::size_t piece = 32768;
+  for (std::size_t begin = layer_begin; begin < layer_end && !time_hit_; begin += piece) {
+    expand_piece(begin, std::min(layer_end, begin + piece));
+  }
+  // The keys of this layer are no longer needed.
+  keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(layer_end - key_base_));
+  steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(layer_end - key_base_));
+  key_base_ = layer_end;
+}
+
+void Search::expand_piece(std::size_t begin, std::size_t end) {
   std::vector<std::vector<Child>> results(end - begin);
   std::vector<char> done(end - begin, 0);
   std::atomic<std::size_t> next{begin};
@@ -973,8 +987,8 @@ void Search::expand_layer(std::size_t begin, std::size_t end) {
         const std::uint16_t room = states_[s].room;
         std::vector<Child>& out = results[s - begin];
         const std::vector<Move>& moves = tables_.moves[room];
+        const bool due = worker.look_matters(key, steps_now);
         for (std::size_t m = 0; m < moves.size(); ++m) {
-          const bool due = worker.look_matters(key, steps_now);
           if (m == look_move && !due) continue;
           Child child;
           child.move = static_cast<std::uint16_t>(m);
@@ -984,8 +998,8 @@ void Search::expand_layer(std::size_t begin, std::size_t end) {
             child.key = worker.step(key, steps_now, m, child.steps, child.transition);
           }
           child.hash = hash_key(child.key);
-          // States of earlier layers are looked up here, in parallel: the table does not
-          // change while a layer is expanded.
+          // States found before are looked up here, in parallel: the table does not change
+          // while a piece is expanded.
           const std::uint32_t found = seen_.find(child.hash);
           if (found != UINT32_MAX) {
             child.known = found;
@@ -1007,8 +1021,6 @@ void Search::expand_layer(std::size_t begin, std::size_t end) {
   if (stop) time_hit_ = true;
 
   // Merged in the order of the states, so the result is the same whatever the threads did.
-  std::vector<std::string> layer_keys;
-  const std::size_t next_base = end;
   for (std::size_t s = begin; s < end; ++s) {
     child_begin_[s] = static_cast<std::uint32_t>(children_.size());
     if (!done[s - begin]) {
@@ -1020,10 +1032,6 @@ void Search::expand_layer(std::size_t begin, std::size_t end) {
     child_begin_.resize(states_.size() + 1, static_cast<std::uint32_t>(children_.size()));
     child_begin_[s + 1] = static_cast<std::uint32_t>(children_.size());
   }
-  // The keys of this layer are no longer needed.
-  keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(next_base - key_base_));
-  steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(next_base - key_base_));
-  key_base_ = next_base;
 }
 
 ExploreResult Search::run() {
