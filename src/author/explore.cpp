@@ -427,6 +427,7 @@ class Worker : public PlayObserver {
         game_(console_, tables.root, store_) {
     console_.screen().set_draws_pixels(false);
     coverage.rooms.assign(tables.rooms.size(), 0);
+    room_files_.resize(tables.rooms.size());
     game_.observer = this;
     game_.state.game_name = tables.game_name;
     game_.state.prompt_prefix = tables.prompt_prefix;
@@ -547,6 +548,9 @@ class Worker : public PlayObserver {
         if (found != tables_.room_ids.end()) transition_->pass = pass_line(found->second);
         return;
       }
+      if (game_.room_file && open_room_ < room_files_.size()) {
+        room_files_[open_room_] = std::move(game_.room_file);
+      }
       game_.room_file.reset();
       open_room_ = unknown_id;
       next = enter_room(game_, next.room);
@@ -610,8 +614,17 @@ class Worker : public PlayObserver {
     restored_key_ = key;
     // The room file is read from memory and never changes, so the one open stays usable.
     if (!game_.room_file || open_room_ != room_) {
-      game_.room_file = store_.open_script(in_root(game_, "rooms/" + state.room_name + ".rm"),
-                                           ScriptFile::Links::followed);
+      // Room files opened before are kept, one for each room, and put back in place.
+      if (game_.room_file && open_room_ < room_files_.size()) {
+        room_files_[open_room_] = std::move(game_.room_file);
+      }
+      if (room_files_[room_]) {
+        game_.room_file = std::move(room_files_[room_]);
+      } else {
+        game_.room_file = store_.open_script(in_root(game_, "rooms/" + state.room_name + ".rm"),
+                                             ScriptFile::Links::followed);
+      }
+      room_files_[room_].reset();
       open_room_ = room_;
     }
   }
@@ -739,7 +752,8 @@ class Worker : public PlayObserver {
   Transition* transition_ = nullptr;
   std::uint16_t room_ = 0;
   std::uint16_t open_room_ = unknown_id;
-  std::size_t current_ = 0;  // the room the game is in
+  std::vector<std::optional<ScriptFile>> room_files_;  // by room, while not the current one
+  std::size_t current_ = 0;                            // the room the game is in
   // The inventory as the last restore left it, and the items' part of that state's key.
   bool restored_ = false;
   std::string restored_text_;
