@@ -8,7 +8,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -41,16 +40,16 @@ namespace fs = std::filesystem;
 namespace {
 
 // A line of a game file: file 0 is act.vor, file 1 + r the room of index r; 0 for none.
-using LineRef = std::uint32_t;
+using LineRef = std::uint64_t;
 constexpr LineRef no_line = 0;
 LineRef line_ref(std::size_t file, std::size_t line) {
-  return static_cast<LineRef>(((file + 1) << 22) | (line & 0x3FFFFF));
+  return (static_cast<LineRef>(file + 1) << 32) | static_cast<std::uint32_t>(line);
 }
 std::size_t ref_file(LineRef ref) {
-  return (ref >> 22) - 1;
+  return static_cast<std::size_t>(ref >> 32) - 1;
 }
 std::size_t ref_line(LineRef ref) {
-  return ref & 0x3FFFFF;
+  return static_cast<std::size_t>(ref & 0xFFFFFFFF);
 }
 
 constexpr std::uint16_t unknown_id = 0xFFFF;
@@ -239,9 +238,12 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
     return std::nullopt;
   }
   tables.max_score = *max;
+  if (model.rooms.size() >= unknown_id) {
+    problem = "the game has more rooms than a search can tell apart (65,534)";
+    return std::nullopt;
+  }
 
   tables.files.emplace_back();
-  std::set<std::string> labels;
   if (model.actions) {
     tables.files[0].source = &model.actions->source;
     note_lines(tables, 0, model.actions->source);
@@ -866,7 +868,7 @@ class Search {
   void findings(ExploreResult& result);
   void soft_locks(ExploreResult& result);
   bool is_goto(LineRef ref) const;
-  static constexpr LineRef too_late = 0xFFFFFFFF;
+  static constexpr LineRef too_late = ~LineRef{0};
   void unreached(ExploreResult& result);
   std::string walkthrough(std::uint32_t won);
   Finding at(LineRef ref, Severity severity, std::string message) const;
