@@ -1029,9 +1029,10 @@ void Search::expand_piece(std::size_t begin, std::size_t end) {
       if (options_.seconds > 0 && elapsed() > options_.seconds) stop = true;
     }
   };
+  // No more threads than the piece has runs of 16 states for: a narrow layer is played by few.
+  const std::size_t useful = std::min(workers_.size(), (end - begin + 15) / 16);
   std::vector<std::thread> threads;
-  for (std::size_t w = 1; w < workers_.size(); ++w)
-    threads.emplace_back(work, std::ref(*workers_[w]));
+  for (std::size_t w = 1; w < useful; ++w) threads.emplace_back(work, std::ref(*workers_[w]));
   work(*workers_[0]);
   for (std::thread& thread : threads) thread.join();
   if (stop) time_hit_ = true;
