@@ -283,6 +283,8 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
     if (bytes != nullptr) tables.files[f].starts = line_starts(*bytes);
   }
   add_id(tables.items, tables.item_ids, "");
+  // Held once: every worker's store shares the game's files and keeps only its working files.
+  tables.files_in_memory.share();
 
   // A command no block answers: the first of Z, ZZ, ... that is no label anywhere.
   std::set<std::string> all_labels;
@@ -1273,6 +1275,15 @@ void Search::findings(ExploreResult& result) {
         at(line, Severity::error,
            "an endless pass between rooms by %P: " + path_text(where.first, where.second) +
                " never waits for a command again"));
+  }
+  // The start itself: the header's starting room entered, and what its entry did.
+  if (start_.ended == Transition::End::failed) {
+    out.push_back(at_header(2, Severity::error,
+                            "play ends with a failure (" + start_.message + ") at the start"));
+  } else if (start_.ended == Transition::End::endless) {
+    out.push_back(at(start_.pass, Severity::error,
+                     "an endless pass between rooms by %P at the start: the game never waits "
+                     "for a command"));
   }
   for (const auto& [line, failure] : failures_) {
     out.push_back(at(line, Severity::error,

@@ -33,12 +33,33 @@ FileStore& disk_store() {
 }
 
 void MemoryStore::put(const fs::path& path, std::string bytes) {
-  files_[path.string()] = File{std::move(bytes), ++versions_};
+  files_[path.string()] = File{std::move(bytes), ++versions_, false};
+}
+
+void MemoryStore::share() {
+  auto shared = std::make_shared<Files>(shared_ ? *shared_ : Files{});
+  for (auto& [path, file] : files_) {
+    if (file.removed) {
+      shared->erase(path);
+    } else {
+      (*shared)[path] = std::move(file);
+    }
+  }
+  files_.clear();
+  shared_ = std::move(shared);
+}
+
+const MemoryStore::File* MemoryStore::lookup(const fs::path& path) const {
+  const auto found = files_.find(path.native());
+  if (found != files_.end()) return found->second.removed ? nullptr : &found->second;
+  if (!shared_) return nullptr;
+  const auto in_shared = shared_->find(path.native());
+  return in_shared == shared_->end() ? nullptr : &in_shared->second;
 }
 
 const std::string* MemoryStore::find(const fs::path& path) const {
-  const auto found = files_.find(path.native());
-  return found == files_.end() ? nullptr : &found->second.bytes;
+  const File* file = lookup(path);
+  return file == nullptr ? nullptr : &file->bytes;
 }
 
 std::optional<ScriptFile> MemoryStore::open_script(const fs::path& path, ScriptFile::Links) {
@@ -48,18 +69,25 @@ std::optional<ScriptFile> MemoryStore::open_script(const fs::path& path, ScriptF
 }
 
 std::optional<FileStamp> MemoryStore::stamp(const fs::path& path) {
-  const auto found = files_.find(path.native());
-  if (found == files_.end()) return std::nullopt;
+  const File* file = lookup(path);
+  if (file == nullptr) return std::nullopt;
   FileStamp stamp;
-  stamp.size = found->second.bytes.size();
-  stamp.modified_ns = static_cast<std::int64_t>(found->second.version);
+  stamp.size = file->bytes.size();
+  stamp.modified_ns = static_cast<std::int64_t>(file->version);
   return stamp;
 }
 
+// The store's own file at path, made from the shared one when there is one.
 MemoryStore::File& MemoryStore::file_at(const fs::path& path) {
   const auto found = files_.find(path.native());
-  if (found != files_.end()) return found->second;
-  return files_[path.native()];
+  if (found != files_.end()) {
+    found->second.removed = false;
+    return found->second;
+  }
+  const File* shared = lookup(path);
+  File& file = files_[path.native()];
+  if (shared != nullptr) file.bytes = shared->bytes;
+  return file;
 }
 
 bool MemoryStore::replace(const fs::path& path, const fs::path&, std::string_view content,
@@ -78,7 +106,14 @@ bool MemoryStore::append(const fs::path& path, std::string_view text) {
 }
 
 bool MemoryStore::remove(const fs::path& path) {
-  return files_.erase(path.native()) > 0;
+  if (lookup(path) == nullptr) return false;
+  if (shared_ && shared_->count(path.native()) != 0) {
+    File& file = files_[path.native()];
+    file = File{{}, ++versions_, true};
+  } else {
+    files_.erase(path.native());
+  }
+  return true;
 }
 
 void OverlayStore::read_in_place(const fs::path& played, fs::path real) {

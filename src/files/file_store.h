@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ class MemoryStore : public FileStore {
   void put(const std::filesystem::path& path, std::string bytes);
   // The bytes under path, or nullptr.
   const std::string* find(const std::filesystem::path& path) const;
+  // Makes the files put so far shared and read-only: copies of the store share them (a game's
+  // files held once for all the games played at once), and each copy's writes are its own.
+  void share();
 
   std::optional<ScriptFile> open_script(const std::filesystem::path& path,
                                         ScriptFile::Links links) override;
@@ -65,9 +69,13 @@ class MemoryStore : public FileStore {
   struct File {
     std::string bytes;
     std::uint64_t version = 0;
+    bool removed = false;  // a shared file this store has removed
   };
+  using Files = std::map<std::string, File, std::less<>>;
+  const File* lookup(const std::filesystem::path& path) const;
   File& file_at(const std::filesystem::path& path);
-  std::map<std::string, File, std::less<>> files_;
+  std::shared_ptr<const Files> shared_;
+  Files files_;
   std::uint64_t versions_ = 0;
 };
 

@@ -39,6 +39,27 @@ TEST(MemoryStore, HoldsFilesAndTheWorkingFilesWithoutADisk) {
   EXPECT_TRUE(fs::is_empty(dir.path()));  // nothing reached the disk
 }
 
+// Copies of a store share the files put before share(); each copy's writes stay its own.
+TEST(MemoryStore, CopiesShareTheGameAndWriteTheirOwnFiles) {
+  MemoryStore base;
+  base.put("/g/act.vor", "@HELP\r\n");
+  base.put("/inv", "\r\n");
+  base.share();
+  MemoryStore one = base, two = base;
+  ASSERT_TRUE(one.append("/inv", "key\r\n"));
+  ASSERT_TRUE(two.remove("/act.vor") == false);
+  ASSERT_TRUE(two.remove("/g/act.vor"));
+  EXPECT_EQ(*one.find("/inv"), "\r\nkey\r\n");
+  EXPECT_EQ(*two.find("/inv"), "\r\n");
+  EXPECT_EQ(*base.find("/inv"), "\r\n");
+  EXPECT_EQ(two.find("/g/act.vor"), nullptr);
+  EXPECT_FALSE(two.stamp("/g/act.vor"));
+  EXPECT_EQ(*one.find("/g/act.vor"), "@HELP\r\n");
+  ASSERT_TRUE(two.replace("/g/act.vor", "/g/tmp", "@WAIT\r\n", Durability::unflushed));
+  EXPECT_EQ(*two.find("/g/act.vor"), "@WAIT\r\n");
+  EXPECT_NE(one.stamp("/g/act.vor"), two.stamp("/g/act.vor"));
+}
+
 TEST(OverlayStore, ReadsTheGameInPlaceAndWritesInTheScratchFolder) {
   TempDir game, scratch;
   write_file(game / "int.vor", "[KOVARN]\r\n");
