@@ -339,7 +339,6 @@ struct Transition {
   LineRef pass = no_line;       // the %P line of an endless pass
   enum class End : std::uint8_t { none, won, lost, failed, endless } ended = End::none;
   std::uint8_t presses = 0;
-  bool timed = false;   // it set or cancelled a timer or entered a room: the clock mattered
   std::string message;  // what a failure printed last
 };
 
@@ -454,31 +453,8 @@ class Worker : public PlayObserver {
   }
 
   // The state after typing the room's move from the state key.
-  // due: whether a timer falls due at the command's step.
-  std::string step(const std::string& key, std::int16_t steps_now, std::size_t move, bool due,
+  std::string step(const std::string& key, std::int16_t steps_now, std::size_t move,
                    std::int16_t& steps, Transition& transition) {
-    // A command whose tick fires nothing and whose block touches no timer and no room does the
-    // same from every state with the same room and items: played once, it is looked up after.
-    std::string memo_key;
-    if (!due) {
-      memo_key = memo_key_of(key, move);
-      const auto found = memo_.find(memo_key);
-      if (found != memo_.end()) {
-        std::string next = apply_memo(key, steps_now, found->second, steps);
-        if (!next.empty()) {
-          transition = found->second.transition;
-          return next;
-        }
-      }
-    }
-    std::string next = play_step(key, steps_now, move, steps, transition);
-    if (!due && !transition.timed && steps == steps_now + 1)
-      remember(memo_key, key, next, transition);
-    return next;
-  }
-
-  std::string play_step(const std::string& key, std::int16_t steps_now, std::size_t move,
-                        std::int16_t& steps, Transition& transition) {
     restore(key, steps_now);
     begin(transition);
     const std::string& command = tables_.moves[room_][move].command;
@@ -529,62 +505,6 @@ class Worker : public PlayObserver {
     next[4] = static_cast<char>(kept & 0xFF);
     next[5] = static_cast<char>(kept >> 8);
     return next;
-  }
-
-  // Where a key's items begin and end.
-  static std::pair<std::size_t, std::size_t> items_of(std::string_view key) {
-    std::size_t at = 6;
-    const std::uint16_t items = get16(key, at);
-    for (std::uint16_t i = 0; i < items; ++i) skip_name(key, at);
-    return {6, at};
-  }
-
-  std::string memo_key_of(const std::string& key, std::size_t move) const {
-    const auto [begin, end] = items_of(key);
-    std::string memo = key.substr(0, 2);
-    put16(memo, static_cast<std::uint16_t>(move));
-    memo.append(key, begin, end - begin);
-    return memo;
-  }
-
-  void remember(const std::string& memo_key, const std::string& key, const std::string& next,
-                const Transition& transition) {
-    if (memo_.size() >= 200'000) memo_.clear();  // memory stays bounded
-    const auto [begin, end] = items_of(next);
-    std::size_t at = 2;
-    const auto before = static_cast<std::int16_t>(get16(key, at));
-    at = 2;
-    const auto after = static_cast<std::int16_t>(get16(next, at));
-    Memo memo;
-    memo.items = next.substr(begin, end - begin);
-    memo.points = after - before;
-    memo.ended = next.back();
-    memo.transition = transition;
-    if (after <= -32767 || after >= 32767) return;  // a score held at its bound adds no points
-    memo_.emplace(memo_key, std::move(memo));
-  }
-
-  struct Memo {
-    std::string items;
-    int points = 0;
-    char ended = 0;
-    Transition transition;
-  };
-
-  // The state the remembered command leads to from this one; empty when it cannot be told.
-  std::string apply_memo(const std::string& key, std::int16_t steps_now, const Memo& memo,
-                         std::int16_t& steps) const {
-    std::size_t at = 2;
-    const int score = static_cast<std::int16_t>(get16(key, at)) + memo.points;
-    if (score <= -32767 || score >= 32767) return {};
-    const auto [begin, end] = items_of(key);
-    std::string next = key.substr(0, 2);
-    put16(next, static_cast<std::uint16_t>(static_cast<std::int16_t>(score)));
-    put16(next, 0);
-    next += memo.items;
-    next.append(key, end, key.size() - 1 - end);  // the timers, as they were
-    next += memo.ended;
-    return pass_step(next, steps_now, steps);  // the step field, one step on
   }
 
   static std::uint16_t room_of(const std::string& key) {
@@ -779,7 +699,6 @@ class Worker : public PlayObserver {
 
   // PlayObserver
   void room_entered(const std::string& room) override {
-    if (transition_ != nullptr) transition_->timed = true;
     const auto found = tables_.room_ids.find(room);
     if (found == tables_.room_ids.end()) return;
     coverage.rooms[found->second] = 1;
@@ -805,14 +724,11 @@ class Worker : public PlayObserver {
         transition_->scores.push_back(ref);
         break;
       case Statement::go_to:
-      case Statement::timer:
-      case Statement::cancel_timer:
-        transition_->timed = true;
-        if (transition_->cause == no_line) transition_->cause = ref;
-        break;
       case Statement::item:
       case Statement::silent_item:
       case Statement::remove_item:
+      case Statement::timer:
+      case Statement::cancel_timer:
         // The first change is the one that decides: a GOTO, a lost item, a timer set by a tick
         // before the command ran.
         if (transition_->cause == no_line) transition_->cause = ref;
@@ -841,7 +757,6 @@ class Worker : public PlayObserver {
   std::uint16_t room_ = 0;
   std::uint16_t open_room_ = unknown_id;
   std::vector<std::optional<ScriptFile>> room_files_;  // by room, while not the current one
-  std::unordered_map<std::string, Memo> memo_;         // commands played that need no clock
   std::size_t current_ = 0;                            // the room the game is in
   // The inventory as the last restore left it, and the items' part of that state's key.
   bool restored_ = false;
@@ -1098,7 +1013,7 @@ void Search::expand_piece(std::size_t begin, std::size_t end) {
           if (m == unanswered_move && !due) {
             child.key = worker.pass_step(key, steps_now, child.steps);
           } else {
-            child.key = worker.step(key, steps_now, m, due, child.steps, child.transition);
+            child.key = worker.step(key, steps_now, m, child.steps, child.transition);
           }
           child.hash = hash_key(child.key);
           // States found before are looked up here, in parallel: the table does not change
@@ -1581,7 +1496,7 @@ std::string Search::walkthrough(std::uint32_t won) {
     text += "> " + lower_case(tables_.moves[from][info.move].command) + "\n";
     Transition next;
     const std::int16_t before = steps;
-    key = worker.play_step(key, before, info.move, steps, next);
+    key = worker.step(key, before, info.move, steps, next);
     for (int p = 0; p < next.presses; ++p) text += "+\n";
     if (next.ended == Transition::End::won) break;
     if (Worker::room_of(key) != from) text += status(Worker::room_of(key), info.score);
