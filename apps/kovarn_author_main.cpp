@@ -12,6 +12,7 @@ int main(int argc, char** argv) {
   kovarn::author::add_check_command(app);
   kovarn::author::add_test_command(app);
   kovarn::author::add_record_command(app);
+  kovarn::author::add_explore_command(app);
   kovarn::author::add_map_command(app);
   kovarn::author::add_pictures_command(app);
   kovarn::author::add_render_command(app);

@@ -3,11 +3,13 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "author/check.h"
 #include "author/commands.h"
+#include "author/explore.h"
 #include "author/fix.h"
 
 namespace kovarn::author {
@@ -18,6 +20,7 @@ struct CheckOptions {
   std::vector<std::string> games;
   bool fix = false;
   bool verbose = false;
+  bool explore = true;
 };
 
 int run_check(const CheckOptions& options) {
@@ -39,13 +42,24 @@ int run_check(const CheckOptions& options) {
       }
       if (!fixed.changes.empty()) game = read_game(folder);
     }
-    const std::vector<Finding> findings = check_game(game);
+    std::vector<Finding> findings = check_game(game);
+    // The whole game: what a short search over its states shows.
+    std::optional<ExploreSummary> explored;
+    if (options.explore) {
+      const ExploreResult search = explore_game(game, check_budget());
+      // After the findings of single lines, which often explain them, in their own order.
+      std::vector<Finding> faults = faults_found(search);
+      sort_findings(faults);
+      findings.insert(findings.end(), faults.begin(), faults.end());
+      explored = search.summary;
+    }
     int counts[3] = {};
     for (const Finding& finding : findings) {
       std::cout << format_finding(finding) << "\n";
       ++counts[static_cast<int>(finding.severity)];
     }
     std::cout << folder << ": " << summary_line(findings);
+    if (explored) std::cout << "; " << describe_summary(*explored);
     if (options.verbose) {
       std::cout << " (" << game.rooms.size() << " rooms, " << game.pictures.size() << " pictures)";
     }
@@ -72,6 +86,9 @@ void add_check_command(CLI::App& app) {
                   "file replaced whole, and list the changes");
   check->add_flag("-v,--verbose", options->verbose,
                   "also count the rooms and pictures on each game's summary line");
+  check->add_flag("!--no-explore", options->explore,
+                  "leave out the whole-game findings of a short search over the game's states "
+                  "(about a second; kovarn-author explore searches further)");
   check->callback([options] { finish(run_check(*options)); });
 }
 

@@ -13,6 +13,8 @@ void add_check_command(CLI::App& app);
 void add_test_command(CLI::App& app);
 void add_record_command(CLI::App& app);
 void add_map_command(CLI::App& app);
+// explore [--depth N] [--states N] [--write-walkthrough FILE] [--json] GAME (explore.h).
+void add_explore_command(CLI::App& app);
 void add_pictures_command(CLI::App& app);
 void add_render_command(CLI::App& app);
 void add_new_command(CLI::App& app);

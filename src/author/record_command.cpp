@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "author/commands.h"
+#include "author/play_folder.h"
 #include "author/welcome.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "files/file_writes.h"
-#include "files/folders.h"
 #include "hosts/stream/stream_host.h"
 #include "interpreter/kovarn.h"
 #include "interpreter/play_screen.h"
@@ -156,11 +156,9 @@ int run_record(const RecordOptions& options) {
     return 1;
   }
   const std::string name = game.filename().string();
-  std::optional<fs::path> root = make_scratch_folder("kovarn-record-");
-  if (!root || !copy_folder(game, *root / name) ||
-      !copy_one_file(welcome, *root / "welcome2.gfx")) {
-    std::cerr << "kovarn-author record: cannot copy the game to play it\n";
-    if (root) remove_folder(*root);
+  std::unique_ptr<PlayFolder> folder = PlayFolder::make(game, welcome, "kovarn-record-", problem);
+  if (!folder) {
+    std::cerr << "kovarn-author record: " << problem << "\n";
     return 1;
   }
   StreamHost stream;
@@ -168,7 +166,7 @@ int run_record(const RecordOptions& options) {
   int status = 0;
   auto console = std::make_unique<Console>(host);
   try {
-    run_kovarn(*console, *root);
+    run_kovarn(*console, folder->root(), nullptr, folder->files());
   } catch (const ProgramEnd& end) {
     status = static_cast<int>(end.status);
   }
@@ -176,7 +174,7 @@ int run_record(const RecordOptions& options) {
   const std::string walkthrough = host.walkthrough(name, status);
   console.reset();
   stream.flush();
-  remove_folder(*root);
+  folder.reset();
   const fs::path out = options.out;
   fs::path scratch = out;
   scratch += ".part";
@@ -197,8 +195,8 @@ void add_record_command(CLI::App& app) {
   auto options = std::make_shared<RecordOptions>();
   CLI::App* record = app.add_subcommand(
       "record",
-      "Plays the game as kovarn-run does (keys from standard input) in a fresh copy of "
-      "it and writes what was played as a walkthrough for test");
+      "Plays the game as kovarn-run does (keys from standard input) in a fresh folder of "
+      "its own and writes what was played as a walkthrough for test");
   record->add_option("GAME", options->game, "the game folder")->required();
   record->add_option("OUT", options->out, "the walkthrough to write (OUT.txt)")->required();
   record->add_option("--welcome", options->welcome,

@@ -9,11 +9,11 @@
 #include "author/answer_pattern.h"
 #include "author/difference.h"
 #include "author/pictures.h"
+#include "author/play_folder.h"
 #include "console/console.h"
 #include "console/host.h"
 #include "console/program_end.h"
 #include "drawing/drawing.h"
-#include "files/folders.h"
 #include "files/line_file.h"
 #include "files/whole_file.h"
 #include "interpreter/game_state.h"
@@ -209,22 +209,21 @@ class Replay {
   std::vector<WalkFailure> run() {
     for (const WalkError& error : walk_.errors) fail(error.line, error.message);
     if (!failures_.empty()) return std::move(failures_);
-    std::optional<fs::path> root = make_scratch_folder("kovarn-walk-");
-    if (!root) {
-      fail(0, "cannot make a folder to play in");
-      return std::move(failures_);
-    }
     const std::string name = setup_.game.lexically_normal().filename().string();
-    if (!copy_folder(setup_.game, *root / name) ||
-        !copy_one_file(setup_.welcome, *root / "welcome2.gfx")) {
-      fail(0, "cannot copy the game into " + root->string());
+    // The walkthrough plays in a folder of its own that holds only what kovarn writes, kept from
+    // one run to the next (a savegame of one run is there for the next); the game is read where
+    // it is.
+    std::string problem;
+    std::unique_ptr<PlayFolder> folder =
+        PlayFolder::make(setup_.game, setup_.welcome, "kovarn-walk-", problem);
+    if (!folder) {
+      fail(0, problem);
     } else {
       for (const WalkRun& run : walk_.runs) {
-        play(run, *root);
+        play(run, *folder);
         if (setup_.fail_fast && !failures_.empty()) break;
       }
     }
-    remove_folder(*root);
     std::stable_sort(failures_.begin(), failures_.end(),
                      [](const WalkFailure& a, const WalkFailure& b) { return a.line < b.line; });
     explain_game_name(name);
@@ -267,14 +266,15 @@ class Replay {
     return std::string(typed);
   }
 
-  void play(const WalkRun& run, const fs::path& root) {
+  void play(const WalkRun& run, PlayFolder& folder) {
+    const fs::path& root = folder.root();
     std::vector<StepState> states(run.steps.size());
     ReplayHost host(run, root, states);
     auto console = std::make_unique<Console>(host);
     host.watch(console->screen());
     int status = 0;
     try {
-      run_kovarn(*console, root, setup_.observer);
+      run_kovarn(*console, root, setup_.observer, folder.files());
     } catch (const ProgramEnd& end) {
       status = static_cast<int>(end.status);
     } catch (const std::exception& error) {

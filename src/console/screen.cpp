@@ -58,7 +58,7 @@ void Screen::open_screen() {
 }
 
 void Screen::clear_screen() {
-  pixels_.fill(0);
+  if (draws_pixels_) pixels_.fill(0);
   cells_.fill(blank_cell);
   row_ = top_;
   column_ = 1;
@@ -91,6 +91,8 @@ void Screen::write_cell(int row, int column, unsigned char c, int colour) {
   if (row < 1 || row > rows || column < 1 || column > columns) return;
   auto ink = static_cast<std::uint8_t>(colour);
   cells_[(row - 1) * columns + column - 1] = Cell{c, ink};
+  ++generation_;
+  if (!draws_pixels_) return;
   const auto& glyph = font_glyphs[c];
   std::uint8_t* out = &pixels_[((row - 1) * cell_height) * width + (column - 1) * cell_width];
   // Eight pixels of a glyph row at once: the row's bits spread to bytes, times the colour.
@@ -99,7 +101,6 @@ void Screen::write_cell(int row, int column, unsigned char c, int colour) {
     const std::uint64_t row_pixels = glyph_row_masks[glyph[y]] & colour_bytes;
     std::memcpy(out, &row_pixels, sizeof row_pixels);
   }
-  ++generation_;
 }
 
 std::string Screen::row_text(int row) const {
@@ -136,19 +137,21 @@ void Screen::scroll_window() {
   Cell* cells = &cells_[(top_ - 1) * columns];
   std::memmove(cells, cells + columns, sizeof(Cell) * columns * moved_rows);
   std::fill_n(cells + columns * moved_rows, columns, blank_cell);
+  ++generation_;
+  if (!draws_pixels_) return;
   constexpr int row_bytes = width * cell_height;
   std::uint8_t* pixels = &pixels_[(top_ - 1) * row_bytes];
   std::memmove(pixels, pixels + row_bytes, static_cast<std::size_t>(row_bytes) * moved_rows);
   std::memset(pixels + row_bytes * moved_rows, 0, row_bytes);
-  ++generation_;
 }
 
 void Screen::clear_window() {
   std::fill_n(&cells_[(top_ - 1) * columns], columns * (bottom_ - top_ + 1), blank_cell);
+  ++generation_;
+  if (!draws_pixels_) return;
   constexpr int row_bytes = width * cell_height;
   std::memset(&pixels_[(top_ - 1) * row_bytes], 0,
               static_cast<std::size_t>(row_bytes) * (bottom_ - top_ + 1));
-  ++generation_;
 }
 
 void Screen::fill_raster(std::uint8_t value) {
@@ -194,6 +197,7 @@ void Screen::plot(std::int64_t x, std::int64_t y, std::uint8_t colour) {
 // along the major axis are visited, so a line with huge coordinates costs no more than one
 // across the screen.
 void Screen::draw_line(double x1, double y1, double x2, double y2, std::int64_t colour) {
+  if (!draws_pixels_) return;
   const std::uint8_t ink = figure_colour(colour);
   if (draw_whole_line(x1, y1, x2, y2, ink)) return;
   auto ax = to_pixel(x1), ay = to_pixel(y1), bx = to_pixel(x2), by = to_pixel(y2);
@@ -293,6 +297,7 @@ void Screen::draw_box(double x1, double y1, double x2, double y2, std::int64_t c
 }
 
 void Screen::fill_box(double x1, double y1, double x2, double y2, std::int64_t colour) {
+  if (!draws_pixels_) return;
   auto ax = to_pixel(x1), ay = to_pixel(y1), bx = to_pixel(x2), by = to_pixel(y2);
   if (!ax || !ay || !bx || !by) return;
   const std::uint8_t ink = figure_colour(colour);

@@ -42,6 +42,13 @@ class Screen {
   int window_top() const { return top_; }
   int window_bottom() const { return bottom_; }
 
+  // A screen that draws no pixels keeps its text cells, cursor and window exactly as one that
+  // does, but leaves the raster alone: no glyphs, no scrolling of the raster, no figures. For
+  // tools that play a game only for what it does and prints (the explorer); every screen draws
+  // pixels unless told otherwise.
+  void set_draws_pixels(bool draws) { draws_pixels_ = draws; }
+  bool draws_pixels() const { return draws_pixels_; }
+
   void set_colour(int colour);
   int colour() const { return colour_; }
 
@@ -124,6 +131,7 @@ class Screen {
   int colour_ = 15;
   std::uint64_t generation_ = 0;
   Caret caret_;
+  bool draws_pixels_ = true;
 };
 
 }  // namespace kovarn

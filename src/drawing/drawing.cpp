@@ -86,9 +86,9 @@ void clear_canvas(Screen& screen) {
 }
 
 // Clears and frames the canvas and draws the picture file; false when it cannot be opened.
-bool draw_fresh(Screen& screen, const std::filesystem::path& file) {
+bool draw_fresh(Screen& screen, const std::filesystem::path& file, FileStore& files) {
   clear_canvas(screen);
-  std::optional<ScriptFile> picture = ScriptFile::open(file);
+  std::optional<ScriptFile> picture = files.open_script(file);
   if (!picture) return false;
   draw_segment_file(*picture, screen);
   return true;
@@ -109,8 +109,8 @@ struct PictureCache::Entry {
 PictureCache::PictureCache() = default;
 PictureCache::~PictureCache() = default;
 
-bool PictureCache::draw(Screen& screen, const std::filesystem::path& file) {
-  const std::optional<FileStamp> stamp = file_stamp(file);
+bool PictureCache::draw(Screen& screen, const std::filesystem::path& file, FileStore& files) {
+  const std::optional<FileStamp> stamp = files.stamp(file);
   if (!stamp) return false;
   const std::string key = file.string();
   auto found = entries_.find(key);
@@ -123,7 +123,7 @@ bool PictureCache::draw(Screen& screen, const std::filesystem::path& file) {
   if (!layer_) layer_ = std::make_unique<Screen>();
   layer_->fill_raster(untouched);
   layer_->set_colour(screen.colour());
-  if (!draw_fresh(*layer_, file)) return false;
+  if (!draw_fresh(*layer_, file, files)) return false;
   if (found == entries_.end() && entries_.size() >= capacity) {
     auto oldest = entries_.begin();
     for (auto it = entries_.begin(); it != entries_.end(); ++it) {
@@ -138,10 +138,15 @@ bool PictureCache::draw(Screen& screen, const std::filesystem::path& file) {
 }
 
 void draw_picture(Console& console, const std::filesystem::path& root, const std::string& path,
-                  PictureCache* cache) {
+                  PictureCache* cache, FileStore& files) {
   const std::filesystem::path file = root / (path + ".gfx");
   Screen& screen = console.screen();
-  if (cache != nullptr ? cache->draw(screen, file) : draw_fresh(screen, file)) return;
+  if (!screen.draws_pixels()) {
+    if (files.stamp(file)) return;
+  } else if (cache != nullptr ? cache->draw(screen, file, files)
+                              : draw_fresh(screen, file, files)) {
+    return;
+  }
   picture_not_found(console, path);
 }
 

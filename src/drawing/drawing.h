@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "console/console.h"
+#include "files/file_store.h"
 #include "files/script_file.h"
 
 namespace kovarn {
@@ -61,7 +62,7 @@ class PictureCache {
   // Draws the picture file as draw_picture does (the cleared, framed canvas and its segments),
   // from the cache when it holds the file as it is now. False, with nothing drawn, when the
   // file cannot be opened.
-  bool draw(Screen& screen, const std::filesystem::path& file);
+  bool draw(Screen& screen, const std::filesystem::path& file, FileStore& files = disk_store());
 
  private:
   struct Entry;
@@ -72,9 +73,10 @@ class PictureCache {
 
 // Clears and frames the canvas, then draws root / (path + ".gfx"). When that file cannot be
 // opened it prints "Graphic " + path + " not found." and ends the program (ProgramEnd,
-// failure). With a cache, a picture drawn before is drawn again from it.
+// failure). With a cache, a picture drawn before is drawn again from it. The file is read from
+// the store; on a screen that draws no pixels only its presence is looked at.
 void draw_picture(Console& console, const std::filesystem::path& root, const std::string& path,
-                  PictureCache* cache = nullptr);
+                  PictureCache* cache = nullptr, FileStore& files = disk_store());
 
 // What draw_picture does when its file cannot be opened: clears and frames the canvas, prints
 // "Graphic " + path + " not found." and ends the program (ProgramEnd, failure).

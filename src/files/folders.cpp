@@ -32,6 +32,34 @@ bool copy_one_file(const fs::path& from, const fs::path& to) {
   return !error;
 }
 
+bool is_folder_of_its_own(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::directory;
+}
+
+bool make_folder(const fs::path& path) {
+  std::error_code error;
+  return fs::create_directory(path, error);
+}
+
+bool copy_regular_files(const fs::path& from, const fs::path& to, std::string& problem) {
+  std::error_code error;
+  if (fs::symlink_status(from, error).type() != fs::file_type::directory) {
+    problem = from.string() + " is no folder";
+    return false;
+  }
+  fs::create_directory(to, error);
+  for (fs::directory_iterator it(from, error), end; !error && it != end; it.increment(error)) {
+    if (it->symlink_status(error).type() != fs::file_type::regular) continue;
+    if (!copy_one_file(it->path(), to / it->path().filename())) {
+      problem = "cannot copy " + it->path().string();
+      return false;
+    }
+  }
+  if (error) problem = "cannot copy " + from.string() + ": " + error.message();
+  return !error;
+}
+
 void remove_folder(const fs::path& folder) {
   std::error_code error;
   fs::remove_all(folder, error);

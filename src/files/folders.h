@@ -19,6 +19,18 @@ bool copy_folder(const std::filesystem::path& from, const std::filesystem::path&
 // Copies one file to a new or replaced file; false on failure.
 bool copy_one_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// True when path is a folder itself, not a link to one.
+bool is_folder_of_its_own(const std::filesystem::path& path);
+
+// Makes a new folder; false when it cannot (or something stands there already).
+bool make_folder(const std::filesystem::path& path);
+
+// Makes the folder to and copies into it the regular files that stand directly in from (links,
+// folders and special files are left behind, nothing is followed). False when from is not a
+// folder of its own (missing, or a link) or anything cannot be copied; why in problem.
+bool copy_regular_files(const std::filesystem::path& from, const std::filesystem::path& to,
+                        std::string& problem);
+
 // Removes the folder and everything in it; what cannot be removed stays.
 void remove_folder(const std::filesystem::path& folder);
 

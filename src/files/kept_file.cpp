@@ -3,8 +3,8 @@
 
 namespace kovarn {
 
-ScriptFile* KeptScriptFile::rewound(const std::filesystem::path& path) {
-  const std::optional<FileStamp> stamp = file_stamp(path);
+ScriptFile* KeptScriptFile::rewound(const std::filesystem::path& path, FileStore& store) {
+  const std::optional<FileStamp> stamp = store.stamp(path);
   if (!stamp) {
     close();
     return nullptr;
@@ -13,7 +13,7 @@ ScriptFile* KeptScriptFile::rewound(const std::filesystem::path& path) {
     file_->rewind();
     return &*file_;
   }
-  file_ = ScriptFile::open(path, ScriptFile::Links::refused);
+  file_ = store.open_script(path, ScriptFile::Links::refused);
   path_ = path;
   stamp_ = *stamp;
   return file_ ? &*file_ : nullptr;

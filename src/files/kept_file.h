@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "files/file_store.h"
 #include "files/file_writes.h"
 #include "files/script_file.h"
 
@@ -15,7 +16,7 @@ class KeptScriptFile {
   // The file at path at its first byte: the one kept open while the file's stamp is unchanged,
   // else the file opened anew (never through a link at path). nullptr when it is not a regular
   // file that can be opened.
-  ScriptFile* rewound(const std::filesystem::path& path);
+  ScriptFile* rewound(const std::filesystem::path& path, FileStore& store = disk_store());
   // Closes the file kept open.
   void close();
 

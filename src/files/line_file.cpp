@@ -15,8 +15,8 @@ std::vector<std::string> split_lines(std::string_view text) {
   return lines;
 }
 
-LineFile::LineFile(std::filesystem::path file, std::filesystem::path scratch)
-    : file_(std::move(file)), scratch_(std::move(scratch)) {}
+LineFile::LineFile(std::filesystem::path file, std::filesystem::path scratch, FileStore& store)
+    : file_(std::move(file)), scratch_(std::move(scratch)), store_(&store) {}
 
 void LineFile::set_text(std::string text) {
   text_ = std::move(text);
@@ -24,7 +24,7 @@ void LineFile::set_text(std::string text) {
 }
 
 FileResult LineFile::replace(std::string text) {
-  FileResult written = replace_file(file_, scratch_, text, Durability::unflushed);
+  FileResult written = store_->replace(file_, scratch_, text, Durability::unflushed);
   if (written) set_text(std::move(text));
   return written;
 }
@@ -35,13 +35,13 @@ FileResult LineFile::replace_if_changed(std::string text) {
 }
 
 FileResult LineFile::append(std::string_view text) {
-  FileResult written = append_to_file(file_, text);
+  FileResult written = store_->append(file_, text);
   if (written) set_text(text_ + std::string(text));
   return written;
 }
 
 void LineFile::remove() {
-  remove_file(file_);
+  store_->remove(file_);
   set_text({});
 }
 

@@ -9,15 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "files/file_store.h"
 #include "files/file_writes.h"
 
 namespace kovarn {
 
 class LineFile {
  public:
-  // The file and the scratch file beside it that replacements are written through. Nothing is
-  // read or written until the first change: the content starts empty.
-  LineFile(std::filesystem::path file, std::filesystem::path scratch);
+  // The file and the scratch file beside it that replacements are written through, in the
+  // store that holds them. Nothing is read or written until the first change: the content
+  // starts empty.
+  LineFile(std::filesystem::path file, std::filesystem::path scratch,
+           FileStore& store = disk_store());
 
   const std::filesystem::path& path() const { return file_; }
   // The file's bytes, and its lines.
@@ -38,6 +41,7 @@ class LineFile {
 
   std::filesystem::path file_;
   std::filesystem::path scratch_;
+  FileStore* store_;
   std::string text_;
   std::vector<std::string> lines_;
 };

@@ -49,6 +49,9 @@ class ScriptFile {
   // empty when at_end() has to read on. consume(n) takes n of them.
   std::string_view buffered() const { return {buffer_.get() + pos_, len_ - pos_}; }
   void consume(std::size_t n) { pos_ += n; }
+  // For a file held whole (from_text, or a file small enough to be read in one piece): the read
+  // position as an offset into its text with the NUL bytes dropped.
+  std::size_t position() const { return pos_; }
 
  private:
   ScriptFile(std::FILE* file, std::size_t capacity, bool regular);

@@ -161,6 +161,7 @@ BlockResult run_block(Game& game, const std::string& label, ScriptFile& file) {
     if (game.observer != nullptr && (*line == end_line || statement_of(*line) != Statement::none))
       report_line(block);
     if (*line == end_line) break;
+    if (game.observer != nullptr) game.observer->statement_run(file, *line);
     Outcome outcome = run_statement(block, *line);
     if (outcome.leaves_room()) return {true, std::move(outcome)};
   }
@@ -168,6 +169,7 @@ BlockResult run_block(Game& game, const std::string& label, ScriptFile& file) {
 }
 
 Outcome end_game(Game& game, bool won) {
+  if (game.observer != nullptr) game.observer->game_ended(won);
   const GameState& state = game.state;
   game.console.print_text(std::string(won ? "You have won" : "You have lost") + " the game in" +
                               number_text(state.steps) + " steps and your final score is" +

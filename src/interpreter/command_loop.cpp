@@ -107,7 +107,7 @@ Outcome find_action(Game& game, const std::string& command) {
   BlockResult result = run_block(game, label, room_file);
   if (!result.found) {
     // A missing or unreadable action file answers nothing, like one without the block.
-    if (ScriptFile* action_file = game.action_file.rewound(action_file_path(game))) {
+    if (ScriptFile* action_file = game.action_file.rewound(action_file_path(game), game.files)) {
       result = run_block(game, label, *action_file);
     }
   }

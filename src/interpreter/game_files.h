@@ -34,7 +34,7 @@ inline std::filesystem::path game_folder(const Game& game) {
 
 // A file of the game folder opened by the folder rule; nullopt when missing or refused.
 inline std::optional<ScriptFile> open_game_file(const Game& game, const std::string& name) {
-  return open_game_script(game_folder(game), name);
+  return game.files.open_game_script(game_folder(game), name);
 }
 
 // The room file of a room name; nullopt when the room's file is missing or the name or file is
@@ -46,7 +46,7 @@ inline std::optional<ScriptFile> open_room_file(const Game& game, const std::str
 
 // The action file's place by the folder rule; empty (no file) when it is missing or refused.
 inline std::filesystem::path action_file_path(const Game& game) {
-  return find_game_file(game_folder(game), "act.vor", no_size_limit).path;
+  return game.files.game_file_place(game_folder(game), "act.vor");
 }
 
 // The path draw_picture is given for a drawing name: "./<game>/gfx/<name>" (it adds ".gfx").
@@ -56,8 +56,8 @@ inline std::string picture_path(const GameState& state, std::string_view name) {
 
 // Whether the folder rule lets the picture of that name be drawn.
 inline bool is_usable_picture(const Game& game, const std::string& name) {
-  return is_game_name(name) && static_cast<bool>(find_game_file(
-                                   game_folder(game), "gfx/" + name + ".gfx", no_size_limit));
+  return is_game_name(name) &&
+         !game.files.game_file_place(game_folder(game), "gfx/" + name + ".gfx").empty();
 }
 
 // A game name the player typed names a folder in the root folder, never one elsewhere: a name

@@ -12,6 +12,7 @@
 
 #include "console/console.h"
 #include "drawing/drawing.h"
+#include "files/file_store.h"
 #include "files/kept_file.h"
 #include "files/line_file.h"
 #include "files/script_file.h"
@@ -37,17 +38,20 @@ inline constexpr const char* timer_scratch = "tmptim";
 
 struct Game {
   // root is the folder the player plays in: game folders, welcome picture and working files
-  // are found in it (the programs pass the current directory).
-  Game(Console& c, std::filesystem::path root_folder)
+  // are found in it (the programs pass the current directory). The store holds the files
+  // below it: the disk, unless the game is played in memory or read in place.
+  Game(Console& c, std::filesystem::path root_folder, FileStore& file_store = disk_store())
       : console(c),
         root(std::move(root_folder)),
-        inventory(root / inventory_file, root / inventory_scratch),
-        timers(root / timer_file, root / timer_scratch) {}
+        files(file_store),
+        inventory(root / inventory_file, root / inventory_scratch, files),
+        timers(root / timer_file, root / timer_scratch, files) {}
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
   Console& console;
   const std::filesystem::path root;
+  FileStore& files;
   GameState state;
   LineFile inventory;  // `inv`
   LineFile timers;     // `tim`

@@ -19,10 +19,10 @@ constexpr std::string_view banner = "Kovarn v0.30b - the illustrated text advent
 constexpr std::string_view game_prompt = "What game should I load? (`quit` to quit) ";
 constexpr std::string_view try_again_prompt = "Game not recognized. Try again? (Y/N) ";
 
-void show_start_screen(Console& console, const std::filesystem::path& root) {
+void show_start_screen(Console& console, const std::filesystem::path& root, FileStore& files) {
   console.open_screen();
   console.set_text_window(status_row, last_row);
-  draw_picture(console, root, "welcome2");
+  draw_picture(console, root, "welcome2", nullptr, files);
   console.print_text(banner, true);
 }
 
@@ -36,10 +36,11 @@ std::string ask_game_name(Console& console) {
 
 }  // namespace
 
-void run_kovarn(Console& console, const std::filesystem::path& root, PlayObserver* observer) {
-  show_start_screen(console, root);
+void run_kovarn(Console& console, const std::filesystem::path& root, PlayObserver* observer,
+                FileStore& files) {
+  show_start_screen(console, root, files);
   for (;;) {
-    Game game(console, root);
+    Game game(console, root, files);
     game.observer = observer;
     game.state.game_name = ask_game_name(console);
     if (upper_case(game.state.game_name) == "QUIT") return;

@@ -5,14 +5,15 @@
 #include <filesystem>
 
 #include "console/console.h"
+#include "files/file_store.h"
 #include "interpreter/play_observer.h"
 
 namespace kovarn {
 
 // root is the folder the player plays in: the game folders, the welcome picture and the working
-// files are found there (the programs pass the current directory). An observer, when given, is
-// told what every game played does.
+// files are found there (the programs pass the current directory), through the store. An
+// observer, when given, is told what every game played does.
 void run_kovarn(Console& console, const std::filesystem::path& root,
-                PlayObserver* observer = nullptr);
+                PlayObserver* observer = nullptr, FileStore& files = disk_store());
 
 }  // namespace kovarn

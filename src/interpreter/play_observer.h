@@ -8,10 +8,12 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace kovarn {
 
 struct Game;
+class ScriptFile;
 
 class PlayObserver {
  public:
@@ -35,8 +37,17 @@ class PlayObserver {
   // The game is about to ask for the next command: once a room is shown and after every command
   // that leaves the player in it.
   virtual void awaiting_command(const Game& game) { (void)game; }
-  // A picture of the game (gfx/NAME.gfx) is drawn: by a room's %D directive or by LOADDRAW.
+  // A statement line of the running block is about to be carried out; file is where the block
+  // stands, its read position just after the line.
+  virtual void statement_run(const ScriptFile& file, std::string_view line) {
+    (void)file;
+    (void)line;
+  }
+  // A picture of the game (gfx/NAME.gfx) is about to be drawn: by a room's %D directive or by
+  // LOADDRAW.
   virtual void picture_shown(const std::string& name) { (void)name; }
+  // A WIN (won true) or LOSE statement ended the game; "Try again?" comes next.
+  virtual void game_ended(bool won) { (void)won; }
 };
 
 }  // namespace kovarn

@@ -103,7 +103,7 @@ Outcome tick_timers(Game& game) {
 
     ScriptFile* source = nullptr;
     if (is_global(label)) {
-      source = game.action_file.rewound(action_file_path(game));
+      source = game.action_file.rewound(action_file_path(game), game.files);
       if (source == nullptr) continue;
     } else {
       if (!game.room_file) continue;

@@ -250,7 +250,12 @@ TEST(New, MakesAGameThatPassesCheckAndItsWalkthrough) {
   EXPECT_EQ(run_author(dir.path(), {"new", "Big Game"}).status, 1);
   const RunResult check = run_author(dir.path(), {"check", "meadow"});
   EXPECT_EQ(check.status, 0);
-  EXPECT_EQ(check.transcript, "meadow: 0 errors, 0 warnings, 0 notes\n");
+  // No finding; the summary says how far the short search over the game's states went.
+  EXPECT_EQ(check.transcript.rfind("meadow: 0 errors, 0 warnings, 0 notes; explored ", 0), 0u)
+      << check.transcript;
+  EXPECT_NE(check.transcript.find(", complete, in "), std::string::npos) << check.transcript;
+  EXPECT_EQ(std::count(check.transcript.begin(), check.transcript.end(), '\n'), 1)
+      << check.transcript;
   for (const auto& entry : fs::recursive_directory_iterator(dir.path())) {
     if (!entry.is_regular_file() || entry.path().filename() == ".keep") continue;
     const std::string text = read_file(entry.path());

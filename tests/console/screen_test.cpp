@@ -237,3 +237,28 @@ TEST(Screen, BoxesAndFillsIncludeTheirCornersAndClip) {
 
 }  // namespace
 }  // namespace kovarn
+
+namespace kovarn {
+namespace {
+
+// A screen that draws no pixels keeps the same text, cursor and scrolling as one that does, and
+// leaves its raster alone.
+TEST(Screen, WithoutPixelsKeepsTheTextAndLeavesTheRaster) {
+  Screen drawn, text_only;
+  text_only.set_draws_pixels(false);
+  for (Screen* screen : {&drawn, &text_only}) {
+    screen->set_text_window(18, 30);
+    for (int i = 0; i < 40; ++i) screen->print_text("line " + std::to_string(i), true);
+    screen->draw_line(40, 0, 602, 244, 12);
+    screen->fill_box(100, 100, 200, 150, 3);
+  }
+  for (int row = 1; row <= Screen::rows; ++row) {
+    EXPECT_EQ(text_only.row_text(row), drawn.row_text(row)) << row;
+  }
+  EXPECT_EQ(text_only.cursor_row(), drawn.cursor_row());
+  EXPECT_GT(lit_pixels(drawn, 0, Screen::height - 1), 0);
+  EXPECT_EQ(lit_pixels(text_only, 0, Screen::height - 1), 0);
+}
+
+}  // namespace
+}  // namespace kovarn

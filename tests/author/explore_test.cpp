@@ -1,0 +1,207 @@
+// explore on the fixture games of tests/games/explore, each made to show one whole-game fault:
+// the finding, the line it stands at and the shortest path into it; then the sample game, which
+// can be won with the full score and has no stuck state, and whose written walkthrough passes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "author/explore.h"
+#include "author/game_model.h"
+#include "author/replay.h"
+#include "author/walkthrough.h"
+#include "support/support.h"
+
+namespace kovarn::author {
+namespace {
+
+namespace fs = std::filesystem;
+using kovarn::testing::run_author;
+using kovarn::testing::source_dir;
+using kovarn::testing::TempDir;
+
+struct Case {
+  const char* game;
+  const char* file;  // the finding's file, below the game folder
+  int line;
+  Severity severity;
+  const char* words;  // what its message says
+  const char* path;   // the shortest commands into it, as the message writes them
+  int depth = 12;     // deep enough to see every state of the game, where it has an end
+};
+
+const Case cases[] = {
+    {"no_win", "int.vor", 4, Severity::error, "no way to WIN from the start", ""},
+    {"trapped", "rooms/yard.rm", 8, Severity::warning, "soft-lock (stuck)", "> down"},
+    {"repeat_score", "rooms/chapel.rm", 9, Severity::warning, "points earned twice",
+     "> pray; pray"},
+    {"wrong_guard", "rooms/beach.rm", 12, Severity::warning, "points earned twice",
+     "> take coin; take coin"},
+    {"max_too_high", "int.vor", 6, Severity::warning,
+     "no winning path reaches the maximum score 50; the most a win reaches is 10 (a maximum of "
+     "10 would fit)",
+     ""},
+    {"max_too_low", "int.vor", 6, Severity::error,
+     "a path reaches a score of 10, more than the maximum 5", "> buy bread"},
+    {"item_lost", "rooms/pier.rm", 17, Severity::warning, "soft-lock (stuck)",
+     "> take key; throw key"},
+    {"dead_timer", "rooms/parlour.rm", 14, Severity::warning,
+     "the timer KETTLE never fires on any path", "", 120},
+    {"endless_pass", "rooms/hall.rm", 5, Severity::error, "an endless pass between rooms by %P",
+     "> in never waits"},
+};
+
+fs::path fixture(const std::string& name) {
+  return source_dir() / "tests" / "games" / "explore" / name;
+}
+
+std::string shown(const std::vector<Finding>& findings) {
+  std::string text;
+  for (const Finding& finding : findings) text += format_finding(finding) + "\n";
+  return text;
+}
+
+TEST(Explore, FindsEachFixtureGamesFaultAtItsLineWithItsShortestPath) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    const GameModel game = read_game(fixture(c.game));
+    ExploreOptions options;
+    options.depth = c.depth;
+    const ExploreResult result = explore_game(game, options);
+    const std::string file = game.shown_path(c.file);
+    const auto found =
+        std::find_if(result.findings.begin(), result.findings.end(), [&](const Finding& f) {
+          return f.file == file && f.line == c.line && f.severity == c.severity &&
+                 f.message.find(c.words) != std::string::npos &&
+                 f.message.find(c.path) != std::string::npos;
+        });
+    EXPECT_NE(found, result.findings.end())
+        << "wanted " << file << ":" << c.line << " " << c.words << " " << c.path << " in\n"
+        << shown(result.findings);
+  }
+}
+
+// The shortest path is the first the breadth-first search meets: a longer way into the same
+// fault (pray three times) is not the one named.
+TEST(Explore, NamesTheShortestPathAndEachFaultOnce) {
+  ExploreOptions options;
+  options.depth = 12;
+  const ExploreResult result = explore_game(read_game(fixture("repeat_score")), options);
+  int twice = 0;
+  for (const Finding& finding : result.findings) {
+    if (finding.message.find("points earned twice") == std::string::npos) continue;
+    ++twice;
+    EXPECT_TRUE(finding.message.ends_with(": > pray; pray")) << finding.message;
+  }
+  EXPECT_EQ(twice, 1) << shown(result.findings);
+  EXPECT_FALSE(result.summary.exhausted);  // the score grows with every prayer
+  EXPECT_TRUE(result.summary.complete);
+  EXPECT_EQ(result.summary.bound, "depth");
+}
+
+// The same findings whatever the number of game contexts playing at once.
+TEST(Explore, GivesTheSameResultOnOneThreadAsOnMany) {
+  const GameModel game = read_game(fixture("item_lost"));
+  ExploreOptions one, many;
+  one.threads = 1;
+  many.threads = 8;
+  const ExploreResult a = explore_game(game, one), b = explore_game(game, many);
+  EXPECT_EQ(shown(a.findings), shown(b.findings));
+  EXPECT_EQ(a.summary.states, b.summary.states);
+}
+
+TEST(Explore, StopsAtTheStateBudgetAndSaysSo) {
+  ExploreOptions options;
+  options.states = 10;
+  const ExploreResult result = explore_game(read_game(fixture("repeat_score")), options);
+  EXPECT_EQ(result.summary.states, 10u);
+  EXPECT_FALSE(result.summary.complete);
+  EXPECT_EQ(result.summary.bound, "states");
+  EXPECT_NE(describe_summary(result.summary).find("stopped at the state budget"),
+            std::string::npos);
+  // No state left unexplored is taken for a soft-lock.
+  for (const Finding& finding : result.findings) {
+    EXPECT_EQ(finding.message.find("soft-lock"), std::string::npos) << finding.message;
+  }
+}
+
+TEST(Explore, TheSampleGameIsWonWithTheFullScoreAndItsWalkthroughPasses) {
+  const fs::path folder = source_dir() / "games" / "lighthouse";
+  const GameModel game = read_game(folder);
+  ExploreOptions options;
+  options.depth = 32;
+  const ExploreResult result = explore_game(game, options);
+  const std::string all = shown(result.findings);
+  EXPECT_NE(all.find("note: the highest score a win reaches is 100 of 100 points, in 29 commands"),
+            std::string::npos)
+      << all;
+  for (const Finding& finding : result.findings) {
+    EXPECT_NE(finding.severity, Severity::error) << format_finding(finding);
+    EXPECT_EQ(finding.message.find("(stuck)"), std::string::npos) << format_finding(finding);
+  }
+  // The one doomed way the story means: the glass cleaned on the gallery without the belt.
+  EXPECT_NE(all.find("rooms/gallery.rm:76: note: soft-lock (doomed)"), std::string::npos) << all;
+
+  ASSERT_FALSE(result.walkthrough.empty());
+  const Walkthrough walk = parse_walkthrough(result.walkthrough, "explored.txt");
+  ReplaySetup setup;
+  setup.game = folder;
+  setup.welcome = source_dir() / "games" / "welcome2.gfx";
+  const std::vector<WalkFailure> failures = replay_walkthrough(walk, setup);
+  for (const WalkFailure& failure : failures)
+    ADD_FAILURE() << failure.line << ": " << failure.message;
+  EXPECT_NE(result.walkthrough.find("status Keeper's Yard 0/100"), std::string::npos);
+}
+
+TEST(ExploreCommand, ExitsOneOnAnErrorAndWritesJson) {
+  TempDir dir;
+  const auto no_win = run_author(dir.path(), {"explore", fixture("no_win").string()});
+  EXPECT_EQ(no_win.status, 1);
+  EXPECT_NE(no_win.transcript.find("int.vor:4: error: no way to WIN from the start"),
+            std::string::npos)
+      << no_win.transcript;
+  EXPECT_NE(no_win.transcript.find("complete, in "), std::string::npos) << no_win.transcript;
+
+  const auto json = run_author(dir.path(), {"explore", "--json", fixture("trapped").string()});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_NE(json.transcript.find("\"line\": 8, \"severity\": \"warning\""), std::string::npos)
+      << json.transcript;
+  EXPECT_NE(json.transcript.find("\"exhausted\": true"), std::string::npos) << json.transcript;
+
+  const fs::path out = dir / "win.txt";
+  const auto written = run_author(
+      dir.path(), {"explore", "--write-walkthrough", out.string(), fixture("item_lost").string()});
+  EXPECT_EQ(written.status, 0) << written.errors;
+  const auto tested =
+      run_author(dir.path(), {"test", "--game", fixture("item_lost").string(), out.string()});
+  EXPECT_EQ(tested.status, 0) << tested.transcript << tested.errors;
+}
+
+}  // namespace
+}  // namespace kovarn::author
+
+namespace kovarn::author {
+namespace {
+
+// check takes the errors and warnings of a short search, says so in its summary, and leaves
+// them out with --no-explore.
+TEST(ExploreCommand, CheckIncludesTheWholeGameFindingsUnlessTold) {
+  TempDir dir;
+  const std::string game = source_dir().string() + "/tests/games/explore/trapped";
+  const auto checked = run_author(dir.path(), {"check", "-v", game});
+  EXPECT_NE(checked.transcript.find("rooms/yard.rm:8: warning: soft-lock (stuck)"),
+            std::string::npos)
+      << checked.transcript;
+  EXPECT_NE(checked.transcript.find("explored 3 states to depth 2, complete"), std::string::npos)
+      << checked.transcript;
+  EXPECT_EQ(checked.transcript.find(": note: the game can be won"), std::string::npos)
+      << checked.transcript;
+  const auto plain = run_author(dir.path(), {"check", "-v", "--no-explore", game});
+  EXPECT_EQ(plain.transcript.find("soft-lock"), std::string::npos) << plain.transcript;
+  EXPECT_EQ(plain.transcript.find("explored"), std::string::npos) << plain.transcript;
+}
+
+}  // namespace
+}  // namespace kovarn::author
