@@ -770,6 +770,23 @@ class Worker : public PlayObserver {
 
 enum class Kind : std::uint8_t { open, expanded, won, lost, failed, endless };
 
+// What a state is when a move ends its path, or open (to be expanded) when it does not.
+Kind kind_after(Transition::End ended) {
+  switch (ended) {
+    case Transition::End::won:
+      return Kind::won;
+    case Transition::End::lost:
+      return Kind::lost;
+    case Transition::End::failed:
+      return Kind::failed;
+    case Transition::End::endless:
+      return Kind::endless;
+    case Transition::End::none:
+      break;
+  }
+  return Kind::open;
+}
+
 struct StateInfo {
   std::uint32_t parent = UINT32_MAX;
   std::uint16_t move = 0;
@@ -902,7 +919,6 @@ class Search {
   bool budget_hit_ = false, time_hit_ = false;
   Coverage coverage_;
   Transition start_;
-  std::uint32_t start_presses_ = 0;
 };
 
 void Search::add_child(std::uint32_t parent, Child& child) {
@@ -953,22 +969,7 @@ void Search::add_child(std::uint32_t parent, Child& child) {
   info.score = static_cast<std::int16_t>(get16(child.key, score_at));
   info.cause = t.cause;
   info.end = t.end;
-  switch (t.ended) {
-    case Transition::End::won:
-      info.kind = Kind::won;
-      break;
-    case Transition::End::lost:
-      info.kind = Kind::lost;
-      break;
-    case Transition::End::failed:
-      info.kind = Kind::failed;
-      break;
-    case Transition::End::endless:
-      info.kind = Kind::endless;
-      break;
-    case Transition::End::none:
-      break;
-  }
+  info.kind = kind_after(t.ended);
   states_.push_back(info);
   score_bits_.insert(score_bits_.end(), bits.begin(), bits.end());
   children_.push_back(id);
@@ -1064,27 +1065,11 @@ ExploreResult Search::run() {
 
   std::int16_t steps = 0;
   std::string key = workers_[0]->start(steps, start_);
-  start_presses_ = start_.presses;
   StateInfo first;
   first.room = Worker::room_of(key);
   first.cause = start_.cause;
   first.end = start_.end;
-  switch (start_.ended) {
-    case Transition::End::won:
-      first.kind = Kind::won;
-      break;
-    case Transition::End::lost:
-      first.kind = Kind::lost;
-      break;
-    case Transition::End::failed:
-      first.kind = Kind::failed;
-      break;
-    case Transition::End::endless:
-      first.kind = Kind::endless;
-      break;
-    case Transition::End::none:
-      break;
-  }
+  first.kind = kind_after(start_.ended);
   {
     std::size_t at = 2;
     first.score = static_cast<std::int16_t>(get16(key, at));
