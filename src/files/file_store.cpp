@@ -61,11 +61,11 @@ void MemoryStore::share() {
   shared_ = std::move(shared);
 }
 
-const MemoryStore::File* MemoryStore::lookup(const fs::path& path) const {
-  const auto found = files_.find(path.native());
+const MemoryStore::File* MemoryStore::lookup_key(std::string_view key) const {
+  const auto found = files_.find(key);
   if (found != files_.end()) return found->second.removed ? nullptr : &found->second;
   if (!shared_) return nullptr;
-  const auto in_shared = shared_->find(path.native());
+  const auto in_shared = shared_->find(key);
   return in_shared == shared_->end() ? nullptr : &in_shared->second;
 }
 
@@ -83,9 +83,14 @@ std::optional<ScriptFile> MemoryStore::open_script(const fs::path& path, ScriptF
 // The files were put in by the rule when the game was read into memory; a name the rule refuses
 // is still refused here, as on disk.
 fs::path MemoryStore::game_file_place(const fs::path& game_folder, const fs::path& relative) {
-  if (!is_game_name(relative.generic_string())) return {};
-  fs::path place = game_folder / relative;
-  return lookup(place) == nullptr ? fs::path() : place;
+  if (!is_game_name(relative.native())) return {};
+  // game_folder / relative, without the path's splitting into parts: the explorer asks this for
+  // every room and picture it shows.
+  std::string place = game_folder.native();
+  if (!place.empty() && place.back() != '/') place += '/';
+  place += relative.native();
+  if (lookup_key(place) == nullptr) return {};
+  return fs::path(std::move(place));
 }
 
 std::optional<FileStamp> MemoryStore::stamp(const fs::path& path) {

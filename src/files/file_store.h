@@ -84,7 +84,8 @@ class MemoryStore : public FileStore {
     bool removed = false;  // a shared file this store has removed
   };
   using Files = std::map<std::string, File, std::less<>>;
-  const File* lookup(const std::filesystem::path& path) const;
+  const File* lookup(const std::filesystem::path& path) const { return lookup_key(path.native()); }
+  const File* lookup_key(std::string_view key) const;
   File& file_at(const std::filesystem::path& path);
   std::shared_ptr<const Files> shared_;
   Files files_;
