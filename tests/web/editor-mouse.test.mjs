@@ -8,23 +8,7 @@ import * as web from './support.mjs';
 
 // A drawing file of the editor's folder, read from IndexedDB where the page keeps it.
 function storedDrawing(page, name) {
-  return page.evaluate(async (file) => {
-    const folder = '/kovarn-gfx' +
-        decodeURIComponent(location.pathname.replace(/[^/]*$/, '')).replace(/\/+$/, '');
-    const db = await new Promise((resolve, reject) => {
-      const request = indexedDB.open(folder);
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    const entry = await new Promise((resolve, reject) => {
-      const request = db.transaction('FILE_DATA').objectStore('FILE_DATA')
-          .get(folder + '/' + file);
-      request.onsuccess = () => resolve(request.result);
-      request.onerror = () => reject(request.error);
-    });
-    db.close();
-    return entry && entry.contents ? String.fromCharCode(...entry.contents) : null;
-  }, name);
+  return web.storedFile(page, name, 'kovarn-gfx');
 }
 
 // Saves the drawing as name ("U", the name, Enter) and reads the file back once stored.

@@ -241,10 +241,11 @@ export function assertInOrder(text, expected) {
 }
 
 // Reads a file of the page's play folder straight from the browser's IndexedDB, where the page
-// keeps it (null when it is not there).
-export function storedFile(page, relativePath) {
-  return page.evaluate(async (name) => {
-    const folder = '/kovarn' +
+// keeps it (null when it is not there); program names the page's program (kovarn-gfx for the
+// drawing editor's page).
+export function storedFile(page, relativePath, program = 'kovarn') {
+  return page.evaluate(async (name, program) => {
+    const folder = '/' + program +
         decodeURIComponent(location.pathname.replace(/[^/]*$/, '')).replace(/\/+$/, '');
     const db = await new Promise((resolve, reject) => {
       const request = indexedDB.open(folder);
@@ -259,7 +260,7 @@ export function storedFile(page, relativePath) {
     });
     db.close();
     return entry && entry.contents ? String.fromCharCode(...entry.contents) : null;
-  }, relativePath);
+  }, relativePath, program);
 }
 
 // Waits until the page has written its play folder to IndexedDB.

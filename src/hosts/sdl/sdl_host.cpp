@@ -146,19 +146,7 @@ std::vector<std::int16_t> beep_samples() {
 // Each byte of a caption as the Unicode character code page 437 shows for it, in UTF-8.
 std::string utf8_of_cp437(std::string_view bytes) {
   std::string text;
-  for (unsigned char byte : bytes) {
-    const unsigned c = cp437_characters[byte == 0 ? ' ' : byte];
-    if (c < 0x80) {
-      text += static_cast<char>(c);
-    } else if (c < 0x800) {
-      text += static_cast<char>(0xC0 | (c >> 6));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      text += static_cast<char>(0xE0 | (c >> 12));
-      text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      text += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  for (unsigned char byte : bytes) append_utf8(text, cp437_characters[byte == 0 ? ' ' : byte]);
   return text;
 }
 
