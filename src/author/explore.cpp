@@ -1237,13 +1237,17 @@ void Search::findings(ExploreResult& result) {
   } else if (exhausted) {
     out.push_back(at_header(2, Severity::error, "no way to WIN from the start"));
   } else if (result.summary.complete) {
-    out.push_back(at_header(2, Severity::error,
-                            "no way to WIN from the start within " +
-                                plural(static_cast<std::size_t>(result.summary.depth), "command")));
+    result.no_win_within_bounds =
+        at_header(2, Severity::error,
+                  "no way to WIN from the start within " +
+                      plural(static_cast<std::size_t>(result.summary.depth), "command"));
+    out.push_back(*result.no_win_within_bounds);
   } else {
-    out.push_back(at_header(2, Severity::warning,
-                            "no WIN within the search (" + plural(states_.size(), "state") +
-                                ", depth " + std::to_string(result.summary.depth) + ")"));
+    result.no_win_within_bounds =
+        at_header(2, Severity::warning,
+                  "no WIN within the search (" + plural(states_.size(), "state") + ", depth " +
+                      std::to_string(result.summary.depth) + ")");
+    out.push_back(*result.no_win_within_bounds);
   }
   if (best_any > tables_.max_score) {
     out.push_back(at_header(4, Severity::error,
@@ -1518,8 +1522,14 @@ ExploreOptions check_budget() {
 std::vector<Finding> faults_found(const ExploreResult& result) {
   std::vector<Finding> faults;
   if (!result.searched) return faults;  // check names what keeps the game from starting
+  // A short search that found no win says nothing of the game: a win may lie past its depth or
+  // its budget, which depend on the machine's speed. Only a search that saw every state says
+  // there is none.
+  const std::optional<Finding>& bounded = result.no_win_within_bounds;
   for (const Finding& finding : result.findings) {
-    if (finding.severity != Severity::note) faults.push_back(finding);
+    if (finding.severity == Severity::note) continue;
+    if (bounded && finding.line == bounded->line && finding.message == bounded->message) continue;
+    faults.push_back(finding);
   }
   return faults;
 }

@@ -36,6 +36,10 @@ struct ExploreResult {
   std::vector<Finding> findings;  // sorted
   ExploreSummary summary;
   bool searched = false;  // false when the game could not be played at all (its one finding)
+  // The "no WIN" finding when it holds only within the search's depth or budget (no way to win
+  // within N commands, none found before the budget ran out): true of this search, not of the
+  // game. It is among the findings too.
+  std::optional<Finding> no_win_within_bounds;
   // The shortest win with the highest score that a win reaches, as a walkthrough that
   // kovarn-author test passes; empty when no win was found.
   std::string walkthrough;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "author/explore.h"
@@ -124,6 +125,26 @@ TEST(Explore, StopsAtTheStateBudgetAndSaysSo) {
   // No state left unexplored is taken for a soft-lock.
   for (const Finding& finding : result.findings) {
     EXPECT_EQ(finding.message.find("soft-lock"), std::string::npos) << finding.message;
+  }
+}
+
+// A search cut short by its depth or its budget proves nothing about a win it did not reach:
+// explore says so, and check, whose budget depends on the machine's speed, leaves it out.
+TEST(Explore, ANoWinCutShortByTheSearchIsNoFaultForCheck) {
+  const GameModel game = read_game(source_dir() / "games" / "lighthouse");
+  for (const auto& [depth, states] : {std::pair{10, std::size_t{4'000'000}}, {40, 500}}) {
+    ExploreOptions options;
+    options.depth = depth;
+    options.states = states;
+    const ExploreResult result = explore_game(game, options);
+    ASSERT_TRUE(result.no_win_within_bounds) << depth << " " << states;
+    const auto said = [&](const std::vector<Finding>& findings) {
+      return std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+        return finding.message == result.no_win_within_bounds->message;
+      });
+    };
+    EXPECT_TRUE(said(result.findings));
+    EXPECT_FALSE(said(faults_found(result)));
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,13 @@
 #include "support/support.h"
 
 namespace kovarn::author {
+// This test program reads SVGs itself through librsvg, whose text goes through fontconfig, which
+// keeps allocations to the end of the process: the leak checker of a sanitizer build is told so.
+extern "C" const char* __lsan_default_suppressions();
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -138,6 +146,15 @@ void expect_well_formed(const std::string& drawing) {
 
 class Import : public ::testing::Test {
  protected:
+  // librsvg's text goes through fontconfig, which keeps allocations to the end of the process:
+  // no leak reports from it.
+  void SetUp() override {
+    const std::string leaks =
+        "suppressions=" + (kovarn::testing::source_dir() / "tests/author/graphviz.supp").string();
+    setenv("LSAN_OPTIONS", leaks.c_str(), 1);
+  }
+  void TearDown() override { unsetenv("LSAN_OPTIONS"); }
+
   // Imports the source with the arguments, renders the drawing with kovarn-author render, and
   // compares the screen with the mapped picture inside the placed area.
   void import_and_compare(const std::string& source, const std::vector<std::string>& extra,
