@@ -17,7 +17,7 @@ class DiskStore : public FileStore {
     return ScriptFile::open(path, links);
   }
   std::optional<FileStamp> stamp(const fs::path& path) override { return file_stamp(path); }
-  fs::path game_file_place(const fs::path& game_folder, const fs::path& relative) override {
+  fs::path game_file_place(const fs::path& game_folder, std::string_view relative) override {
     return find_game_file(game_folder, relative, no_size_limit).path;
   }
   FileResult replace(const fs::path& path, const fs::path& scratch, std::string_view content,
@@ -33,7 +33,7 @@ class DiskStore : public FileStore {
 }  // namespace
 
 std::optional<ScriptFile> FileStore::open_game_script(const fs::path& game_folder,
-                                                      const fs::path& relative) {
+                                                      std::string_view relative) {
   const fs::path place = game_file_place(game_folder, relative);
   if (place.empty()) return std::nullopt;
   return open_script(place, ScriptFile::Links::refused);
@@ -82,13 +82,13 @@ std::optional<ScriptFile> MemoryStore::open_script(const fs::path& path, ScriptF
 
 // The files were put in by the rule when the game was read into memory; a name the rule refuses
 // is still refused here, as on disk.
-fs::path MemoryStore::game_file_place(const fs::path& game_folder, const fs::path& relative) {
-  if (!is_game_name(relative.native())) return {};
+fs::path MemoryStore::game_file_place(const fs::path& game_folder, std::string_view relative) {
+  if (!is_game_name(relative)) return {};
   // game_folder / relative, without the path's splitting into parts: the explorer asks this for
   // every room and picture it shows.
   std::string place = game_folder.native();
   if (!place.empty() && place.back() != '/') place += '/';
-  place += relative.native();
+  place += relative;
   if (lookup_key(place) == nullptr) return {};
   return fs::path(std::move(place));
 }
@@ -164,8 +164,8 @@ std::optional<ScriptFile> OverlayStore::open_script(const fs::path& path, Script
 
 // A game file read in place is read by the rule within the real game folder; one the scratch
 // side holds, within the played folder.
-fs::path OverlayStore::game_file_place(const fs::path& game_folder, const fs::path& relative) {
-  if (!is_game_name(relative.generic_string())) return {};
+fs::path OverlayStore::game_file_place(const fs::path& game_folder, std::string_view relative) {
+  if (!is_game_name(relative)) return {};
   if (!entry_exists(game_folder / relative)) {
     fs::path normal = game_folder.lexically_normal();
     if (normal.filename().empty()) normal = normal.parent_path();

@@ -39,10 +39,10 @@ class FileStore {
   // (game_folder.h): a path for this store's open_script and stamp, or an empty path when the
   // file is missing or the rule refuses its name or what stands there.
   virtual std::filesystem::path game_file_place(const std::filesystem::path& game_folder,
-                                                const std::filesystem::path& relative) = 0;
+                                                std::string_view relative) = 0;
   // That file as a script file at its first line; nullopt when it has no place.
   std::optional<ScriptFile> open_game_script(const std::filesystem::path& game_folder,
-                                             const std::filesystem::path& relative);
+                                             std::string_view relative);
 
   // replace_file, append_to_file and remove_file of file_writes.h.
   virtual FileResult replace(const std::filesystem::path& path,
@@ -71,7 +71,7 @@ class MemoryStore : public FileStore {
                                         ScriptFile::Links links) override;
   std::optional<FileStamp> stamp(const std::filesystem::path& path) override;
   std::filesystem::path game_file_place(const std::filesystem::path& game_folder,
-                                        const std::filesystem::path& relative) override;
+                                        std::string_view relative) override;
   FileResult replace(const std::filesystem::path& path, const std::filesystem::path& scratch,
                      std::string_view content, Durability durability) override;
   FileResult append(const std::filesystem::path& path, std::string_view text) override;
@@ -107,7 +107,7 @@ class OverlayStore : public FileStore {
                                         ScriptFile::Links links) override;
   std::optional<FileStamp> stamp(const std::filesystem::path& path) override;
   std::filesystem::path game_file_place(const std::filesystem::path& game_folder,
-                                        const std::filesystem::path& relative) override;
+                                        std::string_view relative) override;
   FileResult replace(const std::filesystem::path& path, const std::filesystem::path& scratch,
                      std::string_view content, Durability durability) override;
   FileResult append(const std::filesystem::path& path, std::string_view text) override;
