@@ -14,11 +14,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The keys that choose the game "cave", start it, enter each command and QUIT.
+// The keys that play the game "cave" through the commands and QUIT.
 std::string keys(const std::vector<std::string>& commands) {
-  std::string keys = "cave\rx";
-  for (const std::string& command : commands) keys += command + "\r";
-  return keys + "quit\r";
+  return keys_playing("cave", commands);
 }
 
 // The transcript from the first occurrence of marker on; empty when it is missing.

@@ -22,10 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The keys that play the game "cave" through the commands and QUIT.
 std::string keys(const std::vector<std::string>& commands) {
-  std::string keys = "cave\rx";
-  for (const std::string& command : commands) keys += command + "\r";
-  return keys + "quit\r";
+  return keys_playing("cave", commands);
 }
 
 bool contains(const std::string& text, const std::string& part) {

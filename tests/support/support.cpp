@@ -132,6 +132,12 @@ void pump(int in_fd, std::string_view input, int out_fd, int err_fd, RunResult& 
 
 }  // namespace
 
+std::string keys_playing(std::string_view game, const std::vector<std::string>& commands) {
+  std::string keys = std::string(game) + "\rx";
+  for (const std::string& command : commands) keys += command + "\r";
+  return keys + "quit\r";
+}
+
 RunResult run_kovarn(const fs::path& dir, std::string_view input,
                      const std::vector<std::string>& args, int timeout_seconds) {
   return run_program(KOVARN_RUN_PATH, dir, input, args, timeout_seconds);

@@ -37,6 +37,9 @@ struct RunResult {
   std::string errors;      // standard error
 };
 
+// The keys that choose the game, answer its loading message, enter each command and QUIT.
+std::string keys_playing(std::string_view game, const std::vector<std::string>& commands);
+
 // Runs kovarn-run with args in folder dir, standard input holding exactly input. A run that
 // takes longer than timeout_seconds is killed (status 128 + 9) so a hang fails the test.
 RunResult run_kovarn(const std::filesystem::path& dir, std::string_view input,
