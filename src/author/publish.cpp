@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "author/commands.h"
+#include "author/output_place.h"
 #include "author/welcome.h"
 #include "console/cp437.h"
 #include "files/file_writes.h"
@@ -152,17 +153,6 @@ std::string game_title(const std::vector<PackedFile>& files, const std::string& 
   const std::optional<std::string> marker = read_script_line(text);
   const std::optional<std::string> title = marker ? read_script_line(text) : std::nullopt;
   return title ? *title : name;
-}
-
-// True when path lies in folder or is folder itself, links and "..", followed where they exist.
-bool is_inside(const fs::path& folder, const fs::path& path) {
-  std::error_code error;
-  const fs::path real_folder = fs::weakly_canonical(fs::absolute(folder, error), error);
-  const fs::path real_path = fs::weakly_canonical(fs::absolute(path, error), error);
-  if (error) return false;
-  const auto [end, _] =
-      std::mismatch(real_folder.begin(), real_folder.end(), real_path.begin(), real_path.end());
-  return end == real_folder.end() || (std::next(end) == real_folder.end() && end->empty());
 }
 
 // The output's name with the suffix the browser or the site needs (".html", ".zip") when it has
@@ -344,7 +334,7 @@ PublishReport publish_game(const PublishOptions& options) {
   check_game_name(name);
   PublishReport report;
   report.out = with_suffix(options.out, options.form);
-  if (is_inside(game_folder, report.out)) {
+  if (output_in_game_folder(game_folder, report.out)) {
     throw PublishError("the output " + report.out.string() +
                        " lies inside the game folder it publishes; write it elsewhere");
   }

@@ -182,17 +182,18 @@ std::optional<FileStamp> OverlayStore::stamp(const fs::path& path) {
   return file_stamp(read_path(path));
 }
 
+// Writes land where they are asked to, in the scratch folder: as on disk.
 FileResult OverlayStore::replace(const fs::path& path, const fs::path& scratch,
                                  std::string_view content, Durability durability) {
-  return replace_file(path, scratch, content, durability);
+  return disk_store().replace(path, scratch, content, durability);
 }
 
 FileResult OverlayStore::append(const fs::path& path, std::string_view text) {
-  return append_to_file(path, text);
+  return disk_store().append(path, text);
 }
 
 FileResult OverlayStore::remove(const fs::path& path) {
-  return remove_file(path);
+  return disk_store().remove(path);
 }
 
 }  // namespace kovarn

@@ -50,15 +50,6 @@ PlayFolderLock::PlayFolderLock(const std::filesystem::path& folder)
   release();
 }
 
-PlayFolderLock::PlayFolderLock(PlayFolderLock&& other) noexcept
-    : path_(std::move(other.path_)),
-      fd_(other.fd_),
-      created_(other.created_),
-      state_(other.state_) {
-  other.fd_ = -1;
-  other.state_ = State::unavailable;
-}
-
 PlayFolderLock::~PlayFolderLock() {
   release();
 }

@@ -22,8 +22,6 @@ class PlayFolderLock {
   };
   // Tries to take the lock of folder at once, never waiting.
   explicit PlayFolderLock(const std::filesystem::path& folder);
-  PlayFolderLock(PlayFolderLock&& other) noexcept;
-  PlayFolderLock& operator=(PlayFolderLock&&) = delete;
   PlayFolderLock(const PlayFolderLock&) = delete;
   PlayFolderLock& operator=(const PlayFolderLock&) = delete;
   ~PlayFolderLock();

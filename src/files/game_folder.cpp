@@ -213,12 +213,6 @@ GameFileRead read_game_file(const fs::path& game_folder, const fs::path& relativ
   return {std::nullopt, fault_of_read_error(read.error), read.error};
 }
 
-std::optional<ScriptFile> open_game_script(const fs::path& game_folder, const fs::path& relative) {
-  const GameFilePlace place = find_game_file(game_folder, relative, no_size_limit);
-  if (!place) return std::nullopt;
-  return ScriptFile::open(place.path, ScriptFile::Links::refused);
-}
-
 GameFolderListing list_game_folder(const fs::path& game_folder) {
   GameFolderListing listing;
   const std::optional<fs::path> root = canonical_folder(game_folder, listing.error);

@@ -80,11 +80,6 @@ GameFilePlace find_game_file(const std::filesystem::path& game_folder,
                              const std::filesystem::path& relative,
                              std::uintmax_t limit = game_file_size_limit);
 
-// Opens the game file at relative as a script file by the rule (any size: the script reader
-// reads in pieces); nullopt when it is missing or refused, as ScriptFile::open says.
-std::optional<ScriptFile> open_game_script(const std::filesystem::path& game_folder,
-                                           const std::filesystem::path& relative);
-
 // One entry found in a game folder: its path relative to the folder and what stands there
 // (folder for a folder, none for a file that can be read).
 struct GameEntry {
