@@ -64,8 +64,7 @@ class Autosaver : public kovarn::PlayObserver {
   std::string game_name_;
   fs::path base_;
   bool same_as_written(const kovarn::SavegameContents& contents) const {
-    return written_ && written_->inventory == contents.inventory &&
-           written_->timers == contents.timers && written_->record == contents.record;
+    return written_ && *written_ == contents;
   }
 
   std::optional<kovarn::SavegameContents> taken_;
@@ -113,41 +112,23 @@ EMSCRIPTEN_KEEPALIVE int kovarn_web_upload_savegame(const char* saves, const cha
     return result;
   };
   const std::optional<std::string> bytes = kovarn::read_whole_file(pack_path).bytes;
-  std::optional<std::vector<kovarn::PackedFile>> files;
-  if (bytes) files = kovarn::unpack_files(*bytes);
-  if (!files || files->size() != 3) return give("", upload_no_savegame);
-  std::optional<std::string> name;
-  kovarn::SavegameContents contents;
-  for (const kovarn::PackedFile& file : *files) {
-    const std::size_t dot = file.path.rfind('.');
-    if (file.folder || dot == std::string::npos || dot == 0) return give("", upload_no_savegame);
-    const std::string stem = file.path.substr(0, dot);
-    const std::string suffix = file.path.substr(dot);
-    if (name && *name != stem) return give("", upload_no_savegame);
-    name = stem;
-    if (suffix == ".inv")
-      contents.inventory = file.content;
-    else if (suffix == ".tim")
-      contents.timers = file.content;
-    else if (suffix == ".sav")
-      contents.record = file.content;
-    else
-      return give("", upload_no_savegame);
-  }
-  const std::string loaded = kovarn::savegame_name_loaded(*name);
-  // LOAD also refuses a name that could lead out of the saves folder.
-  if (loaded != *name || !kovarn::is_game_folder_name(*name) ||
-      name->find("..") != std::string::npos) {
-    return give(loaded, upload_bad_name);
-  }
-  const fs::path base = fs::path(saves) / *name;
+  std::optional<kovarn::PackedSavegame> savegame;
+  if (bytes) savegame = kovarn::savegame_in_pack(*bytes);
+  if (!savegame) return give("", upload_no_savegame);
+  const std::string& name = savegame->name;
+  const std::string loaded = kovarn::savegame_name_loaded(name);
+  if (loaded != name || !kovarn::savegame_name_allowed(name)) return give(loaded, upload_bad_name);
+  const fs::path base = fs::path(saves) / name;
   fs::path record = base;
   record += ".sav";
   std::error_code error;
-  if (replace == 0 && fs::exists(record, error)) return give(*name, upload_exists);
+  if (replace == 0 && fs::exists(record, error)) return give(name, upload_exists);
   fs::create_directories(saves, error);
-  if (!kovarn::write_savegame_at(base, contents)) return give(*name, upload_write_failed);
-  return give(*name, upload_written);
+  // A write that fails after its commit still brings the new savegame: the next LOAD of it
+  // finishes putting it in place, as after such a SAVE.
+  const kovarn::SavegameWrite written = kovarn::write_savegame_files(base, savegame->contents);
+  if (!written && !written.committed) return give(name, upload_write_failed);
+  return give(name, upload_written);
 }
 }
 

@@ -22,13 +22,6 @@ namespace kovarn {
 
 namespace {
 
-// Names are what the player typed. One that could lead out of the saves folder (as a game name
-// could lead out of the current one, or with any "..") is refused: nothing is saved or loaded
-// under it.
-bool host_allows_name(std::string_view name) {
-  return is_game_folder_name(name) && name.find("..") == std::string_view::npos;
-}
-
 // "./<game>/saves/<name>" in the root folder: the savegame's files are this with ".inv", ".tim"
 // and ".sav".
 std::filesystem::path savegame_base(const Game& game, const std::string& name) {
@@ -185,8 +178,12 @@ bool restore_savegame_at(Game& game, const std::filesystem::path& base) {
   return true;
 }
 
+bool savegame_name_allowed(std::string_view name) {
+  return is_game_folder_name(name) && name.find("..") == std::string_view::npos;
+}
+
 void save_game(Game& game, const std::string& name) {
-  if (!host_allows_name(name)) {
+  if (!savegame_name_allowed(name)) {
     say_not_saved(game, name, std::string(refused_name_reason));
     return;
   }
@@ -204,7 +201,7 @@ void save_game(Game& game, const std::string& name) {
 }
 
 Outcome load_savegame(Game& game, const std::string& name) {
-  if (!host_allows_name(name) || saves_folder_fault(game) != EntryFault::none ||
+  if (!savegame_name_allowed(name) || saves_folder_fault(game) != EntryFault::none ||
       !restore_savegame_at(game, savegame_base(game, name))) {
     return savegame_not_found(game, name);
   }

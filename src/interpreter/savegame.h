@@ -12,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "files/savegame_files.h"
 
@@ -43,7 +44,13 @@ struct SavegameContents {
   std::string inventory;
   std::string timers;
   std::string record;
+  bool operator==(const SavegameContents&) const = default;
 };
+
+// Whether a savegame may have that name: one that could lead out of the saves folder (as a game
+// name could lead out of the current one, or with any "..") is refused, and nothing is saved or
+// loaded under it.
+bool savegame_name_allowed(std::string_view name);
 SavegameContents savegame_contents(const Game& game);
 SavegameWrite write_savegame_at(const std::filesystem::path& base,
                                 const SavegameContents& contents);

@@ -31,8 +31,7 @@ std::optional<std::string> pack_savegame(const std::filesystem::path& saves,
   return pack_files(files);
 }
 
-std::optional<std::string> unpack_savegame(std::string_view pack,
-                                           const std::filesystem::path& saves) {
+std::optional<PackedSavegame> savegame_in_pack(std::string_view pack) {
   std::optional<std::vector<PackedFile>> files = unpack_files(pack);
   if (!files || files->size() != savegame_suffixes.size()) return std::nullopt;
   // The name is what the record's file name holds before its suffix.
@@ -56,13 +55,20 @@ std::optional<std::string> unpack_savegame(std::string_view pack,
     }
     if (!found) return std::nullopt;
   }
+  return PackedSavegame{std::move(name), std::move(contents)};
+}
+
+std::optional<std::string> unpack_savegame(std::string_view pack,
+                                           const std::filesystem::path& saves) {
+  std::optional<PackedSavegame> savegame = savegame_in_pack(pack);
+  if (!savegame) return std::nullopt;
   // Through the commit scheme, as every savegame is written: a failed write leaves the old
   // savegame whole, and a save left pending by a crash is finished before, never after.
   // A write that fails after its commit still brings the new savegame: the next LOAD of it
   // finishes putting it in place.
-  const SavegameWrite written = write_savegame_files(saves / name, contents);
+  const SavegameWrite written = write_savegame_files(saves / savegame->name, savegame->contents);
   if (!written && !written.committed) return std::nullopt;
-  return name;
+  return std::move(savegame->name);
 }
 
 }  // namespace kovarn
