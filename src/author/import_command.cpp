@@ -172,15 +172,13 @@ int run_import(const ImportOptions& options) {
     std::cerr << name << "--dither is ordered or diffusion\n";
     return 2;
   }
-  std::error_code error;
-  const std::uintmax_t length = fs::file_size(options.source, error);
-  if (!error && length > source_size_limit) {
+  const WholeFile source =
+      read_whole_file(options.source, ScriptFile::Links::followed, source_size_limit);
+  if (source.error == std::errc::file_too_large) {
     std::cerr << name << options.source << ": larger than " << source_size_limit / (1024 * 1024)
               << " MiB\n";
     return 1;
   }
-  const WholeFile source =
-      read_whole_file(options.source, ScriptFile::Links::followed, source_size_limit);
   if (!source) {
     std::cerr << name << "cannot read " << options.source << ": " << source.error.message() << "\n";
     return 1;

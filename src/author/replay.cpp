@@ -243,7 +243,11 @@ class Replay {
     for (const WalkRun& run : walk_.runs) {
       if (run.steps.size() < 2) continue;
       const WalkStep& first = run.steps[1];
-      const std::string typed = typed_game_name(first.text);
+      // The game prompt's answer as kovarn takes it; a line it refuses, or an empty one, is
+      // asked again and names no game.
+      const std::optional<std::string> answer = text_answer(first.text);
+      if (!answer || answer->empty()) continue;
+      const std::string& typed = *answer;
       if (typed == name || upper_case(typed) == "QUIT") continue;
       const std::size_t others = failures_.size();
       failures_.clear();
@@ -255,15 +259,6 @@ class Replay {
                            (others == 1 ? " failure follows" : " failures follow") + " from it)");
       return;
     }
-  }
-
-  // The game prompt's answer as kovarn takes it: leading blanks skipped, trailing spaces
-  // dropped.
-  static std::string typed_game_name(std::string_view typed) {
-    while (!typed.empty() && (typed.front() == ' ' || typed.front() == '\t'))
-      typed.remove_prefix(1);
-    while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-    return std::string(typed);
   }
 
   void play(const WalkRun& run, PlayFolder& folder) {
