@@ -38,25 +38,8 @@ void check_items(const GameFacts& facts, FindingList& findings) {
 void check_reachable(const GameModel& game, const GameFacts& facts, FindingList& findings) {
   const std::optional<std::string> start = game.starting_room();
   if (!start || game.rooms.count(*start) == 0) return;
-  std::set<std::string> reached{*start};
-  std::vector<std::string> todo{*start};
-  static const std::set<std::string> nowhere;
-  auto moves_from = [&](const std::string& room) -> const std::set<std::string>& {
-    auto found = facts.moves.find(room);
-    return found != facts.moves.end() ? found->second : nowhere;
-  };
-  const std::set<std::string>& everywhere = moves_from(std::string());
-  while (!todo.empty()) {
-    const std::string room = todo.back();
-    todo.pop_back();
-    for (const std::set<std::string>* next : {&moves_from(room), &everywhere}) {
-      for (const std::string& target : *next) {
-        if (game.rooms.count(target) != 0 && reached.insert(target).second) {
-          todo.push_back(target);
-        }
-      }
-    }
-  }
+  // The rooms the facts found a first step for are those the ways lead to from the start.
+  const std::map<std::string, int>& reached = facts.earliest_step;
   for (const auto& [name, room] : game.rooms) {
     if (reached.count(name) != 0 || !room.recognized) continue;
     findings.add_game_wide(finding_at(room.source, room.marker, Severity::warning,
