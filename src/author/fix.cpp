@@ -291,6 +291,11 @@ void fix_file(const GameModel& game, const SourceFile& source, Kind kind, FixRes
     if (i + 1 < lines.size() || ends_with_line_end) content += line_end;
   }
   content += rest;
+  // Only notes (characters code page 437 lacks, left as they are): the file stays untouched.
+  if (content == *bytes) {
+    result.changes.insert(result.changes.end(), changes.begin(), changes.end());
+    return;
+  }
   if (!replace_keeping_mode(source.file, content)) {
     result.failures.push_back(source.shown);
     return;

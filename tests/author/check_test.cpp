@@ -735,6 +735,22 @@ TEST(Check, FixSaysWhichCharactersItCouldNotTurn) {
             std::string::npos);
 }
 
+// A line whose only foreign characters have no code page 437 form is said, and its file is not
+// rewritten.
+TEST(Check, FixLeavesAFileAloneWhenNoCharacterCanBeTurned) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path beach = dir / "cove/rooms/beach.rm";
+  replace_in(beach, "A cave", "The cave\xE2\x80\x99s mouth");
+  const auto before = fs::last_write_time(beach);
+  const std::string bytes = read_file(beach);
+  const FixResult fixed = fix_game(read_game(dir / "cove"));
+  ASSERT_EQ(fixed.changes.size(), 1u);
+  EXPECT_NE(fixed.changes[0].find("not turned"), std::string::npos) << fixed.changes[0];
+  EXPECT_EQ(read_file(beach), bytes);
+  EXPECT_EQ(fs::last_write_time(beach), before);
+}
+
 // --fix mends line ends, blanks after END and %H and unpadded records, and nothing else; the
 // mended game is clean again.
 TEST(Check, FixMendsWhatIsMechanical) {
