@@ -17,6 +17,17 @@ namespace {
 
 constexpr Cell blank_cell{};
 
+// Blanks count cells from cells on: a copy of a screenful of blank cells, which is quicker than
+// storing one two-byte cell at a time.
+void blank_cells(Cell* cells, std::size_t count) {
+  static constexpr auto blank_screen = [] {
+    std::array<Cell, Screen::columns * Screen::rows> blank{};
+    blank.fill(blank_cell);
+    return blank;
+  }();
+  std::memcpy(cells, blank_screen.data(), sizeof(Cell) * count);
+}
+
 // For each pattern of a glyph row's eight bits (the leftmost pixel in the high bit), the eight
 // pixels as bytes in memory order: 0xFF where the bit is set, 0 elsewhere.
 constexpr std::array<std::uint64_t, 256> make_glyph_row_masks() {
@@ -92,7 +103,10 @@ void Screen::write_cell(int row, int column, unsigned char c, int colour) {
   auto ink = static_cast<std::uint8_t>(colour);
   cells_[(row - 1) * columns + column - 1] = Cell{c, ink};
   ++generation_;
-  if (!draws_pixels_) return;
+  if (draws_pixels_) draw_glyph(row, column, c, ink);
+}
+
+void Screen::draw_glyph(int row, int column, unsigned char c, std::uint8_t ink) {
   const auto& glyph = font_glyphs[c];
   std::uint8_t* out = &pixels_[((row - 1) * cell_height) * width + (column - 1) * cell_width];
   // Eight pixels of a glyph row at once: the row's bits spread to bytes, times the colour.
@@ -128,15 +142,38 @@ void Screen::line_break() {
 }
 
 void Screen::print_text(std::string_view s, bool line_break_after) {
-  for (unsigned char c : s) put_character(c);
+  // A run of characters at a time: as many as fit before column 80 go into the row at once.
+  while (!s.empty()) {
+    if (column_ > columns) line_break();
+    const auto fitting = static_cast<std::size_t>(columns - column_ + 1);
+    const std::string_view run = s.substr(0, fitting);
+    write_run(row_, column_, run, colour_);
+    column_ += static_cast<int>(run.size());
+    s.remove_prefix(run.size());
+  }
   if (line_break_after) line_break();
+}
+
+void Screen::write_run(int row, int column, std::string_view run, int colour) {
+  if (row < 1 || row > rows || column < 1 || column + static_cast<int>(run.size()) - 1 > columns) {
+    for (unsigned char c : run) write_cell(row, column++, c, colour);
+    return;
+  }
+  const auto ink = static_cast<std::uint8_t>(colour);
+  Cell* cells = &cells_[(row - 1) * columns + column - 1];
+  for (std::size_t i = 0; i < run.size(); ++i) {
+    cells[i] = Cell{static_cast<unsigned char>(run[i]), ink};
+  }
+  ++generation_;
+  if (!draws_pixels_) return;
+  for (unsigned char c : run) draw_glyph(row, column++, c, ink);
 }
 
 void Screen::scroll_window() {
   const int moved_rows = bottom_ - top_;
   Cell* cells = &cells_[(top_ - 1) * columns];
   std::memmove(cells, cells + columns, sizeof(Cell) * columns * moved_rows);
-  std::fill_n(cells + columns * moved_rows, columns, blank_cell);
+  blank_cells(cells + columns * moved_rows, columns);
   ++generation_;
   if (!draws_pixels_) return;
   constexpr int row_bytes = width * cell_height;
@@ -146,7 +183,7 @@ void Screen::scroll_window() {
 }
 
 void Screen::clear_window() {
-  std::fill_n(&cells_[(top_ - 1) * columns], columns * (bottom_ - top_ + 1), blank_cell);
+  blank_cells(&cells_[(top_ - 1) * columns], columns * (bottom_ - top_ + 1));
   ++generation_;
   if (!draws_pixels_) return;
   constexpr int row_bytes = width * cell_height;

@@ -120,6 +120,9 @@ class Screen {
   std::uint8_t figure_colour(std::int64_t colour) const;
   void scroll_window();
   void plot(std::int64_t x, std::int64_t y, std::uint8_t colour);
+  // Characters into consecutive cells of one row, and their glyphs into the raster.
+  void write_run(int row, int column, std::string_view run, int colour);
+  void draw_glyph(int row, int column, unsigned char c, std::uint8_t ink);
   bool draw_whole_line(double x1, double y1, double x2, double y2, std::uint8_t ink);
 
   std::array<std::uint8_t, width * height> pixels_{};

@@ -139,7 +139,11 @@ bool PictureCache::draw(Screen& screen, const std::filesystem::path& file, FileS
 
 void draw_picture(Console& console, const std::filesystem::path& root, const std::string& path,
                   PictureCache* cache, FileStore& files) {
-  const std::filesystem::path file = root / (path + ".gfx");
+  draw_picture_file(console, root / (path + ".gfx"), path, cache, files);
+}
+
+void draw_picture_file(Console& console, const std::filesystem::path& file, const std::string& path,
+                       PictureCache* cache, FileStore& files) {
   Screen& screen = console.screen();
   if (!screen.draws_pixels()) {
     if (files.stamp(file)) return;

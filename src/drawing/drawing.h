@@ -78,6 +78,10 @@ class PictureCache {
 void draw_picture(Console& console, const std::filesystem::path& root, const std::string& path,
                   PictureCache* cache = nullptr, FileStore& files = disk_store());
 
+// The same for a picture file already found (path is its name for the message).
+void draw_picture_file(Console& console, const std::filesystem::path& file, const std::string& path,
+                       PictureCache* cache = nullptr, FileStore& files = disk_store());
+
 // What draw_picture does when its file cannot be opened: clears and frames the canvas, prints
 // "Graphic " + path + " not found." and ends the program (ProgramEnd, failure).
 [[noreturn]] void picture_not_found(Console& console, const std::string& path);

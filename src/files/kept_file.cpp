@@ -9,7 +9,7 @@ ScriptFile* KeptScriptFile::rewound(const std::filesystem::path& path, FileStore
     close();
     return nullptr;
   }
-  if (file_ && path == path_ && *stamp == stamp_) {
+  if (file_ && path.native() == path_.native() && *stamp == stamp_) {
     file_->rewind();
     return &*file_;
   }

@@ -20,7 +20,14 @@ LineFile::LineFile(std::filesystem::path file, std::filesystem::path scratch, Fi
 
 void LineFile::set_text(std::string text) {
   text_ = std::move(text);
-  lines_ = split_lines(text_);
+  // The lines' strings are kept and refilled: the inventory and timers change at most commands.
+  ScriptFile file = ScriptFile::from_text(text_);
+  std::size_t count = 0;
+  for (;; ++count) {
+    if (count == lines_.size()) lines_.emplace_back();
+    if (!file.read_line(lines_[count])) break;
+  }
+  lines_.resize(count);
 }
 
 FileResult LineFile::replace(std::string text) {

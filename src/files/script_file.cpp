@@ -147,6 +147,28 @@ bool ScriptFile::skip_line() {
   }
 }
 
+bool ScriptFile::skip_past_script_line(std::string_view text) {
+  const char* data = buffer_.get();
+  while (pos_ < len_) {
+    ++lines_read_;
+    const char* start = data + pos_;
+    const void* cr = std::memchr(start, '\r', len_ - pos_);
+    const std::size_t length = cr != nullptr
+                                   ? static_cast<std::size_t>(static_cast<const char*>(cr) - start)
+                                   : len_ - pos_;
+    pos_ += length;
+    if (cr != nullptr) {
+      ++pos_;
+      if (pos_ < len_ && data[pos_] == '\n') ++pos_;
+    }
+    if (length == text.size() && (length == 0 || *start != '#') &&
+        std::memcmp(start, text.data(), length) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
 void ScriptFile::rewind() {
   lines_read_ = 0;
   if (whole_) {
@@ -175,6 +197,16 @@ bool read_script_line(ScriptFile& file, std::string& line) {
   // Comment lines are passed over in the buffer, without being copied out.
   while (file.peek() == '#') file.skip_line();
   return file.read_line(line);
+}
+
+bool find_script_line(ScriptFile& file, std::string_view text) {
+  if (!file.at_end() && file.held_whole()) return file.skip_past_script_line(text);
+  std::string line;
+  while (!file.at_end()) {
+    if (!read_script_line(file, line)) return false;
+    if (line == text) return true;
+  }
+  return false;
 }
 
 std::optional<std::string> read_script_line(ScriptFile& file) {

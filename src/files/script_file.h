@@ -34,6 +34,12 @@ class ScriptFile {
   bool read_line(std::string& line);
   // Passes over the next line and its line end; false when at end.
   bool skip_line();
+  // Passes over lines up to and including the first one equal to text that does not begin with
+  // "#"; false (at the end) when there is none. Only for a file held whole; see
+  // find_script_line.
+  bool skip_past_script_line(std::string_view text);
+  // Whether the buffer holds the whole text, so that lines can be looked at where they lie.
+  bool held_whole() const { return whole_; }
   // Back to the first byte.
   void rewind();
   // How many lines read_line and skip_line have passed since the first byte: the number,
@@ -80,6 +86,9 @@ std::optional<std::string> read_script_line(ScriptFile& file);
 // The same into line, whose storage is reused, for loops that read many lines; false when the
 // file runs out first.
 bool read_script_line(ScriptFile& file, std::string& line);
+// Reads script lines up to and including the first one equal to text; false when the file runs
+// out first. The label search: lines held in memory are compared where they lie, not copied.
+bool find_script_line(ScriptFile& file, std::string_view text);
 
 // The field read: blanks (space, tab, LF) at the start skipped; a quoted field runs to the next
 // quote (line ends inside belong to it), then blanks and one comma or line end are consumed;

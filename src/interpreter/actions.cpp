@@ -138,20 +138,11 @@ Outcome run_statement(Block& block, const std::string& line) {
   return Outcome::carry_on();
 }
 
-// Reads past the label line; false when the file ends before it.
-bool find_label(ScriptFile& file, const std::string& label) {
-  std::string line;
-  while (!file.at_end()) {
-    if (!read_script_line(file, line)) return false;
-    if (line == label) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 BlockResult run_block(Game& game, const std::string& label, ScriptFile& file) {
-  if (!find_label(file, label)) return {};
+  // Reads past the label line; the block is missing when the file ends before it.
+  if (!find_script_line(file, label)) return {};
   if (game.observer != nullptr) game.observer->block_run(label, &file == &*game.room_file);
   Block block{game, file};
   // A block that runs into the end of its file without END ends there as END would.

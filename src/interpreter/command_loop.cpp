@@ -99,10 +99,7 @@ Outcome find_action(Game& game, const std::string& command) {
   if (!game.room_file) return Outcome::carry_on();
   ScriptFile& room_file = *game.room_file;
   room_file.rewind();
-  std::string line;
-  do {
-    if (room_file.at_end() || !read_script_line(room_file, line)) return Outcome::carry_on();
-  } while (line != action_section);
+  if (!find_script_line(room_file, action_section)) return Outcome::carry_on();
   const std::string label = "@" + command;
   BlockResult result = run_block(game, label, room_file);
   if (!result.found) {

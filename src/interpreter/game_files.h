@@ -28,8 +28,14 @@ inline std::filesystem::path in_root(const Game& game, std::string_view name) {
 
 // The game's own folder, whose files the folder rule guards: a name it refuses, a link out of
 // the folder or a FIFO, device or socket counts as a missing file.
-inline std::filesystem::path game_folder(const Game& game) {
-  return in_root(game, "");
+inline const std::filesystem::path& game_folder(const Game& game) {
+  Game::FolderPlace& place = game.folder_place;
+  if (!place.made || place.game_name != game.state.game_name) {
+    place.folder = in_root(game, "");
+    place.game_name = game.state.game_name;
+    place.made = true;
+  }
+  return place.folder;
 }
 
 // A file of the game folder opened by the folder rule; nullopt when missing or refused.
@@ -54,10 +60,10 @@ inline std::string picture_path(const GameState& state, std::string_view name) {
   return game_file(state, "gfx/") + std::string(name);
 }
 
-// Whether the folder rule lets the picture of that name be drawn.
-inline bool is_usable_picture(const Game& game, const std::string& name) {
-  return is_game_name(name) &&
-         !game.files.game_file_place(game_folder(game), "gfx/" + name + ".gfx").empty();
+// Where the folder rule finds the picture of that name; empty when it cannot be drawn.
+inline std::filesystem::path usable_picture_place(const Game& game, const std::string& name) {
+  if (!is_game_name(name)) return {};
+  return game.files.game_file_place(game_folder(game), "gfx/" + name + ".gfx");
 }
 
 // A game name the player typed names a folder in the root folder, never one elsewhere: a name

@@ -59,6 +59,15 @@ struct Game {
   KeptScriptFile action_file;           // act.vor, kept open between commands
   std::optional<ScriptFile> room_file;  // the current room file, open while the player is there
   PlayObserver* observer = nullptr;     // told what play does, when someone follows it
+
+  // The game folder's path as game_folder() last made it, and the game name it was made for:
+  // made again only when the name changes, since every room and picture is looked up in it.
+  struct FolderPlace {
+    bool made = false;
+    std::string game_name;
+    std::filesystem::path folder;
+  };
+  mutable FolderPlace folder_place;
 };
 
 }  // namespace kovarn

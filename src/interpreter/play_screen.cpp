@@ -44,9 +44,10 @@ void show_status_line(Console& console, const GameState& state, const std::strin
 
 void draw_game_picture(Game& game, const std::string& name) {
   const std::string path = picture_path(game.state, name);
-  if (!is_usable_picture(game, name)) picture_not_found(game.console, path);
+  const std::filesystem::path place = usable_picture_place(game, name);
+  if (place.empty()) picture_not_found(game.console, path);
   if (game.observer != nullptr) game.observer->picture_shown(name);
-  draw_picture(game.console, game.root, path, &game.pictures, game.files);
+  draw_picture_file(game.console, place, path, &game.pictures, game.files);
 }
 
 }  // namespace kovarn
