@@ -168,6 +168,55 @@ TEST(ReadScriptLine, EndsWhenOnlyCommentsAreLeft) {
   EXPECT_TRUE(file.at_end());
 }
 
+// The search as reading line after line does it, to hold find_script_line to.
+struct Found {
+  bool found;
+  std::size_t lines_read;
+  std::optional<std::string> next;
+  bool operator==(const Found&) const = default;
+};
+Found search_line_by_line(ScriptFile& file, std::string_view text) {
+  std::string line;
+  bool found = false;
+  while (!found && !file.at_end() && read_script_line(file, line)) found = line == text;
+  const std::size_t lines_read = file.lines_read();
+  return {found, lines_read, file.read_line()};
+}
+Found search_found(ScriptFile& file, std::string_view text) {
+  const bool found = find_script_line(file, text);
+  const std::size_t lines_read = file.lines_read();
+  return {found, lines_read, file.read_line()};
+}
+
+TEST(FindScriptLine, FindsWhatReadingLineByLineFinds) {
+  const std::string padding(70000, 'p');  // makes the file on disk be read in two pieces
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a\r\n@GO\r\nGOTO x\r\n", "@GO"},
+      {"a\r@GO\rnext\r", "@GO"},            // CR alone ends a line
+      {"a\r\n\n@GO\r\nnext", "@GO"},        // a second LF starts the next line
+      {"#@GO\r\n@GO\r\nnext\r\n", "#@GO"},  // a comment line is never the one found
+      {"x\r\n\r\n#c\r\nafter\r\n", ""},     // an empty line can be looked for
+      {"a\r\n@GOX\r\n@G\r\n", "@GO"},       // only a whole line matches
+      {"a\r\nb\r\n@GO", "@GO"},             // the last line without a line end
+      {"a\r\nb\r\n", "@GO"},                // not there
+      {"", "@GO"},
+      {padding + "\r\n@GO\r\nEND\r\n", "@GO"},  // found after the first piece
+      {"@GO\r\n" + padding + "\r\n", "END"},    // not found, over two pieces
+  };
+  TempDir dir;
+  for (const auto& [content, text] : cases) {
+    SCOPED_TRACE(content.substr(0, 40) + " / " + text);
+    ScriptFile expected = ScriptFile::from_text(content);
+    ScriptFile in_memory = ScriptFile::from_text(content);
+    const Found wanted = search_line_by_line(expected, text);
+    EXPECT_EQ(search_found(in_memory, text), wanted);
+    ScriptFile on_disk = open_with(dir, content);
+    EXPECT_EQ(search_found(on_disk, text), wanted);
+    on_disk.rewind();  // read whole now, or in pieces again
+    EXPECT_EQ(search_found(on_disk, text), wanted);
+  }
+}
+
 struct FieldCase {
   std::string content;
   std::vector<std::optional<std::string>> fields;  // read in turn, the last one usually nullopt
