@@ -82,15 +82,26 @@ std::optional<ScriptFile> MemoryStore::open_script(const fs::path& path, ScriptF
 
 // The files were put in by the rule when the game was read into memory; a name the rule refuses
 // is still refused here, as on disk.
+std::string MemoryStore::game_file_key(const fs::path& game_folder, std::string_view relative) {
+  std::string key = game_folder.native();
+  if (!key.empty() && key.back() != '/') key += '/';
+  key += relative;
+  return key;
+}
+
 fs::path MemoryStore::game_file_place(const fs::path& game_folder, std::string_view relative) {
   if (!is_game_name(relative)) return {};
-  // game_folder / relative, without the path's splitting into parts: the explorer asks this for
-  // every room and picture it shows.
-  std::string place = game_folder.native();
-  if (!place.empty() && place.back() != '/') place += '/';
-  place += relative;
+  std::string place = game_file_key(game_folder, relative);
   if (lookup_key(place) == nullptr) return {};
   return fs::path(std::move(place));
+}
+
+std::optional<ScriptFile> MemoryStore::open_game_script(const fs::path& game_folder,
+                                                        std::string_view relative) {
+  if (!is_game_name(relative)) return std::nullopt;
+  const File* file = lookup_key(game_file_key(game_folder, relative));
+  if (file == nullptr) return std::nullopt;
+  return ScriptFile::from_text(file->bytes);
 }
 
 std::optional<FileStamp> MemoryStore::stamp(const fs::path& path) {

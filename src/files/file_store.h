@@ -41,8 +41,8 @@ class FileStore {
   virtual std::filesystem::path game_file_place(const std::filesystem::path& game_folder,
                                                 std::string_view relative) = 0;
   // That file as a script file at its first line; nullopt when it has no place.
-  std::optional<ScriptFile> open_game_script(const std::filesystem::path& game_folder,
-                                             std::string_view relative);
+  virtual std::optional<ScriptFile> open_game_script(const std::filesystem::path& game_folder,
+                                                     std::string_view relative);
 
   // replace_file, append_to_file and remove_file of file_writes.h.
   virtual FileResult replace(const std::filesystem::path& path,
@@ -72,12 +72,18 @@ class MemoryStore : public FileStore {
   std::optional<FileStamp> stamp(const std::filesystem::path& path) override;
   std::filesystem::path game_file_place(const std::filesystem::path& game_folder,
                                         std::string_view relative) override;
+  std::optional<ScriptFile> open_game_script(const std::filesystem::path& game_folder,
+                                             std::string_view relative) override;
   FileResult replace(const std::filesystem::path& path, const std::filesystem::path& scratch,
                      std::string_view content, Durability durability) override;
   FileResult append(const std::filesystem::path& path, std::string_view text) override;
   FileResult remove(const std::filesystem::path& path) override;
 
  private:
+  // The key of game_folder / relative, made without splitting a path into parts: the explorer
+  // asks for one at every room and picture it shows.
+  static std::string game_file_key(const std::filesystem::path& game_folder,
+                                   std::string_view relative);
   struct File {
     std::string bytes;
     std::uint64_t version = 0;

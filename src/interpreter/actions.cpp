@@ -146,14 +146,15 @@ BlockResult run_block(Game& game, const std::string& label, ScriptFile& file) {
   if (game.observer != nullptr) game.observer->block_run(label, &file == &*game.room_file);
   Block block{game, file};
   // A block that runs into the end of its file without END ends there as END would.
-  while (std::optional<std::string> line = read_script_line(file)) {
+  std::string line;
+  while (read_script_line(file, line)) {
     // A line that holds no statement does nothing; ITEM's second message line is such a line
     // when the item is given, and is reported when it is shown.
-    if (game.observer != nullptr && (*line == end_line || statement_of(*line) != Statement::none))
+    if (game.observer != nullptr && (line == end_line || statement_of(line) != Statement::none))
       report_line(block);
-    if (*line == end_line) break;
-    if (game.observer != nullptr) game.observer->statement_run(file, *line);
-    Outcome outcome = run_statement(block, *line);
+    if (line == end_line) break;
+    if (game.observer != nullptr) game.observer->statement_run(file, line);
+    Outcome outcome = run_statement(block, line);
     if (outcome.leaves_room()) return {true, std::move(outcome)};
   }
   return {true, Outcome::carry_on()};

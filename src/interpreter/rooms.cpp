@@ -23,12 +23,12 @@ namespace {
 // The entry display obeys every directive; the LOOK display only the conditions and pauses.
 enum class Display { entry, look };
 
-// Reads the next script line of the description. On entry a file that ends here cannot be
-// used; for LOOK the display simply ends.
-std::optional<std::string> next_description_line(Game& game, Display display) {
-  std::optional<std::string> line = read_script_line(*game.room_file);
-  if (!line && display == Display::entry) room_not_found(game);
-  return line;
+// Reads the next script line of the description into line. On entry a file that ends here
+// cannot be used; for LOOK the display simply ends (false).
+bool next_description_line(Game& game, Display display, std::string& line) {
+  if (read_script_line(*game.room_file, line)) return true;
+  if (display == Display::entry) room_not_found(game);
+  return false;
 }
 
 // Reads up to the line "&DESC" or the end of the file; returns the last line read (or
@@ -47,26 +47,28 @@ std::string find_description(ScriptFile& file, std::string last_read) {
 // directives as the display asks. Returns the move of a "%P" line on entry.
 Outcome show_description(Game& game, Display display, std::string current) {
   const bool entry = display == Display::entry;
+  std::string dropped;
   while (current != "%H") {
-    std::optional<std::string> line = next_description_line(game, display);
-    if (!line) return Outcome::carry_on();
-    current = *std::move(line);
+    if (!next_description_line(game, display, current)) return Outcome::carry_on();
     if (game.observer != nullptr) game.observer->line_run(true, game.room_file->lines_read());
     const std::string_view directive = std::string_view(current).substr(0, 2);
-    const std::string argument = text_from_column(current, 4);
+    // What follows a directive, from the fourth column on.
+    const auto argument = [&current] { return text_from_column(current, 4); };
     if (directive == "%I" || directive == "%N") {
       // The next line is dropped: neither shown nor obeyed, a "%H" line included.
-      if (has_item(game.inventory, argument) == (directive == "%I") &&
-          !next_description_line(game, display)) {
+      if (has_item(game.inventory, argument()) == (directive == "%I") &&
+          !next_description_line(game, display, dropped)) {
         return Outcome::carry_on();
       }
     } else if (directive == "%G") {
-      if (entry && !has_item(game.inventory, argument)) {
-        ensure_written(game, add_item(game.inventory, argument), game.inventory);
+      const std::string item = argument();
+      if (entry && !has_item(game.inventory, item)) {
+        ensure_written(game, add_item(game.inventory, item), game.inventory);
       }
     } else if (directive == "%R") {
-      if (entry && has_item(game.inventory, argument)) {
-        ensure_written(game, remove_item(game.inventory, argument), game.inventory);
+      const std::string item = argument();
+      if (entry && has_item(game.inventory, item)) {
+        ensure_written(game, remove_item(game.inventory, item), game.inventory);
       }
     } else if (directive == "%T") {
       if (entry) {
@@ -78,13 +80,13 @@ Outcome show_description(Game& game, Display display, std::string current) {
     } else if (directive == "%P") {
       if (entry) {
         press_any_key(game.console);
-        return Outcome::go_to(argument);
+        return Outcome::go_to(argument());
       }
     } else if (directive == "%S") {
       press_any_key(game.console);
     } else if (directive == "%D") {
       if (entry) {
-        draw_game_picture(game, argument);
+        draw_game_picture(game, argument());
       }
     } else if (directive != "%H") {
       game.console.print_text(current, true);

@@ -32,12 +32,12 @@ bool is_global(std::string_view label) {
 
 // Reads on to the line after the next "[TIMER]" line; false when the source ends first.
 bool find_timer_section(ScriptFile& source) {
-  std::string line;
-  while (!source.at_end()) {
-    if (!read_script_line(source, line)) return false;
-    if (line == timer_section) return true;
-  }
-  return false;
+  return find_script_line(source, timer_section);
+}
+
+// The step a timer line falls due at.
+double due_step(const std::string& line) {
+  return number_from_text(std::string_view(line).substr(0, 2));
 }
 
 enum class Firing {
@@ -88,7 +88,11 @@ FileResult remove_timers(LineFile& timers, const std::string& label) {
 Outcome tick_timers(Game& game) {
   // The lines held at the start of the tick, each examined once; timers set by the blocks that
   // run now wait for a later tick.
-  if (game.timers.lines().empty()) return Outcome::carry_on();
+  const std::vector<std::string>& held = game.timers.lines();
+  const bool any_due = std::any_of(held.begin(), held.end(), [&](const std::string& line) {
+    return is_script_line(line) && due_step(line) == game.state.steps;
+  });
+  if (!any_due) return Outcome::carry_on();
   std::vector<std::string> lines;
   for (const std::string& line : game.timers.lines()) {
     if (is_script_line(line)) lines.push_back(line);
@@ -96,7 +100,7 @@ Outcome tick_timers(Game& game) {
   std::vector<std::string> fired;  // labels whose lines this tick has removed
   Outcome outcome;
   for (const std::string& line : lines) {
-    if (number_from_text(line.substr(0, 2)) != game.state.steps) continue;
+    if (due_step(line) != game.state.steps) continue;
     const std::string label = text_from_column(line, 4);
     // A second line of a label fired in this tick was removed with the first.
     if (std::find(fired.begin(), fired.end(), label) != fired.end()) continue;

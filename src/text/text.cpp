@@ -185,6 +185,11 @@ std::string number_text(double value) {
   if (std::isinf(value)) return value < 0 ? "-INF" : " INF";
   const std::string sign = value < 0 ? "-" : " ";
   if (value == 0) return " 0";
+  // Whole numbers below ten million (scores, steps) are their digits.
+  const double magnitude = std::fabs(value);
+  if (magnitude < 1e7 && magnitude == std::floor(magnitude)) {
+    return sign + std::to_string(static_cast<long>(magnitude));
+  }
   Decimal decimal = decimal::shortest_digits(std::fabs(value));
   round_to_significant(decimal);
   const bool exponent = decimal.exponent >= significant_digits || decimal.exponent < -7;
