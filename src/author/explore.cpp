@@ -413,6 +413,31 @@ void skip_name(std::string_view key, std::size_t& at) {
   if (get16(key, at) == unknown_id) at += get16(key, at);
 }
 
+// A state key: the room, the score and the step counter (two bytes each), the items (a count,
+// then their names), the timers (a count, then each one's due step and name), and how the move
+// into the state ended (one byte).
+constexpr std::size_t key_score_at = 2;
+constexpr std::size_t key_steps_at = 4;
+constexpr std::size_t key_items_at = 6;
+
+std::uint16_t room_of(std::string_view key) {
+  std::size_t at = 0;
+  return get16(key, at);
+}
+
+std::int16_t score_of(std::string_view key) {
+  std::size_t at = key_score_at;
+  return static_cast<std::int16_t>(get16(key, at));
+}
+
+// Where the key's timers begin: after its items.
+std::size_t timers_at(std::string_view key) {
+  std::size_t at = key_items_at;
+  const std::uint16_t items = get16(key, at);
+  for (std::uint16_t i = 0; i < items; ++i) skip_name(key, at);
+  return at;
+}
+
 std::string get_name(std::string_view key, std::size_t& at, const std::vector<std::string>& names) {
   const std::uint16_t id = get16(key, at);
   if (id != unknown_id) return names[id];
@@ -475,12 +500,8 @@ class Worker : public PlayObserver {
 
   // Whether LOOK from this state could change it: only a timer due at the next step can.
   bool look_matters(const std::string& key, std::int16_t steps_now) const {
-    std::size_t at = 0;
-    std::string_view view(key);
-    get16(view, at);
-    at += 4;
-    const std::uint16_t items = get16(view, at);
-    for (std::uint16_t i = 0; i < items; ++i) skip_name(view, at);
+    const std::string_view view(key);
+    std::size_t at = timers_at(view);
     const std::uint16_t timers = get16(view, at);
     for (std::uint16_t i = 0; i < timers; ++i) {
       const auto due = static_cast<std::int16_t>(get16(view, at));
@@ -495,22 +516,15 @@ class Worker : public PlayObserver {
   std::string pass_step(const std::string& key, std::int16_t steps_now, std::int16_t& steps) const {
     std::string next = key;
     steps = static_cast<std::int16_t>(steps_now + 1);
-    std::size_t at = 6;
-    std::string_view view(key);
-    const std::uint16_t items = get16(view, at);
-    for (std::uint16_t i = 0; i < items; ++i) skip_name(view, at);
+    const std::string_view view(key);
+    std::size_t at = timers_at(view);
     const std::uint16_t live = get16(view, at);
     const bool steps_count =
         live > 0 || (tables_.has_timers && steps + tables_.shortest_count <= 99);
     const auto kept = static_cast<std::uint16_t>(steps_count ? steps : steps_dropped);
-    next[4] = static_cast<char>(kept & 0xFF);
-    next[5] = static_cast<char>(kept >> 8);
+    next[key_steps_at] = static_cast<char>(kept & 0xFF);
+    next[key_steps_at + 1] = static_cast<char>(kept >> 8);
     return next;
-  }
-
-  static std::uint16_t room_of(const std::string& key) {
-    std::size_t at = 0;
-    return get16(key, at);
   }
 
   Coverage coverage;
@@ -579,15 +593,13 @@ class Worker : public PlayObserver {
   }
 
   void restore(const std::string& key, std::int16_t steps) {
-    std::string_view view(key);
-    std::size_t at = 0;
-    room_ = get16(view, at);
+    const std::string_view view(key);
+    room_ = room_of(view);
     current_ = room_;
     GameState& state = game_.state;
     state.room_name = tables_.room_names[room_];
     state.room_title = tables_.room_titles[room_];
-    state.score = static_cast<std::int16_t>(get16(view, at));
-    get16(view, at);
+    state.score = score_of(view);
     state.steps = steps;
     // The last move from this state changed neither items nor timers: they stand as restored.
     if (restored_ && key == restored_key_ && game_.inventory.text() == restored_text_ &&
@@ -595,13 +607,13 @@ class Worker : public PlayObserver {
       return;
     }
     std::string inventory;
-    const std::size_t items_at = at;
+    std::size_t at = key_items_at;
     const std::uint16_t items = get16(view, at);
     for (std::uint16_t i = 0; i < items; ++i) {
       inventory += get_name(view, at, tables_.items);
       inventory += line_end;
     }
-    restored_items_.assign(view.substr(items_at, at - items_at));
+    restored_items_.assign(view.substr(key_items_at, at - key_items_at));
     std::string timers;
     const std::uint16_t count = get16(view, at);
     for (std::uint16_t i = 0; i < count; ++i) {
@@ -661,8 +673,7 @@ class Worker : public PlayObserver {
     const auto room = tables_.room_ids.find(state.room_name);
     put16(key, room != tables_.room_ids.end() ? room->second : 0);
     put16(key, static_cast<std::uint16_t>(state.score));
-    const std::size_t steps_at = key.size();
-    put16(key, 0);
+    put16(key, 0);  // the step counter, known once the timers are
     if (restored_ && game_.inventory.text() == restored_text_) {
       // The move left the items as they were: their part of the key is the state's own.
       key += restored_items_;
@@ -685,8 +696,8 @@ class Worker : public PlayObserver {
     const bool steps_count =
         live > 0 || (tables_.has_timers && state.steps + tables_.shortest_count <= 99);
     const auto kept = static_cast<std::uint16_t>(steps_count ? state.steps : steps_dropped);
-    key[steps_at] = static_cast<char>(kept & 0xFF);
-    key[steps_at + 1] = static_cast<char>(kept >> 8);
+    key[key_steps_at] = static_cast<char>(kept & 0xFF);
+    key[key_steps_at + 1] = static_cast<char>(kept >> 8);
     key += static_cast<char>(transition_->ended);
     transition_->presses = static_cast<std::uint8_t>(std::min(host_.presses, 255));
     return key;
@@ -963,10 +974,9 @@ void Search::add_child(std::uint32_t parent, Child& child) {
   StateInfo info;
   info.parent = parent;
   info.move = child.move;
-  info.room = Worker::room_of(child.key);
+  info.room = room_of(child.key);
   info.depth = static_cast<std::uint16_t>(states_[parent].depth + 1);
-  std::size_t score_at = 2;
-  info.score = static_cast<std::int16_t>(get16(child.key, score_at));
+  info.score = score_of(child.key);
   info.cause = t.cause;
   info.end = t.end;
   info.kind = kind_after(t.ended);
@@ -1066,14 +1076,11 @@ ExploreResult Search::run() {
   std::int16_t steps = 0;
   std::string key = workers_[0]->start(steps, start_);
   StateInfo first;
-  first.room = Worker::room_of(key);
+  first.room = room_of(key);
   first.cause = start_.cause;
   first.end = start_.end;
   first.kind = kind_after(start_.ended);
-  {
-    std::size_t at = 2;
-    first.score = static_cast<std::int16_t>(get16(key, at));
-  }
+  first.score = score_of(key);
   states_.push_back(first);
   score_bits_.assign(score_words_, 0);
   for (const LineRef line : start_.scores) {
@@ -1479,17 +1486,17 @@ std::string Search::walkthrough(std::uint32_t won) {
            number_digits(tables_.max_score) + "\n";
   };
   for (int p = 0; p < transition.presses; ++p) text += "+\n";
-  text += status(Worker::room_of(key), states_[0].score);
+  text += status(room_of(key), states_[0].score);
   for (std::size_t i = 1; i < chain.size(); ++i) {
     const StateInfo& info = states_[chain[i]];
-    const std::uint16_t from = Worker::room_of(key);
+    const std::uint16_t from = room_of(key);
     text += "> " + lower_case(tables_.moves[from][info.move].command) + "\n";
     Transition next;
     const std::int16_t before = steps;
     key = worker.step(key, before, info.move, steps, next);
     for (int p = 0; p < next.presses; ++p) text += "+\n";
     if (next.ended == Transition::End::won) break;
-    if (Worker::room_of(key) != from) text += status(Worker::room_of(key), info.score);
+    if (room_of(key) != from) text += status(room_of(key), info.score);
   }
   text += "= You have won the game\n";
   text += "= Try again? (Y/N)\n> n\nexit 0\n";
