@@ -96,14 +96,8 @@ std::string json_string(std::string_view text) {
 std::string html_text(std::string_view text) {
   std::string html;
   for (const char c : text) {
-    const char32_t u = cp437_characters[static_cast<unsigned char>(c)];
-    if (static_cast<unsigned char>(c) >= 0x80 && u < 0x800) {
-      html += static_cast<char>(0xC0 | (u >> 6));
-      html += static_cast<char>(0x80 | (u & 0x3F));
-    } else if (static_cast<unsigned char>(c) >= 0x80) {
-      html += static_cast<char>(0xE0 | (u >> 12));
-      html += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      html += static_cast<char>(0x80 | (u & 0x3F));
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      append_utf8(html, cp437_characters[static_cast<unsigned char>(c)]);
     } else if (c == '&') {
       html += "&amp;";
     } else if (c == '<') {
