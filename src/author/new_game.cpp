@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/file_writes.h"
+#include "files/folders.h"
 
 namespace kovarn::author {
 
@@ -127,8 +128,7 @@ NewGame make_new_game(const fs::path& folder) {
     made.failure = std::move(failure);
     return made;
   };
-  fs::path normal = folder.lexically_normal();
-  if (normal.filename().empty()) normal = normal.parent_path();
+  const fs::path normal = folder_path(folder);
   const std::string name = normal.filename().string();
   const bool good_name = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
     return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
@@ -155,8 +155,7 @@ NewGame make_new_game(const fs::path& folder) {
 }
 
 std::string new_game_report(const fs::path& folder, const NewGame& game) {
-  fs::path normal = folder.lexically_normal();
-  if (normal.filename().empty()) normal = normal.parent_path();
+  const fs::path normal = folder_path(folder);
   const std::string shown = normal.generic_string();
   std::string report = "Made the game " + normal.filename().string() + " in " + shown + "/:\n";
   for (const fs::path& file : game.made) report += "  " + file.generic_string() + "\n";

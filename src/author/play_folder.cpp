@@ -16,9 +16,7 @@ std::unique_ptr<PlayFolder> PlayFolder::make(const fs::path& game, const fs::pat
   }
   std::unique_ptr<PlayFolder> folder(new PlayFolder());
   folder->root_ = *root;
-  folder->name_ = game.lexically_normal().filename().string();
-  if (folder->name_.empty())
-    folder->name_ = game.lexically_normal().parent_path().filename().string();
+  folder->name_ = folder_path(game).filename().string();
   const fs::path played = *root / folder->name_;
   // The saves folder, when the game has one of its own: its savegames copied, since SAVE writes
   // there; a link, a folder or a special file in it is left behind.

@@ -17,6 +17,7 @@
 #include "console/console.h"
 #include "console/program_end.h"
 #include "files/file_writes.h"
+#include "files/folders.h"
 #include "hosts/stream/stream_host.h"
 #include "interpreter/kovarn.h"
 #include "interpreter/play_screen.h"
@@ -138,12 +139,7 @@ struct RecordOptions {
 };
 
 int run_record(const RecordOptions& options) {
-  fs::path game = fs::path(options.game).lexically_normal();
-  if (game.filename().empty()) game = game.parent_path();
-  // "." or "..": the folder's own name is the game's name, so it is named in full.
-  std::error_code error;
-  if (game.filename() == "." || game.filename() == "..")
-    game = fs::weakly_canonical(fs::absolute(game, error), error);
+  const fs::path game = game_folder_path(options.game);
   if (!fs::is_directory(game)) {
     std::cerr << "kovarn-author record: " << options.game << ": no such game folder\n";
     return 1;

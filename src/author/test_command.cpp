@@ -21,6 +21,7 @@
 #include "author/walkthrough.h"
 #include "author/welcome.h"
 #include "files/file_writes.h"
+#include "files/folders.h"
 #include "files/whole_file.h"
 
 namespace kovarn::author {
@@ -96,11 +97,7 @@ void find_game(Job& job, const std::string& game_option, WelcomeChooser& welcome
       return;
     }
   }
-  job.game = job.game.lexically_normal();
-  if (job.game.filename().empty()) job.game = job.game.parent_path();
-  // "." or "..": the folder's own name is the game's name, so it is named in full.
-  if (job.game.filename() == "." || job.game.filename() == "..")
-    job.game = fs::weakly_canonical(fs::absolute(job.game, error), error);
+  job.game = game_folder_path(job.game);
   if (!fs::is_directory(job.game, error)) {
     job.problem = "the game folder " + job.game.string() + " does not exist";
     return;

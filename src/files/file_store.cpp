@@ -1,6 +1,7 @@
 // The disk, memory and overlay file stores.
 #include "files/file_store.h"
 
+#include "files/folders.h"
 #include "files/game_folder.h"
 
 #include <utility>
@@ -178,12 +179,9 @@ std::optional<ScriptFile> OverlayStore::open_script(const fs::path& path, Script
 fs::path OverlayStore::game_file_place(const fs::path& game_folder, std::string_view relative) {
   if (!is_game_name(relative)) return {};
   if (!entry_exists(game_folder / relative)) {
-    fs::path normal = game_folder.lexically_normal();
-    if (normal.filename().empty()) normal = normal.parent_path();
+    const fs::path normal = folder_path(game_folder);
     for (const auto& [played, real] : places_) {
-      fs::path place = played;
-      if (place.filename().empty()) place = place.parent_path();
-      if (normal == place) return find_game_file(real, relative, no_size_limit).path;
+      if (normal == folder_path(played)) return find_game_file(real, relative, no_size_limit).path;
     }
   }
   return find_game_file(game_folder, relative, no_size_limit).path;

@@ -32,6 +32,21 @@ bool copy_one_file(const fs::path& from, const fs::path& to) {
   return !error;
 }
 
+fs::path folder_path(const fs::path& folder) {
+  fs::path normal = folder.lexically_normal();
+  if (normal.filename().empty()) normal = normal.parent_path();
+  return normal;
+}
+
+fs::path game_folder_path(const fs::path& folder) {
+  fs::path game = folder_path(folder);
+  if (game.filename() == "." || game.filename() == "..") {
+    std::error_code error;
+    game = fs::weakly_canonical(fs::absolute(game, error), error);
+  }
+  return game;
+}
+
 bool is_folder_of_its_own(const fs::path& path) {
   std::error_code error;
   return fs::symlink_status(path, error).type() == fs::file_type::directory;

@@ -19,6 +19,13 @@ bool copy_folder(const std::filesystem::path& from, const std::filesystem::path&
 // Copies one file to a new or replaced file; false on failure.
 bool copy_one_file(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// A folder's path as it names the folder: lexically normal, with no separator at its end, so that
+// its filename() is the folder's name ("games/cave/" and "games/./cave" give "games/cave").
+std::filesystem::path folder_path(const std::filesystem::path& folder);
+
+// The same for a game folder, whose own name is the game's: "." and ".." are named in full.
+std::filesystem::path game_folder_path(const std::filesystem::path& folder);
+
 // True when path is a folder itself, not a link to one.
 bool is_folder_of_its_own(const std::filesystem::path& path);
 
