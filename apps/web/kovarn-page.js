@@ -21,7 +21,8 @@
   const CELL_WIDTH = 8;
   const CELL_HEIGHT = 16;
   const AUTOSAVE = 'autosave/game.sav';  // below the game's folder, beside its saves folder
-  const TURNS_KEPT = 200;                // the text view's answers kept as elements
+  const TURNS_KEPT = 200;                // the text view's answers kept as elements, at most
+  const TURNS_GROUPED = 20;              // answers in one group of the text view
   const UPLOAD_LIMIT = 1024 * 1024;      // a savegame is a few kilobytes
   const VIEW_KEY = 'kovarn-view';        // the player's choice of view, in localStorage
 
@@ -160,9 +161,17 @@
 
   let screenScale = 1;  // CSS pixels per screen pixel
 
+  let placed = '';  // the caret as last placed, so that an unchanged one is not placed again
+
   function placeCaret() {
     const caret = lastCaret;
-    if (!caret || !caret.visible || caret.row < 1 || caret.column < 1 || caret.column > 80) {
+    const visible = caret && caret.visible && caret.row >= 1 && caret.column >= 1 &&
+                    caret.column <= 80;
+    const key = visible ? [caret.row, caret.column, caret.insert, caret.colour, screenScale].join()
+                      : 'hidden';
+    if (key === placed) return;
+    placed = key;
+    if (!visible) {
       caretBox.hidden = true;
       return;
     }
@@ -286,6 +295,7 @@
   let blankLines = 0;       // empty lines in a row just shown
   let lastStatus = null;
   let turnsShown = 0;
+  let group = null;         // the group of answers shown last
 
   function currentTurn() {
     if (!turn) {
@@ -393,21 +403,37 @@
     }
   }
 
-  // Shows what was gathered in one append, and folds the oldest answers away.
+  // Shows what was gathered in one append, and folds the oldest answers away. The answers are
+  // kept in groups of TURNS_GROUPED, so that laying out a new answer goes over a few groups and
+  // one group's answers rather than over every answer kept, and folding takes away the oldest
+  // group whole.
   function showTranscript() {
     flushText();
     turn = null;
     const added = fragment.childNodes.length;
     if (!added) return;
-    story.appendChild(fragment);
-    fragment = document.createDocumentFragment();
+    while (fragment.firstChild) {
+      if (!group || group.childElementCount >= TURNS_GROUPED) {
+        group = document.createElement('div');
+        group.className = 'turns';
+        story.appendChild(group);
+      }
+      let room = TURNS_GROUPED - group.childElementCount;
+      if (room >= fragment.childNodes.length) {
+        group.appendChild(fragment);
+      } else {
+        const part = document.createDocumentFragment();
+        while (room-- > 0) part.appendChild(fragment.firstChild);
+        group.appendChild(part);
+      }
+    }
     turnsShown += added;
     const folded = byId('kovarn-folded');
     while (turnsShown > TURNS_KEPT) {
       const oldest = folded ? folded.nextElementSibling : story.firstElementChild;
-      if (!oldest) break;
+      if (!oldest || oldest === group) break;
+      turnsShown -= oldest.childElementCount;
       oldest.remove();
-      --turnsShown;
       if (folded) folded.hidden = false;
     }
   }
@@ -423,6 +449,7 @@
     blankLines = 0;
     lastStatus = null;
     turnsShown = 0;
+    group = null;
     if (!story) return;
     const folded = byId('kovarn-folded');
     story.textContent = '';
@@ -552,7 +579,7 @@
   }
 
   function showContinue(show) {
-    if (continueButton) continueButton.hidden = !show;
+    if (continueButton && continueButton.hidden === show) continueButton.hidden = !show;
   }
 
   function toggleFullScreen() {
@@ -609,6 +636,36 @@
   let known = new Map();    // path -> {node, timestamp, size} as last stored or loaded
   let lastLook = 0;         // Date.now() at the last look
   let pendingWrites = 0;
+  let folderChanges = 0;    // writes, removals and renames the memory file system made so far
+  let watched = false;      // folderChanges counts them all (else every look goes through)
+  let lookedAt = -1;        // folderChanges at the last look
+
+  // Counts the changes the program's memory file system makes: the operations of its folders'
+  // and files' nodes and of its files' streams that change something. A wait after which none
+  // was made (most commands write nothing) neither looks through the play folder nor stores.
+  function watchFolder(FS) {
+    watched = false;
+    const tables = FS.filesystems && FS.filesystems.MEMFS && FS.filesystems.MEMFS.ops_table;
+    if (!tables || !tables.dir || !tables.file) return;
+    const changing = ['setattr', 'mknod', 'rename', 'unlink', 'rmdir', 'symlink', 'write',
+                      'allocate', 'msync'];
+    for (const kind of ['dir', 'file', 'link']) {
+      for (const ops of [tables[kind] && tables[kind].node, tables[kind] && tables[kind].stream]) {
+        if (!ops) continue;
+        for (const name of changing) {
+          const operation = ops[name];
+          if (typeof operation !== 'function' || operation.counted) continue;
+          const counted = function () {
+            ++folderChanges;
+            return operation.apply(this, arguments);
+          };
+          counted.counted = true;
+          ops[name] = counted;
+        }
+      }
+    }
+    watched = true;
+  }
 
   function openDatabase() {
     return new Promise((resolve, reject) => {
@@ -719,6 +776,8 @@
   function store() {
     unstored = false;
     if (!module || !db || gaveUp) return;
+    if (watched && lookedAt === folderChanges) return;
+    lookedAt = folderChanges;
     const {written, removed} = changes();
     if (!written.length && !removed.length) return;
     let transaction;
@@ -755,6 +814,7 @@
       storageFailed(transaction.error);
       // What failed is tried again at the next look.
       for (const [path] of written) known.delete(path);
+      lookedAt = -1;
       done();
     };
   }
@@ -920,6 +980,7 @@
       host = newHost;
       if (!newHost) return;
       shownOnce = false;
+      placed = '';
       palette = new Uint32Array(16);
       // 0xRRGGBB to the canvas's bytes R, G, B, A in memory order.
       for (let i = 0; i < 16; ++i) {
@@ -989,6 +1050,7 @@
     const loaded = await moduleLoading;
     packBytes = await packLoading;
     const FS = loaded.FS;
+    watchFolder(FS);
     FS.mkdirTree(root);
     if (db) {
       try {
@@ -1001,6 +1063,8 @@
     module = loaded;
     known = lookAtFolder();
     lastLook = Date.now();
+    lookedAt = folderChanges;
+    listedAt = -1;
     if (isEditor) {
       module.callMain([root]);
       return;
@@ -1076,12 +1140,15 @@
     }
   }
 
-  let listed = null;  // the savegames' names in the list, joined
+  let listed = null;   // the savegames' names in the list, joined
+  let listedAt = -1;   // folderChanges when the list was last compared with the folder
 
   // The savegames in the list, sorted; the list is rebuilt only when they changed.
   function refreshSavegames() {
     const list = byId('kovarn-savegames');
     if (!list || !module) return;
+    if (watched && listedAt === folderChanges) return;
+    listedAt = folderChanges;
     const names = listFolder(savesFolder(), '.sav').map((file) => file.slice(0, -4)).sort();
     const joined = names.join('\n');
     if (joined === listed) return;
