@@ -31,8 +31,6 @@
   const byId = (id) => document.getElementById(id);
   const canvas = byId('kovarn-screen');
   const context = canvas.getContext('2d', {alpha: false});
-  const image = context.createImageData(WIDTH, HEIGHT);
-  const imageWords = new Uint32Array(image.data.buffer);
   const caretBox = byId('kovarn-caret');
   const story = byId('kovarn-story') || byId('kovarn-transcript');
   const commandForm = byId('kovarn-command');
@@ -120,35 +118,17 @@
   // ---- The screen: the canvas holds exactly the console's 640 x 480 pixels; the caret is drawn
   // over it by its own element, so the canvas's pixels are those of a screen dump.
 
-  // Only the rows that changed since the last frame are converted and handed to the canvas:
-  // a command mostly scrolls the text window and leaves the picture as it was.
-  const shown = new Uint8Array(WIDTH * HEIGHT);
-  const shownWords = new Uint32Array(shown.buffer);
-  let shownOnce = false;
+  // The program hands over the screen in the canvas's colours, in its own memory, with the
+  // rows that changed since the last frame (a command mostly scrolls the text window and leaves
+  // the picture as it was): only those go to the canvas. The image is a view of that memory,
+  // made again when the memory has grown (which replaces its buffer).
+  let image = null;
 
-  function paint(pixels, caret) {
-    const words = pixels.byteOffset % 4 === 0
-        ? new Uint32Array(pixels.buffer, pixels.byteOffset, WIDTH * HEIGHT / 4) : null;
-    let top = -1;
-    let bottom = -1;
-    for (let y = 0; y < HEIGHT; ++y) {
-      const start = y * WIDTH;
-      if (words && shownOnce) {
-        let same = true;
-        for (let i = start >> 2, end = (start + WIDTH) >> 2; i < end; ++i) {
-          if (words[i] !== shownWords[i]) {
-            same = false;
-            break;
-          }
-        }
-        if (same) continue;
-      }
-      for (let x = start; x < start + WIDTH; ++x) imageWords[x] = palette[pixels[x] & 15];
-      if (top < 0) top = y;
-      bottom = y;
+  function paint(buffer, offset, top, bottom, caret) {
+    if (!image || image.data.buffer !== buffer || image.data.byteOffset !== offset) {
+      image = new ImageData(new Uint8ClampedArray(buffer, offset, WIDTH * HEIGHT * 4), WIDTH,
+                            HEIGHT);
     }
-    shown.set(pixels);
-    shownOnce = true;
     if (top >= 0) context.putImageData(image, 0, 0, 0, top, WIDTH, bottom - top + 1);
     lastCaret = caret;
     placeCaret();
@@ -979,7 +959,6 @@
     attach(newHost, newPalette, newCp437) {
       host = newHost;
       if (!newHost) return;
-      shownOnce = false;
       placed = '';
       palette = new Uint32Array(16);
       // 0xRRGGBB to the canvas's bytes R, G, B, A in memory order.
