@@ -255,9 +255,18 @@
   const utf8 = new TextDecoder('utf-8');
   const PRINTED = 0, TYPED = 1, STATUS_BYTES = 2, BLANKED = 3, STATUS_LINE = 4, PICTURE = 5;
 
-  function textOf(bytes, forView) {
-    // Mostly plain printable text and line breaks, decoded at once.
-    if (!bytes.some((b) => b >= 127 || (b < 32 && b !== 10))) return ascii.decode(bytes);
+  // Mostly plain printable text and line breaks, which reads the same in the transcript and in
+  // the text view, and is decoded at once.
+  function isPlain(bytes) {
+    for (let i = 0; i < bytes.length; ++i) {
+      const b = bytes[i];
+      if (b >= 127 || (b < 32 && b !== 10)) return false;
+    }
+    return true;
+  }
+
+  function textOf(bytes, forView, plain = isPlain(bytes)) {
+    if (plain) return ascii.decode(bytes);
     let text = '';
     for (const b of bytes) {
       if (b >= 128) text += String.fromCharCode(cp437[b]);
@@ -356,15 +365,19 @@
   }
 
   function addTranscript(bytes, kind) {
+    const plain = isPlain(bytes);
+    let text = null;
     if (kind <= BLANKED) {
+      text = textOf(bytes, false, plain);
       transcriptBytes.push(bytes);
-      transcriptText.push(textOf(bytes, false));
+      transcriptText.push(text);
     }
     if (!story) return;
+    const viewText = () => (plain && text !== null ? text : textOf(bytes, true, plain));
     if (kind === PRINTED) {
-      addStoryText(textOf(bytes, true));
+      addStoryText(viewText());
     } else if (kind === TYPED) {
-      addElement('typed', textOf(bytes, true));
+      addElement('typed', viewText());
     } else if (kind === BLANKED) {
       flushText();
       turn = null;
@@ -372,13 +385,13 @@
       atLineStart = true;
       blankLines = 0;
     } else if (kind === STATUS_LINE) {
-      const text = statusText(textOf(bytes, true));
-      if (text !== lastStatus) {
-        lastStatus = text;
-        addElement('status', text);
+      const status = statusText(textOf(bytes, true, plain));
+      if (status !== lastStatus) {
+        lastStatus = status;
+        addElement('status', status);
       }
     } else if (kind === PICTURE) {
-      const description = pictureDescription(textOf(bytes, false));
+      const description = pictureDescription(textOf(bytes, false, plain));
       if (description) addElement('picture', description);
     }
   }
