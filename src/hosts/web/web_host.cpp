@@ -47,6 +47,10 @@ namespace {
 constexpr std::size_t key_buffer_limit = 256;      // pressed keys beyond this are dropped
 constexpr std::size_t pointer_buffer_limit = 256;  // further mouse events push out the oldest
 constexpr int row_bytes = Screen::width;
+// Rows of one paint looked for further down in vain before only the last distance found is
+// tried: enough for the rows above a scrolled window, and a picture drawn anew (where no row
+// moved) costs no more than this many searches.
+constexpr int searches_per_paint = 4 * Screen::cell_height;
 
 // Compared eight pixels at a time (the C library's memcmp goes byte by byte here).
 bool same_row(const std::uint8_t* a, const std::uint8_t* b) {
@@ -86,17 +90,19 @@ void WebHost::paint() {
   frame_painted_ = true;
 }
 
-int WebHost::moved_from(const std::uint8_t* row, int y) const {
+int WebHost::moved_from(const std::uint8_t* row, int y, int& searches_left) const {
   const std::uint8_t* shown = shown_.data() + y * row_bytes;
   const auto found_at = [&](int distance) {
     return distance > 0 && y + distance < Screen::height &&
            same_row(row, shown + distance * row_bytes);
   };
   if (found_at(scrolled_by_)) return scrolled_by_;
+  if (searches_left == 0) return 0;
   for (int distance = Screen::cell_height; y + distance < Screen::height;
        distance += Screen::cell_height) {
     if (distance != scrolled_by_ && found_at(distance)) return distance;
   }
+  --searches_left;
   return 0;
 }
 
@@ -113,6 +119,7 @@ std::pair<int, int> WebHost::update_canvas(const Screen& screen) {
   }
   int top = -1;
   int bottom = -1;
+  int searches_left = searches_per_paint;
   for (int y = 0; y < Screen::height; ++y) {
     const std::uint8_t* row = pixels + y * row_bytes;
     std::uint8_t* shown = shown_.data() + y * row_bytes;
@@ -120,7 +127,7 @@ std::pair<int, int> WebHost::update_canvas(const Screen& screen) {
     if (top < 0) top = y;
     bottom = y;
     std::uint32_t* out = canvas_.data() + y * Screen::width;
-    const int from = first ? 0 : moved_from(row, y);
+    const int from = first ? 0 : moved_from(row, y, searches_left);
     if (from > 0) {
       scrolled_by_ = from;
       std::memcpy(out, out + from * Screen::width, Screen::width * sizeof(std::uint32_t));

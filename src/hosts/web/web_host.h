@@ -89,8 +89,9 @@ class WebHost : public Host {
   // the canvas's colours. Returns the first and last row changed, or -1, -1.
   std::pair<int, int> update_canvas(const Screen& screen);
   // How many rows further down the canvas shows the pixels of row (for row y of the frame),
-  // looked for a whole number of text lines away; 0 where none does.
-  int moved_from(const std::uint8_t* row, int y) const;
+  // looked for a whole number of text lines away; 0 where none does. A search in vain uses up
+  // one of searches_left; with none left, only the distance found last is tried.
+  int moved_from(const std::uint8_t* row, int y, int& searches_left) const;
   // Hands the transcript gathered since the last wait to the page, in one piece per kind.
   void pass_transcript();
   void wait_for_event(bool any_key);
