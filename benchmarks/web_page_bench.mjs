@@ -159,11 +159,15 @@ async function longEvening(count) {
     const first = times.laidOut.slice(0, 500);
     const last = times.laidOut.slice(-500);
     const ratio = mean(last) / mean(first);
+    // The answer alone (type() to the wait: the program and the page's script) and the layout
+    // forced after it.
+    const parts = (answer, laidOut) => `answer alone ${mean(answer).toFixed(2)} ms, its layout ` +
+        `${(mean(laidOut) - mean(answer)).toFixed(2)} ms`;
     console.log(`a long evening, ${count} commands one at a time: commands 1-500 ` +
-                `${mean(first).toFixed(2)} ms each (answer alone ` +
-                `${mean(times.answer.slice(0, 500)).toFixed(2)} ms), commands ` +
-                `${count - 499}-${count} ${mean(last).toFixed(2)} ms each (answer alone ` +
-                `${mean(times.answer.slice(-500)).toFixed(2)} ms): ${ratio.toFixed(2)} times ` +
+                `${mean(first).toFixed(2)} ms each ` +
+                `(${parts(times.answer.slice(0, 500), first)}), commands ` +
+                `${count - 499}-${count} ${mean(last).toFixed(2)} ms each ` +
+                `(${parts(times.answer.slice(-500), last)}): ${ratio.toFixed(2)} times ` +
                 `(targets at most 1.5 times: ${ratio <= 1.5 ? 'met' : 'MISSED'}; under 2 ms: ` +
                 `${mean(last) < 2 ? 'met' : 'MISSED'})`);
     console.log(`the tab's memory: ${mb(before)} before, ${mb(after)} after ${count} commands ` +

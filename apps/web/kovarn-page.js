@@ -21,7 +21,8 @@
   const CELL_WIDTH = 8;
   const CELL_HEIGHT = 16;
   const AUTOSAVE = 'autosave/game.sav';  // below the game's folder, beside its saves folder
-  const TURNS_KEPT = 200;                // the text view's answers kept as elements
+  const TURNS_KEPT = 200;                // the text view's answers kept as elements, at most
+  const TURNS_GROUPED = 20;              // answers in one group of the text view
   const UPLOAD_LIMIT = 1024 * 1024;      // a savegame is a few kilobytes
   const VIEW_KEY = 'kovarn-view';        // the player's choice of view, in localStorage
 
@@ -30,8 +31,6 @@
   const byId = (id) => document.getElementById(id);
   const canvas = byId('kovarn-screen');
   const context = canvas.getContext('2d', {alpha: false});
-  const image = context.createImageData(WIDTH, HEIGHT);
-  const imageWords = new Uint32Array(image.data.buffer);
   const caretBox = byId('kovarn-caret');
   const story = byId('kovarn-story') || byId('kovarn-transcript');
   const commandForm = byId('kovarn-command');
@@ -119,35 +118,17 @@
   // ---- The screen: the canvas holds exactly the console's 640 x 480 pixels; the caret is drawn
   // over it by its own element, so the canvas's pixels are those of a screen dump.
 
-  // Only the rows that changed since the last frame are converted and handed to the canvas:
-  // a command mostly scrolls the text window and leaves the picture as it was.
-  const shown = new Uint8Array(WIDTH * HEIGHT);
-  const shownWords = new Uint32Array(shown.buffer);
-  let shownOnce = false;
+  // The program hands over the screen in the canvas's colours, in its own memory, with the
+  // rows that changed since the last frame (a command mostly scrolls the text window and leaves
+  // the picture as it was): only those go to the canvas. The image is a view of that memory,
+  // made again when the memory has grown (which replaces its buffer).
+  let image = null;
 
-  function paint(pixels, caret) {
-    const words = pixels.byteOffset % 4 === 0
-        ? new Uint32Array(pixels.buffer, pixels.byteOffset, WIDTH * HEIGHT / 4) : null;
-    let top = -1;
-    let bottom = -1;
-    for (let y = 0; y < HEIGHT; ++y) {
-      const start = y * WIDTH;
-      if (words && shownOnce) {
-        let same = true;
-        for (let i = start >> 2, end = (start + WIDTH) >> 2; i < end; ++i) {
-          if (words[i] !== shownWords[i]) {
-            same = false;
-            break;
-          }
-        }
-        if (same) continue;
-      }
-      for (let x = start; x < start + WIDTH; ++x) imageWords[x] = palette[pixels[x] & 15];
-      if (top < 0) top = y;
-      bottom = y;
+  function paint(buffer, offset, top, bottom, caret) {
+    if (!image || image.data.buffer !== buffer || image.data.byteOffset !== offset) {
+      image = new ImageData(new Uint8ClampedArray(buffer, offset, WIDTH * HEIGHT * 4), WIDTH,
+                            HEIGHT);
     }
-    shown.set(pixels);
-    shownOnce = true;
     if (top >= 0) context.putImageData(image, 0, 0, 0, top, WIDTH, bottom - top + 1);
     lastCaret = caret;
     placeCaret();
@@ -160,9 +141,17 @@
 
   let screenScale = 1;  // CSS pixels per screen pixel
 
+  let placed = '';  // the caret as last placed, so that an unchanged one is not placed again
+
   function placeCaret() {
     const caret = lastCaret;
-    if (!caret || !caret.visible || caret.row < 1 || caret.column < 1 || caret.column > 80) {
+    const visible = caret && caret.visible && caret.row >= 1 && caret.column >= 1 &&
+                    caret.column <= 80;
+    const key = visible ? [caret.row, caret.column, caret.insert, caret.colour, screenScale].join()
+                      : 'hidden';
+    if (key === placed) return;
+    placed = key;
+    if (!visible) {
       caretBox.hidden = true;
       return;
     }
@@ -266,9 +255,18 @@
   const utf8 = new TextDecoder('utf-8');
   const PRINTED = 0, TYPED = 1, STATUS_BYTES = 2, BLANKED = 3, STATUS_LINE = 4, PICTURE = 5;
 
-  function textOf(bytes, forView) {
-    // Mostly plain printable text and line breaks, decoded at once.
-    if (!bytes.some((b) => b >= 127 || (b < 32 && b !== 10))) return ascii.decode(bytes);
+  // Mostly plain printable text and line breaks, which reads the same in the transcript and in
+  // the text view, and is decoded at once.
+  function isPlain(bytes) {
+    for (let i = 0; i < bytes.length; ++i) {
+      const b = bytes[i];
+      if (b >= 127 || (b < 32 && b !== 10)) return false;
+    }
+    return true;
+  }
+
+  function textOf(bytes, forView, plain = isPlain(bytes)) {
+    if (plain) return ascii.decode(bytes);
     let text = '';
     for (const b of bytes) {
       if (b >= 128) text += String.fromCharCode(cp437[b]);
@@ -286,6 +284,7 @@
   let blankLines = 0;       // empty lines in a row just shown
   let lastStatus = null;
   let turnsShown = 0;
+  let group = null;         // the group of answers shown last
 
   function currentTurn() {
     if (!turn) {
@@ -366,15 +365,19 @@
   }
 
   function addTranscript(bytes, kind) {
+    const plain = isPlain(bytes);
+    let text = null;
     if (kind <= BLANKED) {
+      text = textOf(bytes, false, plain);
       transcriptBytes.push(bytes);
-      transcriptText.push(textOf(bytes, false));
+      transcriptText.push(text);
     }
     if (!story) return;
+    const viewText = () => (plain && text !== null ? text : textOf(bytes, true, plain));
     if (kind === PRINTED) {
-      addStoryText(textOf(bytes, true));
+      addStoryText(viewText());
     } else if (kind === TYPED) {
-      addElement('typed', textOf(bytes, true));
+      addElement('typed', viewText());
     } else if (kind === BLANKED) {
       flushText();
       turn = null;
@@ -382,32 +385,48 @@
       atLineStart = true;
       blankLines = 0;
     } else if (kind === STATUS_LINE) {
-      const text = statusText(textOf(bytes, true));
-      if (text !== lastStatus) {
-        lastStatus = text;
-        addElement('status', text);
+      const status = statusText(textOf(bytes, true, plain));
+      if (status !== lastStatus) {
+        lastStatus = status;
+        addElement('status', status);
       }
     } else if (kind === PICTURE) {
-      const description = pictureDescription(textOf(bytes, false));
+      const description = pictureDescription(textOf(bytes, false, plain));
       if (description) addElement('picture', description);
     }
   }
 
-  // Shows what was gathered in one append, and folds the oldest answers away.
+  // Shows what was gathered in one append, and folds the oldest answers away. The answers are
+  // kept in groups of TURNS_GROUPED, so that laying out a new answer goes over a few groups and
+  // one group's answers rather than over every answer kept, and folding takes away the oldest
+  // group whole.
   function showTranscript() {
     flushText();
     turn = null;
     const added = fragment.childNodes.length;
     if (!added) return;
-    story.appendChild(fragment);
-    fragment = document.createDocumentFragment();
+    while (fragment.firstChild) {
+      if (!group || group.childElementCount >= TURNS_GROUPED) {
+        group = document.createElement('div');
+        group.className = 'turns';
+        story.appendChild(group);
+      }
+      let room = TURNS_GROUPED - group.childElementCount;
+      if (room >= fragment.childNodes.length) {
+        group.appendChild(fragment);
+      } else {
+        const part = document.createDocumentFragment();
+        while (room-- > 0) part.appendChild(fragment.firstChild);
+        group.appendChild(part);
+      }
+    }
     turnsShown += added;
     const folded = byId('kovarn-folded');
     while (turnsShown > TURNS_KEPT) {
       const oldest = folded ? folded.nextElementSibling : story.firstElementChild;
-      if (!oldest) break;
+      if (!oldest || oldest === group) break;
+      turnsShown -= oldest.childElementCount;
       oldest.remove();
-      --turnsShown;
       if (folded) folded.hidden = false;
     }
   }
@@ -423,6 +442,7 @@
     blankLines = 0;
     lastStatus = null;
     turnsShown = 0;
+    group = null;
     if (!story) return;
     const folded = byId('kovarn-folded');
     story.textContent = '';
@@ -552,7 +572,7 @@
   }
 
   function showContinue(show) {
-    if (continueButton) continueButton.hidden = !show;
+    if (continueButton && continueButton.hidden === show) continueButton.hidden = !show;
   }
 
   function toggleFullScreen() {
@@ -609,6 +629,36 @@
   let known = new Map();    // path -> {node, timestamp, size} as last stored or loaded
   let lastLook = 0;         // Date.now() at the last look
   let pendingWrites = 0;
+  let folderChanges = 0;    // writes, removals and renames the memory file system made so far
+  let watched = false;      // folderChanges counts them all (else every look goes through)
+  let lookedAt = -1;        // folderChanges at the last look
+
+  // Counts the changes the program's memory file system makes: the operations of its folders'
+  // and files' nodes and of its files' streams that change something. A wait after which none
+  // was made (most commands write nothing) neither looks through the play folder nor stores.
+  function watchFolder(FS) {
+    watched = false;
+    const tables = FS.filesystems && FS.filesystems.MEMFS && FS.filesystems.MEMFS.ops_table;
+    if (!tables || !tables.dir || !tables.file) return;
+    const changing = ['setattr', 'mknod', 'rename', 'unlink', 'rmdir', 'symlink', 'write',
+                      'allocate', 'msync'];
+    for (const kind of ['dir', 'file', 'link']) {
+      for (const ops of [tables[kind] && tables[kind].node, tables[kind] && tables[kind].stream]) {
+        if (!ops) continue;
+        for (const name of changing) {
+          const operation = ops[name];
+          if (typeof operation !== 'function' || operation.counted) continue;
+          const counted = function () {
+            ++folderChanges;
+            return operation.apply(this, arguments);
+          };
+          counted.counted = true;
+          ops[name] = counted;
+        }
+      }
+    }
+    watched = true;
+  }
 
   function openDatabase() {
     return new Promise((resolve, reject) => {
@@ -719,6 +769,8 @@
   function store() {
     unstored = false;
     if (!module || !db || gaveUp) return;
+    if (watched && lookedAt === folderChanges) return;
+    lookedAt = folderChanges;
     const {written, removed} = changes();
     if (!written.length && !removed.length) return;
     let transaction;
@@ -755,6 +807,7 @@
       storageFailed(transaction.error);
       // What failed is tried again at the next look.
       for (const [path] of written) known.delete(path);
+      lookedAt = -1;
       done();
     };
   }
@@ -919,7 +972,7 @@
     attach(newHost, newPalette, newCp437) {
       host = newHost;
       if (!newHost) return;
-      shownOnce = false;
+      placed = '';
       palette = new Uint32Array(16);
       // 0xRRGGBB to the canvas's bytes R, G, B, A in memory order.
       for (let i = 0; i < 16; ++i) {
@@ -989,6 +1042,7 @@
     const loaded = await moduleLoading;
     packBytes = await packLoading;
     const FS = loaded.FS;
+    watchFolder(FS);
     FS.mkdirTree(root);
     if (db) {
       try {
@@ -1001,6 +1055,8 @@
     module = loaded;
     known = lookAtFolder();
     lastLook = Date.now();
+    lookedAt = folderChanges;
+    listedAt = -1;
     if (isEditor) {
       module.callMain([root]);
       return;
@@ -1076,12 +1132,15 @@
     }
   }
 
-  let listed = null;  // the savegames' names in the list, joined
+  let listed = null;   // the savegames' names in the list, joined
+  let listedAt = -1;   // folderChanges when the list was last compared with the folder
 
   // The savegames in the list, sorted; the list is rebuilt only when they changed.
   function refreshSavegames() {
     const list = byId('kovarn-savegames');
     if (!list || !module) return;
+    if (watched && listedAt === folderChanges) return;
+    listedAt = folderChanges;
     const names = listFolder(savesFolder(), '.sav').map((file) => file.slice(0, -4)).sort();
     const joined = names.join('\n');
     if (joined === listed) return;

@@ -161,8 +161,12 @@ int main(int argc, char** argv) {
     host.type(game_name + "\r");
     kovarn::run_kovarn(console, root, &autosaver);
   };
+  // A game that ended normally leaves no automatic savegame, so none is written for it.
   return kovarn::run_in_page("kovarn", play, [&](int status) {
-    autosaver.write();
-    if (status == 0) remove_autosave(autosave);
+    if (status == 0) {
+      remove_autosave(autosave);
+    } else {
+      autosaver.write();
+    }
   });
 }

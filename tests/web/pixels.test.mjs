@@ -8,9 +8,10 @@ import {test} from 'node:test';
 import * as web from './support.mjs';
 
 // After the game's name: the loading message, the two pages of the introduction, then the
-// cottage, back through the yard to the landing.
+// cottage, back through the yard to the landing, where LOOK and INV scroll the text window
+// (the canvas gets the rows that moved copied, not converted again).
 const presses = ['Enter', 'Enter', 'Enter', 'west', 'Enter', 'take matches', 'Enter', 'east',
-                 'Enter', 'south', 'Enter'];
+                 'Enter', 'south', 'Enter', 'look', 'Enter', 'inv', 'Enter', 'look', 'Enter'];
 
 test('the canvas equals kovarn-run --png after the same keys', async () => {
   const site = web.publishSample();
@@ -28,8 +29,9 @@ test('the canvas equals kovarn-run --png after the same keys', async () => {
     const shown = await web.transcript(page);
     web.assertInOrder(shown, ["Keeper's Cottage", 'You take the tin of matches', 'The Landing']);
 
-    const native = web.runNative('lighthouse\r\r\r\rwest\rtake matches\reast\rsouth\r',
-                                 ['--png', 'end.png']);
+    const native = web.runNative(
+        'lighthouse\r\r\r\rwest\rtake matches\reast\rsouth\rlook\rinv\rlook\r',
+        ['--png', 'end.png']);
     assert.equal(native.status, 3);  // its input ended at the next prompt
     assert.equal(shown, native.transcript);
     const expected = web.pngPixels(path.join(native.folder, 'end.png'));

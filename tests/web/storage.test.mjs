@@ -130,3 +130,32 @@ test('two games on one site keep their own savegames', async () => {
     await server.close();
   }
 });
+
+test('a command that writes nothing stores nothing; a move stores the automatic savegame',
+     async () => {
+  const server = await web.serve(web.publishSample());
+  const browser = await web.launch();
+  try {
+    const page = await web.open(browser, server.url);
+    await web.settled(page);
+    await web.typeKeys(page, '\r\r\r');
+    await web.stored(page);
+    await page.evaluate(() => {
+      window.stores = 0;
+      new MutationObserver(() => {
+        if (document.body.dataset.storing === 'yes') ++window.stores;
+      }).observe(document.body, {attributes: true, attributeFilter: ['data-storing']});
+    });
+    for (const command of ['look\r', 'inv\r', 'look\r']) await web.typeKeys(page, command);
+    await web.stored(page);
+    assert.equal(await page.evaluate(() => window.stores), 0, 'LOOK and INV store nothing');
+    await web.typeKeys(page, 'west\r');
+    await web.stored(page);
+    assert.ok(await page.evaluate(() => window.stores) > 0, 'the move is stored');
+    assert.match(await web.storedFile(page, 'lighthouse/autosave/game.sav'), /cottage/i);
+    web.assertNoErrors(page);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});

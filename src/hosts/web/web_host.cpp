@@ -3,6 +3,9 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "console/cp437.h"
 #include "console/screen.h"
 #include "hosts/web/web_keys.h"
@@ -11,8 +14,8 @@
 extern "C" {
 void kovarn_web_attach(kovarn::WebHost* host, const std::uint32_t* palette,
                        const std::uint16_t* cp437);
-void kovarn_web_paint(const std::uint8_t* pixels, int caret_row, int caret_column, int insert,
-                      int visible, int colour);
+void kovarn_web_paint(const std::uint32_t* canvas, int top, int bottom, int caret_row,
+                      int caret_column, int insert, int visible, int colour);
 void kovarn_web_wait_event(int any_key);
 void kovarn_web_next_frame();
 void kovarn_web_beep();
@@ -43,12 +46,34 @@ namespace {
 
 constexpr std::size_t key_buffer_limit = 256;      // pressed keys beyond this are dropped
 constexpr std::size_t pointer_buffer_limit = 256;  // further mouse events push out the oldest
+constexpr int row_bytes = Screen::width;
+// Rows of one paint looked for further down in vain before only the last distance found is
+// tried: enough for the rows above a scrolled window, and a picture drawn anew (where no row
+// moved) costs no more than this many searches.
+constexpr int searches_per_paint = 4 * Screen::cell_height;
+
+// Compared eight pixels at a time (the C library's memcmp goes byte by byte here).
+bool same_row(const std::uint8_t* a, const std::uint8_t* b) {
+  for (int i = 0; i < row_bytes; i += 8) {
+    std::uint64_t left = 0;
+    std::uint64_t right = 0;
+    std::memcpy(&left, a + i, sizeof left);
+    std::memcpy(&right, b + i, sizeof right);
+    if (left != right) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
 // The page also gets the colours of the palette and the characters of code page 437, so that
 // it draws and shows text exactly as the console does.
 WebHost::WebHost() {
+  // 0xRRGGBB as the canvas's bytes R, G, B, A in memory order (WebAssembly is little-endian).
+  for (std::size_t i = 0; i < canvas_colours_.size(); ++i) {
+    const std::uint32_t rgb = Screen::palette[i];
+    canvas_colours_[i] = 0xff000000u | ((rgb & 0xff) << 16) | (rgb & 0xff00) | ((rgb >> 16) & 0xff);
+  }
   kovarn_web_attach(this, Screen::palette.data(), cp437_characters.data());
 }
 
@@ -58,10 +83,60 @@ WebHost::~WebHost() {
 
 void WebHost::paint() {
   if (frame_ == nullptr || frame_painted_) return;
+  const auto [top, bottom] = update_canvas(*frame_);
   const Screen::Caret& caret = frame_->caret();
-  kovarn_web_paint(frame_->pixels().data(), caret.row, caret.column, caret.insert ? 1 : 0,
+  kovarn_web_paint(canvas_.data(), top, bottom, caret.row, caret.column, caret.insert ? 1 : 0,
                    caret.visible ? 1 : 0, frame_->colour());
   frame_painted_ = true;
+}
+
+int WebHost::moved_from(const std::uint8_t* row, int y, int& searches_left) const {
+  const std::uint8_t* shown = shown_.data() + y * row_bytes;
+  const auto found_at = [&](int distance) {
+    return distance > 0 && y + distance < Screen::height &&
+           same_row(row, shown + distance * row_bytes);
+  };
+  if (found_at(scrolled_by_)) return scrolled_by_;
+  if (searches_left == 0) return 0;
+  for (int distance = Screen::cell_height; y + distance < Screen::height;
+       distance += Screen::cell_height) {
+    if (distance != scrolled_by_ && found_at(distance)) return distance;
+  }
+  --searches_left;
+  return 0;
+}
+
+// A command mostly scrolls the text window and leaves the picture as it was: the rows that
+// moved are found a whole number of text lines further down, where the last one was found, and
+// are copied in the canvas's colours (going down the screen, the rows below are still as
+// shown). Only rows that show something new are converted.
+std::pair<int, int> WebHost::update_canvas(const Screen& screen) {
+  const std::uint8_t* pixels = screen.pixels().data();
+  const bool first = shown_.empty();
+  if (first) {
+    shown_.resize(Screen::width * Screen::height);
+    canvas_.resize(Screen::width * Screen::height);
+  }
+  int top = -1;
+  int bottom = -1;
+  int searches_left = searches_per_paint;
+  for (int y = 0; y < Screen::height; ++y) {
+    const std::uint8_t* row = pixels + y * row_bytes;
+    std::uint8_t* shown = shown_.data() + y * row_bytes;
+    if (!first && same_row(row, shown)) continue;
+    if (top < 0) top = y;
+    bottom = y;
+    std::uint32_t* out = canvas_.data() + y * Screen::width;
+    const int from = first ? 0 : moved_from(row, y, searches_left);
+    if (from > 0) {
+      scrolled_by_ = from;
+      std::memcpy(out, out + from * Screen::width, Screen::width * sizeof(std::uint32_t));
+    } else {
+      for (int x = 0; x < Screen::width; ++x) out[x] = canvas_colours_[row[x] & 15];
+    }
+    std::memcpy(shown, row, row_bytes);
+  }
+  return {top, bottom};
 }
 
 void WebHost::flush() {

@@ -6,12 +6,14 @@
 // over a key.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/host.h"
@@ -82,6 +84,14 @@ class WebHost : public Host {
     bool typed = false;  // given to type(), not pressed
   };
   void paint();
+  // Brings canvas_ up to the frame: the rows that changed since the last paint, each copied from
+  // a row of the canvas that showed the same pixels (the text window scrolled) or converted to
+  // the canvas's colours. Returns the first and last row changed, or -1, -1.
+  std::pair<int, int> update_canvas(const Screen& screen);
+  // How many rows further down the canvas shows the pixels of row (for row y of the frame),
+  // looked for a whole number of text lines away; 0 where none does. A search in vain uses up
+  // one of searches_left; with none left, only the distance found last is tried.
+  int moved_from(const std::uint8_t* row, int y, int& searches_left) const;
   // Hands the transcript gathered since the last wait to the page, in one piece per kind.
   void pass_transcript();
   void wait_for_event(bool any_key);
@@ -94,6 +104,12 @@ class WebHost : public Host {
   std::uint64_t presses_ = 0;  // key presses (and typed keys) seen so far, for wait_key
   const Screen* frame_ = nullptr;
   bool frame_painted_ = true;
+  // The frame as the canvas was last given it: its pixels, and the same in the canvas's colours
+  // (R, G, B, A bytes); empty before the first paint.
+  std::vector<std::uint8_t> shown_;
+  std::vector<std::uint32_t> canvas_;
+  std::array<std::uint32_t, 16> canvas_colours_{};
+  int scrolled_by_ = 0;            // the distance in rows at which the last moved row was found
   bool waited_since_show_ = true;  // false while show() is called again without a key wait
   std::function<void()> before_wait_;
   // What the page is handed, in order; the first four kinds are the transcript's bytes.

@@ -8,8 +8,11 @@ mergeInto(LibraryManager.library, {
     var characters = host ? HEAPU16.slice(cp437 >> 1, (cp437 >> 1) + 256) : null;
     Module['kovarnPage'].attach(host, colours, characters);
   },
-  kovarn_web_paint: function (pixels, caretRow, caretColumn, insert, visible, colour) {
-    Module['kovarnPage'].paint(HEAPU8.subarray(pixels, pixels + 640 * 480), {
+  // canvas: the screen's 640 x 480 pixels as R, G, B, A bytes, of which rows top to bottom
+  // changed since the last paint (top -1: none).
+  kovarn_web_paint: function (canvas, top, bottom, caretRow, caretColumn, insert, visible,
+                              colour) {
+    Module['kovarnPage'].paint(HEAPU8.buffer, canvas, top, bottom, {
       row: caretRow,
       column: caretColumn,
       insert: insert !== 0,
