@@ -197,15 +197,27 @@ void Screen::fill_raster(std::uint8_t value) {
 }
 
 Screen::PixelPatch Screen::patch_of(std::uint8_t untouched) const {
+  // Eight pixels at a time where they are all untouched, or all touched.
+  const std::uint64_t pattern = untouched * std::uint64_t{0x0101010101010101};
+  const auto eight = [](const std::uint8_t* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+  };
+  // Whether any of the eight pixels holds the untouched value.
+  const auto holds_untouched = [&](const std::uint8_t* at) {
+    const std::uint64_t v = eight(at) ^ pattern;
+    return ((v - 0x0101010101010101) & ~v & 0x8080808080808080) != 0;
+  };
   PixelPatch patch;
   const std::uint8_t* begin = pixels_.data();
   const std::uint8_t* end = begin + pixels_.size();
   for (const std::uint8_t* at = begin; at < end;) {
-    if (*at == untouched) {
-      ++at;
-      continue;
-    }
+    while (end - at >= 8 && eight(at) == pattern) at += 8;
+    while (at < end && *at == untouched) ++at;
+    if (at == end) break;
     const std::uint8_t* stop = at;
+    while (end - stop >= 8 && !holds_untouched(stop)) stop += 8;
     while (stop < end && *stop != untouched) ++stop;
     patch.spans.push_back(
         {static_cast<std::uint32_t>(at - begin), static_cast<std::uint32_t>(stop - at)});

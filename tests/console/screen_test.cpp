@@ -260,5 +260,67 @@ TEST(Screen, WithoutPixelsKeepsTheTextAndLeavesTheRaster) {
   EXPECT_EQ(lit_pixels(text_only, 0, Screen::height - 1), 0);
 }
 
+// Text printed in one call lands as character after character does: cells, colours, glyphs,
+// the deferred wrap and the scrolling, from any column and at any length.
+TEST(Screen, PrintTextIsCharacterAfterCharacter) {
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += static_cast<char>(32 + (i * 7) % 200);
+  for (const int column : {1, 2, 79, 80, 81}) {
+    for (const std::size_t length :
+         {std::size_t{0}, std::size_t{1}, std::size_t{80}, std::size_t{81}, std::size_t{300}}) {
+      Screen whole, one_by_one;
+      for (Screen* screen : {&whole, &one_by_one}) {
+        screen->set_text_window(20, 30);
+        screen->set_colour(11);
+        screen->locate(29, column);
+      }
+      whole.print_text(std::string_view(text).substr(0, length), false);
+      for (std::size_t i = 0; i < length; ++i) {
+        one_by_one.put_character(static_cast<unsigned char>(text[i]));
+      }
+      SCOPED_TRACE(std::to_string(column) + " " + std::to_string(length));
+      EXPECT_EQ(whole.cursor_column(), one_by_one.cursor_column());
+      whole.print_text("!", true);
+      one_by_one.put_character('!');
+      one_by_one.line_break();
+      EXPECT_TRUE(whole.pixels() == one_by_one.pixels());
+      for (int row = 1; row <= Screen::rows; ++row) {
+        for (int c = 1; c <= Screen::columns; ++c) {
+          ASSERT_EQ(whole.cell(row, c), one_by_one.cell(row, c)) << row << "," << c;
+        }
+      }
+      EXPECT_EQ(whole.cursor_row(), one_by_one.cursor_row());
+      EXPECT_EQ(whole.cursor_column(), one_by_one.cursor_column());
+    }
+  }
+}
+
+// A patch holds exactly the pixels that no longer hold the untouched value, in runs of every
+// length and at every alignment, and puts them back where they were.
+TEST(Screen, APatchPutsBackExactlyTheTouchedPixels) {
+  constexpr std::uint8_t untouched = 200;
+  Screen layer, expected, patched;
+  layer.fill_raster(untouched);
+  std::uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245 + 12345, (seed >> 16) & 0x7FFF; };
+  for (int x = 0, y = 0; y < Screen::height; ++y) {
+    for (x = static_cast<int>(next() % 40); x < Screen::width;
+         x += 1 + static_cast<int>(next() % 40)) {
+      const int run = 1 + static_cast<int>(next() % 20);
+      layer.draw_line(x, y, std::min(x + run - 1, Screen::width - 1), y, next() % 16);
+    }
+  }
+  layer.draw_line(0, 0, Screen::width - 1, 0, 0);  // a run that fills a whole row
+  expected.fill_box(0, 0, Screen::width - 1, Screen::height - 1, 7);
+  patched.fill_box(0, 0, Screen::width - 1, Screen::height - 1, 7);
+  for (int y = 0; y < Screen::height; ++y) {
+    for (int x = 0; x < Screen::width; ++x) {
+      if (layer.pixel(x, y) != untouched) expected.draw_line(x, y, x, y, layer.pixel(x, y));
+    }
+  }
+  patched.apply_patch(layer.patch_of(untouched));
+  EXPECT_TRUE(patched.pixels() == expected.pixels());
+}
+
 }  // namespace
 }  // namespace kovarn
