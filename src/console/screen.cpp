@@ -318,6 +318,11 @@ bool Screen::draw_whole_line(double x1, double y1, double x2, double y2, std::ui
   }
   ++generation_;
   const int dx = bx - ax, dy = by - ay;
+  if (dy == 0) {  // a row of pixels, as most segments of a filled picture are
+    std::memset(&pixels_[static_cast<std::size_t>(ay * width + std::min(ax, bx))], ink,
+                static_cast<std::size_t>(std::abs(dx) + 1));
+    return true;
+  }
   const bool x_major = std::abs(dx) >= std::abs(dy);
   const int length = x_major ? std::abs(dx) : std::abs(dy);
   const int rise = x_major ? std::abs(dy) : std::abs(dx);

@@ -180,9 +180,9 @@ TEST(Screen, WholeNumberLinesDrawAsTheGeneralWayDoes) {
   };
   for (int i = 0; i < 3000; ++i) {
     const int x1 = next(640), y1 = next(480), colour = 1 + next(15);
-    // Short lines in every direction as well as long ones.
+    // Short lines in every direction as well as long ones, and rows of pixels either way.
     const int x2 = i % 2 ? next(640) : std::clamp(x1 + next(21) - 10, 0, 639);
-    const int y2 = i % 2 ? next(480) : std::clamp(y1 + next(21) - 10, 0, 479);
+    const int y2 = i % 3 == 0 ? y1 : i % 2 ? next(480) : std::clamp(y1 + next(21) - 10, 0, 479);
     whole.draw_line(x1, y1, x2, y2, colour);
     general.draw_line(x1 + 0.25, y1 + 0.25, x2 + 0.25, y2 + 0.25, colour);
     if (i < 40) {
