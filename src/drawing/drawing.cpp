@@ -68,13 +68,43 @@ Segment parse_segment_record(std::string_view text) {
   return Segment{values[0], values[1], values[2], values[3], colour_number(values[4])};
 }
 
+namespace {
+
+// The next record when it stands in the buffer as the editor writes it: five fields of three
+// digits with a blank between them, then CR. It is read as the field read and the columns would
+// read it (the CR and a LF after it consumed); nullopt, with nothing read, for any other line.
+std::optional<Segment> read_plain_record(ScriptFile& file) {
+  const std::string_view rest = file.buffered();
+  if (rest.size() <= segment_record_width || rest[segment_record_width] != '\r')
+    return std::nullopt;
+  std::array<double, segment_fields> values{};
+  for (std::size_t i = 0; i < segment_fields; ++i) {
+    const std::size_t start = segment_field_start(i);
+    if (i + 1 < segment_fields && rest[start + segment_field_width] != ' ') return std::nullopt;
+    double value = 0;
+    for (std::size_t k = start; k < start + segment_field_width; ++k) {
+      if (rest[k] < '0' || rest[k] > '9') return std::nullopt;
+      value = value * 10 + (rest[k] - '0');
+    }
+    values[i] = value;
+  }
+  file.consume(segment_record_width);
+  consume_field_end(file);
+  return Segment{values[0], values[1], values[2], values[3], colour_number(values[4])};
+}
+
+}  // namespace
+
 void draw_segment_file(ScriptFile& file, Screen& screen) {
   std::string record;  // one buffer for every record
   while (!file.at_end()) {
-    // Blanks alone before the end leave no record to read.
-    if (!read_field(file, record)) return;
-    const Segment segment = parse_segment_record(record);
-    screen.draw_line(segment.x1, segment.y1, segment.x2, segment.y2, segment.colour);
+    std::optional<Segment> segment = read_plain_record(file);
+    if (!segment) {
+      // Blanks alone before the end leave no record to read.
+      if (!read_field(file, record)) return;
+      segment = parse_segment_record(record);
+    }
+    screen.draw_line(segment->x1, segment->y1, segment->x2, segment->y2, segment->colour);
   }
 }
 
