@@ -192,33 +192,32 @@ void Screen::clear_window() {
 }
 
 void Screen::fill_raster(std::uint8_t value) {
-  pixels_.fill(value);
+  std::memset(pixels_.data(), value, pixels_.size());
   ++generation_;
 }
 
 Screen::PixelPatch Screen::patch_of(std::uint8_t untouched) const {
-  // Eight pixels at a time where they are all untouched, or all touched.
+  // Untouched pixels are passed over 32 and then eight at a time; a run of touched ones ends at the
+  // next untouched pixel, which memchr finds.
   const std::uint64_t pattern = untouched * std::uint64_t{0x0101010101010101};
   const auto eight = [](const std::uint8_t* at) {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
     return word;
   };
-  // Whether any of the eight pixels holds the untouched value.
-  const auto holds_untouched = [&](const std::uint8_t* at) {
-    const std::uint64_t v = eight(at) ^ pattern;
-    return ((v - 0x0101010101010101) & ~v & 0x8080808080808080) != 0;
-  };
   PixelPatch patch;
   const std::uint8_t* begin = pixels_.data();
   const std::uint8_t* end = begin + pixels_.size();
   for (const std::uint8_t* at = begin; at < end;) {
+    while (end - at >= 32 && ((eight(at) ^ pattern) | (eight(at + 8) ^ pattern) |
+                              (eight(at + 16) ^ pattern) | (eight(at + 24) ^ pattern)) == 0) {
+      at += 32;
+    }
     while (end - at >= 8 && eight(at) == pattern) at += 8;
     while (at < end && *at == untouched) ++at;
     if (at == end) break;
-    const std::uint8_t* stop = at;
-    while (end - stop >= 8 && !holds_untouched(stop)) stop += 8;
-    while (stop < end && *stop != untouched) ++stop;
+    const void* found = std::memchr(at, untouched, static_cast<std::size_t>(end - at));
+    const std::uint8_t* stop = found != nullptr ? static_cast<const std::uint8_t*>(found) : end;
     patch.spans.push_back(
         {static_cast<std::uint32_t>(at - begin), static_cast<std::uint32_t>(stop - at)});
     patch.colours.insert(patch.colours.end(), at, stop);
