@@ -26,17 +26,6 @@ std::string_view field_at(std::string_view text, std::size_t start) {
   return text.substr(start, segment_field_width);
 }
 
-// A field by the number-from-text rule. Fields of plain digits, as the editor writes them, are
-// read directly: drawing a picture reads five fields a segment.
-double field_value(std::string_view field) {
-  double value = 0;
-  for (char c : field) {
-    if (c < '0' || c > '9') return number_from_text(field);
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
 // A colour rounded half to even. Values no record of three characters can hold (NaN, infinities,
 // magnitudes past 2^62) are kept inside the range of an int64 rather than overflowing it.
 std::int64_t colour_number(double value) {
@@ -63,7 +52,7 @@ std::string format_segment_record(double x1, double y1, double x2, double y2, do
 Segment parse_segment_record(std::string_view text) {
   std::array<double, segment_fields> values{};
   for (std::size_t i = 0; i < values.size(); ++i) {
-    values[i] = field_value(field_at(text, segment_field_start(i)));
+    values[i] = number_from_text(field_at(text, segment_field_start(i)));
   }
   return Segment{values[0], values[1], values[2], values[3], colour_number(values[4])};
 }

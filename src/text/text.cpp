@@ -203,6 +203,13 @@ std::string number_digits(double value) {
 }
 
 double number_from_text(std::string_view text) {
+  // Up to 15 plain digits (a due step, a segment's field) are their value, exactly.
+  if (!text.empty() && text.size() <= 15 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    double value = 0;
+    for (const char c : text) value = value * 10 + (c - '0');
+    return value;
+  }
   return scan_number(without_blanks(text)).value;
 }
 
