@@ -990,11 +990,14 @@
       host = 0;
       wakeForKey = null;
       showContinue(false);
-      showTranscript();
       api.exitStatus = status;
+      // The end notice takes the focus before the last of the story is added, so placing the
+      // focus lays out only the notice; the story's new text is laid out with the next frame,
+      // as every answer's is.
+      showEnd(status);
+      showTranscript();
       setState('ended');
       store();
-      showEnd(status);
     }
   };
 
