@@ -23,15 +23,10 @@ EM_JS(void, kovarn_gfx_listen_to_pointer, (void* host), {
   function pixel(event) {
     var box = canvas.getBoundingClientRect();
     var left = box.left + canvas.clientLeft, top = box.top + canvas.clientTop;
+    // The canvas is scaled to its box as a whole (the style sets no object-fit).
     var w = canvas.clientWidth, h = canvas.clientHeight;
-    var shownW = w, shownH = h;
-    if (getComputedStyle(canvas).objectFit === 'contain') {
-      var scale = Math.min(w / width, h / height);
-      shownW = width * scale;
-      shownH = height * scale;
-    }
-    var x = Math.floor((event.clientX - left - (w - shownW) / 2) * width / shownW);
-    var y = Math.floor((event.clientY - top - (h - shownH) / 2) * height / shownH);
+    var x = Math.floor((event.clientX - left) * width / w);
+    var y = Math.floor((event.clientY - top) * height / h);
     return {x: x, y: y, inside: x >= 0 && x < width && y >= 0 && y < height,
             clampedX: Math.min(Math.max(x, 0), width - 1),
             clampedY: Math.min(Math.max(y, 0), height - 1)};
