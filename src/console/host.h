@@ -4,6 +4,8 @@
 // code 0, then the PC scan code) for keys such as arrows.
 #pragma once
 
+#include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +35,35 @@ struct PointerEvent {
   int x = 0;
   int y = 0;
   bool operator==(const PointerEvent&) const = default;
+};
+
+// The mouse events a front end keeps for poll_pointer: none until the first poll asks for them,
+// a move merged into a move still waiting, and past a limit the oldest pushed out.
+class PointerQueue {
+ public:
+  void add(const PointerEvent& event) {
+    if (!wanted_) return;
+    if (event.kind == PointerEvent::Kind::move && !events_.empty() &&
+        events_.back().kind == PointerEvent::Kind::move) {
+      events_.back() = event;
+      return;
+    }
+    if (events_.size() >= limit) events_.pop_front();
+    events_.push_back(event);
+  }
+  // The oldest waiting event, if any; from now on events are kept.
+  std::optional<PointerEvent> take() {
+    wanted_ = true;
+    if (events_.empty()) return std::nullopt;
+    const PointerEvent event = events_.front();
+    events_.pop_front();
+    return event;
+  }
+
+ private:
+  static constexpr std::size_t limit = 256;
+  bool wanted_ = false;
+  std::deque<PointerEvent> events_;
 };
 
 class Host {

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 #include "console/program_end.h"
 #include "hosts/scripted/scripted_host.h"
 
@@ -155,6 +158,32 @@ TEST(Console, WaitKeyShowsTheFrameAndTakesNoKey) {
   EXPECT_EQ(console.poll_key(), "x");
   EXPECT_EQ(console.poll_key(), "y");
   EXPECT_EQ(console.poll_key(), "");
+}
+
+// Mouse events are kept only once asked for, a move merges into a move still waiting, and the
+// oldest go when too many wait.
+TEST(PointerQueue, KeepsWhatTheEditorAskedForInOrder) {
+  using Kind = PointerEvent::Kind;
+  PointerQueue queue;
+  queue.add({Kind::press, 1, 1});  // before the first ask: dropped
+  EXPECT_EQ(queue.take(), std::nullopt);
+  queue.add({Kind::move, 2, 2});
+  queue.add({Kind::move, 3, 3});
+  queue.add({Kind::press, 3, 3});
+  queue.add({Kind::move, 4, 4});
+  queue.add({Kind::leave, 0, 0});
+  const std::vector<PointerEvent> expected = {
+      {Kind::move, 3, 3}, {Kind::press, 3, 3}, {Kind::move, 4, 4}, {Kind::leave, 0, 0}};
+  for (const PointerEvent& event : expected) EXPECT_EQ(queue.take(), event);
+  EXPECT_EQ(queue.take(), std::nullopt);
+  for (int i = 0; i < 1000; ++i) queue.add({i % 2 ? Kind::press : Kind::release, i, 0});
+  int taken = 0, first = -1;
+  while (const std::optional<PointerEvent> event = queue.take()) {
+    if (first < 0) first = event->x;
+    ++taken;
+  }
+  EXPECT_GT(first, 0);             // the oldest were pushed out
+  EXPECT_EQ(first + taken, 1000);  // and the newest kept, without a gap
 }
 
 }  // namespace

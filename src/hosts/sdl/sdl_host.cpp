@@ -30,8 +30,7 @@ constexpr std::size_t key_buffer_limit = 256;  // further keys are dropped until
 constexpr int beep_rate = 22050;
 constexpr int beep_pitch = 880;
 constexpr int beep_milliseconds = 100;
-constexpr std::size_t caption_limit = 255;         // characters of a caption shown in the title bar
-constexpr std::size_t pointer_buffer_limit = 256;  // further mouse events push out the oldest
+constexpr std::size_t caption_limit = 255;  // characters of a caption shown in the title bar
 
 struct SdlDeleter {
   void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
@@ -189,11 +188,9 @@ struct SdlHost::Window {
   SdlPtr<SDL_Renderer> renderer;
   SdlPtr<SDL_Texture> texture;
   std::deque<std::string> keys;
-  std::uint64_t presses = 0;  // key presses seen so far, for wait_key
-  // Mouse events, kept once the program has asked for them; moves in a row come as the last.
-  bool pointer_wanted = false;
-  bool button_down = false;  // the left button went down over the screen
-  std::deque<PointerEvent> pointer_events;
+  std::uint64_t presses = 0;    // key presses seen so far, for wait_key
+  PointerQueue pointer_events;  // mouse events, kept once the program has asked for them
+  bool button_down = false;     // the left button went down over the screen
 
   // Shift, Ctrl and Alt at a wait (wait_key): a modifier pressed during the wait, with no other
   // key since; and the modifier of the press that ended a wait, while it is still held, with
@@ -343,14 +340,7 @@ void SdlHost::Window::handle_release(const SDL_KeyboardEvent& release) {
 }
 
 void SdlHost::Window::add_pointer_event(const PointerEvent& event) {
-  if (!pointer_wanted) return;
-  if (event.kind == PointerEvent::Kind::move && !pointer_events.empty() &&
-      pointer_events.back().kind == PointerEvent::Kind::move) {
-    pointer_events.back() = event;
-    return;
-  }
-  if (pointer_events.size() >= pointer_buffer_limit) pointer_events.pop_front();
-  pointer_events.push_back(event);
+  pointer_events.add(event);
 }
 
 // A mouse event at a point of the window, as the screen pixel it falls on: through the
@@ -551,12 +541,7 @@ std::string SdlHost::poll_key() {
 }
 
 std::optional<PointerEvent> SdlHost::poll_pointer() {
-  Window& w = *window_;
-  w.pointer_wanted = true;
-  if (w.pointer_events.empty()) return std::nullopt;
-  const PointerEvent event = w.pointer_events.front();
-  w.pointer_events.pop_front();
-  return event;
+  return window_->pointer_events.take();
 }
 
 void SdlHost::wait_key() {

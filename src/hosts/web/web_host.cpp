@@ -44,8 +44,7 @@ namespace kovarn {
 
 namespace {
 
-constexpr std::size_t key_buffer_limit = 256;      // pressed keys beyond this are dropped
-constexpr std::size_t pointer_buffer_limit = 256;  // further mouse events push out the oldest
+constexpr std::size_t key_buffer_limit = 256;  // pressed keys beyond this are dropped
 constexpr int row_bytes = Screen::width;
 // Rows of one paint looked for further down in vain before only the last distance found is
 // tried: enough for the rows above a scrolled window, and a picture drawn anew (where no row
@@ -196,22 +195,11 @@ std::string WebHost::read_key() {
 }
 
 std::optional<PointerEvent> WebHost::poll_pointer() {
-  pointer_wanted_ = true;
-  if (pointer_events_.empty()) return std::nullopt;
-  const PointerEvent event = pointer_events_.front();
-  pointer_events_.pop_front();
-  return event;
+  return pointer_events_.take();
 }
 
 void WebHost::pointer(const PointerEvent& event) {
-  if (!pointer_wanted_) return;
-  if (event.kind == PointerEvent::Kind::move && !pointer_events_.empty() &&
-      pointer_events_.back().kind == PointerEvent::Kind::move) {
-    pointer_events_.back() = event;
-    return;
-  }
-  if (pointer_events_.size() >= pointer_buffer_limit) pointer_events_.pop_front();
-  pointer_events_.push_back(event);
+  pointer_events_.add(event);
 }
 
 void WebHost::beep() {

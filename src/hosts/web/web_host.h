@@ -98,8 +98,7 @@ class WebHost : public Host {
   void wait_for_frame();
 
   std::deque<Key> keys_;
-  bool pointer_wanted_ = false;
-  std::deque<PointerEvent> pointer_events_;
+  PointerQueue pointer_events_;
   std::function<void(std::string_view)> caption_handler_;
   std::uint64_t presses_ = 0;  // key presses (and typed keys) seen so far, for wait_key
   const Screen* frame_ = nullptr;
