@@ -878,18 +878,27 @@
         () => false);
   }
 
-  function askToPlayHere(text) {
-    const element = byId('kovarn-elsewhere');
-    byId('kovarn-elsewhere-text').textContent = text;
+  // Shows a question's element, with the focus on one of its buttons when given, until one of
+  // the buttons is pressed; then hides it and gives the value of the button pressed.
+  function ask(elementId, answers, focused) {
+    const element = byId(elementId);
     element.hidden = false;
     refit();
+    if (focused) byId(focused).focus();
     return new Promise((resolve) => {
-      byId('kovarn-play-here').onclick = () => {
-        element.hidden = true;
-        refit();
-        resolve();
-      };
+      for (const [button, value] of Object.entries(answers)) {
+        byId(button).onclick = () => resolve(value);
+      }
+    }).then((value) => {
+      element.hidden = true;
+      refit();
+      return value;
     });
+  }
+
+  function askToPlayHere(text) {
+    byId('kovarn-elsewhere-text').textContent = text;
+    return ask('kovarn-elsewhere', {'kovarn-play-here': true});
   }
 
   async function claimGame(asked) {
@@ -1080,16 +1089,8 @@
   }
 
   function askResume() {
-    const choice = byId('kovarn-choice');
-    choice.hidden = false;
-    refit();
-    byId('kovarn-resume').focus();
-    return new Promise((resolve) => {
-      byId('kovarn-resume').onclick = () => resolve('resume');
-      byId('kovarn-new-game').onclick = () => resolve('new');
-    }).then((mode) => {
-      choice.hidden = true;
-      refit();
+    return ask('kovarn-choice', {'kovarn-resume': 'resume', 'kovarn-new-game': 'new'},
+               'kovarn-resume').then((mode) => {
       focusPlay();
       return mode;
     });
@@ -1190,20 +1191,9 @@
   }
 
   function askReplace(name) {
-    const element = byId('kovarn-ask');
     byId('kovarn-ask-text').textContent =
         'There is a savegame named ' + name + ' here already. Replace it with the upload?';
-    element.hidden = false;
-    refit();
-    byId('kovarn-ask-no').focus();
-    return new Promise((resolve) => {
-      byId('kovarn-ask-yes').onclick = () => resolve(true);
-      byId('kovarn-ask-no').onclick = () => resolve(false);
-    }).then((yes) => {
-      element.hidden = true;
-      refit();
-      return yes;
-    });
+    return ask('kovarn-ask', {'kovarn-ask-yes': true, 'kovarn-ask-no': false}, 'kovarn-ask-no');
   }
 
   async function uploadSavegame(file) {
