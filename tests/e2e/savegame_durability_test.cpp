@@ -28,10 +28,6 @@ std::string keys(const std::vector<std::string>& commands) {
   return keys_playing("cave", commands);
 }
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // Sets environment variables for the programs started while it lives.
 class Environment {
  public:

@@ -27,10 +27,6 @@ std::string keys(const std::vector<std::string>& commands) {
   return keys_playing("cave", commands);
 }
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The cave game in a run folder, and a folder beside it standing for the rest of the user's
 // files, which no game may reach.
 class UntrustedGame : public ::testing::Test {

@@ -37,6 +37,11 @@ struct RunResult {
   std::string errors;      // standard error
 };
 
+// Whether text holds part anywhere.
+inline bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
 // The keys that choose the game, answer its loading message, enter each command and QUIT.
 std::string keys_playing(std::string_view game, const std::vector<std::string>& commands);
 
