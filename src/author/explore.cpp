@@ -685,10 +685,10 @@ class Worker : public PlayObserver {
     put16(key, 0);
     for (const std::string& line : game_.timers.lines()) {
       if (!is_script_line(line)) continue;
-      const double due = number_from_text(line.substr(0, 2));
+      const double due = timer_due_step(line);
       if (due <= state.steps) continue;  // its step has passed: it can never fire
       put16(key, static_cast<std::uint16_t>(static_cast<std::int16_t>(due)));
-      put_name(key, tables_.label_ids, text_from_column(line, 4));
+      put_name(key, tables_.label_ids, timer_label(line));
       ++live;
     }
     key[count_at] = static_cast<char>(live & 0xFF);

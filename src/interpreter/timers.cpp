@@ -35,11 +35,6 @@ bool find_timer_section(ScriptFile& source) {
   return find_script_line(source, timer_section);
 }
 
-// The step a timer line falls due at.
-double due_step(const std::string& line) {
-  return number_from_text(std::string_view(line).substr(0, 2));
-}
-
 enum class Firing {
   stays,      // the source has no "[TIMER]" line: nothing ran, the timer stays
   fired,      // the block ran (once for every "[TIMER]" line before it) and the timer is gone
@@ -66,6 +61,14 @@ Firing fire_timer(Game& game, const std::string& label, ScriptFile& source, Outc
 
 }  // namespace
 
+double timer_due_step(std::string_view line) {
+  return number_from_text(line.substr(0, 2));
+}
+
+std::string timer_label(std::string_view line) {
+  return text_from_column(line, 4);
+}
+
 FileResult add_timer(LineFile& timers, const GameState& state, double count,
                      const std::string& label) {
   return timers.append(due_field(state.steps + count) + " " + label + std::string(line_end));
@@ -77,7 +80,7 @@ FileResult remove_timers(LineFile& timers, const std::string& label) {
   for (const std::string& line : timers.lines()) {
     if (!is_script_line(line)) continue;
     const bool drop =
-        all_room_timers ? !(line.size() > 3 && line[3] == '$') : text_from_column(line, 4) == label;
+        all_room_timers ? !(line.size() > 3 && line[3] == '$') : timer_label(line) == label;
     if (drop) continue;
     kept += line;
     kept += line_end;
@@ -90,7 +93,7 @@ Outcome tick_timers(Game& game) {
   // run now wait for a later tick.
   const std::vector<std::string>& held = game.timers.lines();
   const bool any_due = std::any_of(held.begin(), held.end(), [&](const std::string& line) {
-    return is_script_line(line) && due_step(line) == game.state.steps;
+    return is_script_line(line) && timer_due_step(line) == game.state.steps;
   });
   if (!any_due) return Outcome::carry_on();
   std::vector<std::string> lines;
@@ -100,8 +103,8 @@ Outcome tick_timers(Game& game) {
   std::vector<std::string> fired;  // labels whose lines this tick has removed
   Outcome outcome;
   for (const std::string& line : lines) {
-    if (due_step(line) != game.state.steps) continue;
-    const std::string label = text_from_column(line, 4);
+    if (timer_due_step(line) != game.state.steps) continue;
+    const std::string label = timer_label(line);
     // A second line of a label fired in this tick was removed with the first.
     if (std::find(fired.begin(), fired.end(), label) != fired.end()) continue;
 

@@ -5,12 +5,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "files/line_file.h"
 #include "interpreter/game_state.h"
 #include "interpreter/outcome.h"
 
 namespace kovarn {
+
+// A timer line's parts: the step it falls due at, and its label.
+double timer_due_step(std::string_view line);
+std::string timer_label(std::string_view line);
 
 // Appends the timer line for a timer due `count` steps after the current step. Fails when it
 // could not be written; the timers are then unchanged.
