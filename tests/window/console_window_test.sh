@@ -139,7 +139,7 @@ expect_end "kovarn's window closed" 130
 start_in_window kovarn "$kovarn"
 xdotool type --window "$window" --delay 40 "quit"
 # The program may end on the key press, before the key's release reaches its window.
-xdotool key --window "$window" Return 2>/dev/null || true
+x11_press_last_key "$window" Return
 expect_end "kovarn after quit and Enter" 0
 
 # --- kovarn: a failure message stays on view until a key is pressed ---------------------------
@@ -147,7 +147,7 @@ mkdir -p "$work/empty"
 (cd "$work/empty" && exec "$kovarn") >"$work/failing.out" 2>&1 &
 program_pid=$!
 window=$(x11_find_window "$program_pid" "kovarn - press a key to close")
-xdotool key --window "$window" space 2>/dev/null || true
+x11_press_last_key "$window" space
 expect_end "kovarn after Graphic welcome2 not found. and a key" 1
 
 # --- kovarn-gfx: the paced key loop idles cheaply ----------------------------------------------
@@ -164,13 +164,15 @@ start_in_window kovarn "$kovarn"
 first_pid=$program_pid
 first_window=$window
 files_before=$(cd "$game_dir" && find . -type f -exec md5sum {} + | sort)
-for second in kovarn kovarn-gfx; do
+# Each twice in a row on the one display: a key left held down by the first would end the next
+# program's failure window at once.
+for second in kovarn kovarn-gfx kovarn kovarn-gfx; do
   program=$kovarn
   [ "$second" = kovarn-gfx ] && program=$kovarn_gfx
   (cd "$game_dir" && exec "$program") >"$work/second.out" 2>&1 &
   program_pid=$!
   window=$(x11_find_window "$program_pid" "$second - press a key to close")
-  xdotool key --window "$window" space 2>/dev/null || true
+  x11_press_last_key "$window" space
   expect_end "a second $second in the folder after a key" 1
 done
 [ "$(cd "$game_dir" && find . -type f -exec md5sum {} + | sort)" = "$files_before" ] ||

@@ -73,10 +73,18 @@ x11_focus_window() {
 }
 
 # Presses KEY in WINDOW when the program may end on it: the release goes to the X server itself,
-# so that the key is not left held down (and repeating) once the window is gone.
+# so that the key is not left held down (and repeating into the next window to open) once the
+# window is gone.
 x11_press_last_key() {
   xdotool keydown --window "$1" "$2" 2>/dev/null || true
   xdotool keyup "$2" 2>/dev/null || true
+  x11_release_keys
+}
+
+# Releases, in the X server itself, every key the window tests press, so that none is held down
+# when the next program opens its window on the display.
+x11_release_keys() {
+  xdotool keyup Return space Escape Shift_L Control_L Alt_L 2>/dev/null || true
 }
 
 # Sets X, Y (the top left of the window's inside on the screen), WIDTH and HEIGHT of WINDOW.

@@ -107,7 +107,7 @@ echo "editor_window_test: mouse drags and clicks saved as the keys would"
 # window gone: the exit status below is what counts.
 press m
 press y
-xdotool key --window "$window" Return 2>/dev/null || true
+x11_press_last_key "$window" Return
 for _ in $(seq 100); do
   kill -0 "$program_pid" 2>/dev/null || break
   sleep 0.1
