@@ -1,7 +1,7 @@
 // kovarn-author: the author's toolbox. Each subcommand is registered by its own add_*_command.
 #include <CLI/CLI.hpp>
 
-#include "author/commands.h"
+#include "author/model/commands.h"
 
 int main(int argc, char** argv) {
   CLI::App app{

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "author/answer_pattern.h"
-#include "author/check.h"
-#include "author/game_model.h"
-#include "author/map.h"
-#include "author/walkthrough.h"
+#include "author/replay/answer_pattern.h"
+#include "author/check/check.h"
+#include "author/model/game_model.h"
+#include "author/map/map.h"
+#include "author/replay/walkthrough.h"
 #include "console/cp437.h"
 #include "fuzz_folder.h"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "author/check.h"
-#include "author/fix.h"
+#include "author/check/check.h"
+#include "author/check/fix.h"
 #include "support/support.h"
 
 namespace kovarn::author {

@@ -9,10 +9,10 @@
 #include <utility>
 #include <vector>
 
-#include "author/explore.h"
-#include "author/game_model.h"
-#include "author/replay.h"
-#include "author/walkthrough.h"
+#include "author/explore/explore.h"
+#include "author/model/game_model.h"
+#include "author/replay/replay.h"
+#include "author/replay/walkthrough.h"
 #include "support/support.h"
 
 namespace kovarn::author {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "author/import.h"
+#include "author/import/import.h"
 #include "console/screen.h"
 #include "drawing/drawing.h"
 #include "support/support.h"

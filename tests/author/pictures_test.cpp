@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "author/pictures.h"
+#include "author/pictures/pictures.h"
 #include "support/support.h"
 
 namespace kovarn::author {

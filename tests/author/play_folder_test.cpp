@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "author/play_folder.h"
+#include "author/replay/play_folder.h"
 #include "support/support.h"
 
 namespace kovarn {

@@ -4,7 +4,7 @@
 // only when asked; nothing is written into the game folder; what cannot be read or written
 // fails with a message and status 1. A folder as it may arrive (links out of it, FIFOs, names a
 // page cannot hold, a huge file) is never read through, never waited on, and never packed.
-#include "author/publish.h"
+#include "author/publish/publish.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "author/commands.h"
+#include "author/model/commands.h"
 #include "pack/game_pack.h"
 #include "pack/zip_archive.h"
 #include "support/support.h"

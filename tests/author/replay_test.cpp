@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "author/difference.h"
-#include "author/replay.h"
-#include "author/walkthrough.h"
+#include "author/replay/difference.h"
+#include "author/replay/replay.h"
+#include "author/replay/walkthrough.h"
 #include "support/support.h"
 
 namespace kovarn::author {

@@ -1,0 +1,56 @@
+// kovarn-author publish: a game made into a web page that plays it. The page, the program
+// compiled to WebAssembly and the game's files (what kovarn reads of its folder, see
+// published_files.h, and the welcome picture beside it, packed into one file) are written to a
+// folder any web server can serve, into a zip of that folder for a game-hosting site, or all
+// into one HTML file that also plays when opened from the disk. The drawing editor goes along
+// only when asked. Nothing is ever written into the game folder.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "author/publish/published_files.h"
+
+namespace kovarn::author {
+
+// What publish writes: a folder, one HTML file, or a zip of the folder.
+enum class PublishForm { folder, single_file, zip };
+
+struct PublishOptions {
+  std::filesystem::path game;  // the game folder; welcome2.gfx lies beside it
+  std::filesystem::path out;   // the folder, the HTML file (".html" added when it lacks it)
+                               // or the zip (".zip" added likewise)
+  PublishForm form = PublishForm::folder;
+  bool editor = false;             // the drawing editor's page and program too (not single_file)
+  std::filesystem::path frontend;  // where the web front end is; empty for the default
+};
+
+struct PublishedFile {
+  std::string name;
+  std::uintmax_t bytes = 0;
+};
+
+struct PublishReport {
+  std::vector<PublishedFile> packed;   // the game's files, by their path in the pack
+  std::vector<LeftOutFile> left_out;   // the game folder's files the page does not get
+  std::vector<PublishedFile> written;  // the files written out (inside the zip, for a zip)
+  std::uintmax_t total_bytes = 0;      // of the files written
+  std::filesystem::path out;           // the folder, HTML file or zip written
+};
+
+// A game or front end that cannot be read, or an output that cannot be written.
+struct PublishError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// The front end this program was built with: the web build's folder in the build tree when it
+// is there, otherwise share/kovarn/web beside the installed program.
+std::filesystem::path default_frontend();
+
+// Writes the published game; PublishError when it cannot.
+PublishReport publish_game(const PublishOptions& options);
+
+}  // namespace kovarn::author
