@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "author/replay/answer_pattern.h"
 #include "author/check/check.h"
-#include "author/model/game_model.h"
 #include "author/map/map.h"
+#include "author/model/game_model.h"
+#include "author/replay/answer_pattern.h"
 #include "author/replay/walkthrough.h"
 #include "console/cp437.h"
 #include "fuzz_folder.h"

@@ -435,7 +435,8 @@ TEST(New, AGameMadeInAnEmptyFolderPassesCheckAndTest) {
   EXPECT_EQ(made.transcript,
             "Made the game meadow in meadow/:\n"
             "  meadow/int.vor\n  meadow/rooms/start.rm\n  meadow/act.vor\n"
-            "  meadow/gfx/start.gfx\n  meadow/gfx/start.txt\n  meadow/saves/.keep\n  meadow/tests/meadow_win.txt\n"
+            "  meadow/gfx/start.gfx\n  meadow/gfx/start.txt\n  meadow/saves/.keep\n  "
+            "meadow/tests/meadow_win.txt\n"
             "Next:\n"
             "  kovarn-author check meadow                          # every mistake it can see\n"
             "  kovarn-author test meadow/tests                     # replay its walkthrough\n"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "author/check/check.h"
-#include "author/model/commands.h"
-#include "author/explore/explore.h"
 #include "author/check/fix.h"
+#include "author/explore/explore.h"
+#include "author/model/commands.h"
 
 namespace kovarn::author {
 

@@ -1,6 +1,6 @@
 // The game header int.vor: its marker, its five lines, the starting room and the maximum score.
-#include "author/model/characters.h"
 #include "author/check/checks.h"
+#include "author/model/characters.h"
 
 namespace kovarn::author {
 

@@ -1,6 +1,6 @@
 // Each room file: its marker, title and description with its directives, and its section lines.
-#include "author/model/characters.h"
 #include "author/check/checks.h"
+#include "author/model/characters.h"
 
 #include "console/screen.h"
 #include "interpreter/play_screen.h"

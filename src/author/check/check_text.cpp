@@ -1,7 +1,7 @@
 // The text of every game file: its line ends, a Ctrl-Z that cuts it short, a byte-order mark,
 // and characters that kovarn's font (code page 437) shows otherwise than the author meant.
-#include "author/model/characters.h"
 #include "author/check/checks.h"
+#include "author/model/characters.h"
 #include "console/cp437.h"
 
 namespace kovarn::author {

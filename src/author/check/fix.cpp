@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "author/model/characters.h"
 #include "author/check/check.h"
+#include "author/model/characters.h"
 #include "author/model/check_rules.h"
 #include "drawing/drawing.h"
 #include "files/file_writes.h"

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "author/model/commands.h"
 #include "author/explore/explore.h"
+#include "author/model/commands.h"
 #include "author/model/game_model.h"
 #include "files/file_writes.h"
 

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "author/model/commands.h"
 #include "author/import/import.h"
+#include "author/model/commands.h"
 #include "console/screen.h"
 #include "files/file_writes.h"
 #include "files/whole_file.h"

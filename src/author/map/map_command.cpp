@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "author/model/commands.h"
 #include "author/map/map.h"
+#include "author/model/commands.h"
 #include "author/model/output_place.h"
 #include "files/file_writes.h"
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "author/model/commands.h"
-#include "author/replay/play_folder.h"
 #include "author/model/welcome.h"
+#include "author/replay/play_folder.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "files/file_writes.h"

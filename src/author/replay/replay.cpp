@@ -6,9 +6,9 @@
 #include <memory>
 #include <optional>
 
+#include "author/pictures/pictures.h"
 #include "author/replay/answer_pattern.h"
 #include "author/replay/difference.h"
-#include "author/pictures/pictures.h"
 #include "author/replay/play_folder.h"
 #include "console/console.h"
 #include "console/host.h"

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "author/model/commands.h"
-#include "author/replay/coverage.h"
 #include "author/model/findings.h"
+#include "author/model/welcome.h"
+#include "author/replay/coverage.h"
 #include "author/replay/replay.h"
 #include "author/replay/walkthrough.h"
-#include "author/model/welcome.h"
 #include "files/file_writes.h"
 #include "files/folders.h"
 #include "files/whole_file.h"
