@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # Set-up for kovarn on a Debian machine, in one command:
 #   ./dev.sh play   installs what is missing, builds, and starts kovarn on the sample game
-#   ./dev.sh test   installs what is missing, builds with warnings as errors, runs every test
-#                   (the browser tests of the web front end too)
+#   ./dev.sh test   installs what is missing, builds with warnings as errors, runs every group of
+#                   tests (unit, end to end, window, web: the browser tests of the web front end)
+#                   whatever the others did, then sums them up; fails when any test failed
+#   ./dev.sh test --quick   the unit tests alone
+#   ./dev.sh install [PREFIX]  installs the programs, manual pages, sample game and web front end
+#                   under PREFIX (default ~/.local)
 #   ./dev.sh web    builds the web front end and publishes the sample game into build/web/lighthouse
 #   ./dev.sh asan   the same tests in a build with AddressSanitizer and UBSan
 #   ./dev.sh bench  builds and runs the benchmarks
 #   ./dev.sh package  builds the Debian package build/package/kovarn_VERSION_amd64.deb, the web
 #                     front end (the web build) included
 set -euo pipefail
-cd "$(dirname "$0")"
+cd "$(dirname "${BASH_SOURCE[0]}")"
 
 packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
@@ -58,6 +62,92 @@ build() {  # build PRESET [TARGET...]
   cmake --build --preset "$preset" -j "$jobs" ${1:+--target "$@"}
 }
 
+# The groups of tests, each a function group_NAME that builds what it needs and runs its tests,
+# its status that of the group. Every test carries the label of its group (tests/CMakeLists.txt).
+native_built=""
+build_native() {  # the ci build, made once for every group that needs it
+  if [ -z "$native_built" ]; then
+    native_built=ok
+    { install_missing && build ci; } || native_built=failed
+  fi
+  [ "$native_built" = ok ]
+}
+ctest_group() {  # ctest_group LABEL: the native tests of one group
+  ctest --preset ci -j "$jobs" -L "^$1\$"
+}
+group_unit() { build_native && ctest_group unit; }
+group_e2e() { build_native && ctest_group e2e; }
+group_window() { build_native && ctest_group window; }
+# The web front end, and its browser tests against the native build's programs.
+group_web() {
+  build_native && install_web && install_test_modules && build web && ctest --preset web -j "$jobs"
+}
+
+# The names of the tests a ctest run's output lists as failed.
+failed_tests() {  # failed_tests LOG
+  sed -n '/^The following tests FAILED:/,/^[^[:space:]]/s/^[[:space:]]*[0-9]* - \(.*\) (.*)$/\1/p' "$1"
+}
+
+# run_groups GROUP...: runs each group in turn, whatever the ones before did, then prints each
+# group's result with the names of its failed tests; fails when any group failed.
+run_groups() {
+  local logs group status failed=0
+  logs=$(mktemp -d)
+  local -A statuses=()
+  for group in "$@"; do
+    echo "=== $group tests"
+    status=0
+    "group_$group" > >(tee "$logs/$group.log") 2>&1 || status=$?
+    wait $!  # for tee to write the last of the log
+    statuses[$group]=$status
+  done
+  echo
+  echo "Summary of the tests:"
+  for group in "$@"; do
+    local log="$logs/$group.log" count names
+    count=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
+    names=$(failed_tests "$log")
+    if [ "${statuses[$group]}" -eq 0 ]; then
+      printf '  %-7s passed%s\n' "$group" "${count:+: $count}"
+    else
+      failed=1
+      if [ -n "$names" ]; then
+        printf '  %-7s FAILED: %s\n' "$group" "$count"
+        sed 's/^/            /' <<<"$names"
+      else
+        printf '  %-7s FAILED (status %s) before its tests could run: see its log above\n' \
+          "$group" "${statuses[$group]}"
+      fi
+    fi
+  done
+  rm -rf "$logs"
+  return "$failed"
+}
+
+# Installs the programs, their manual pages, the desktop entries, the sample game and the web
+# front end (so that the installed kovarn-author publish works) under a prefix.
+install_under() {  # install_under PREFIX
+  local prefix=$1
+  install_missing
+  install_web
+  build web
+  build package
+  cmake --install build/package --prefix "$prefix"
+  echo
+  echo "Installed kovarn, kovarn-gfx, kovarn-run and kovarn-author into $prefix/bin, their manual"
+  echo "pages into $prefix/share/man and the sample game and web front end into $prefix/share/kovarn."
+  case ":$PATH:" in
+    *":$prefix/bin:"*) ;;
+    *)
+      echo "$prefix/bin is not on your PATH: add it, for example with this line in ~/.profile:"
+      echo "  export PATH=\"$prefix/bin:\$PATH\""
+      ;;
+  esac
+}
+
+# Sourced (by the test of the group runner), this file only defines its functions.
+[ "${BASH_SOURCE[0]}" = "$0" ] || return 0
+
 case "${1:-}" in
   play)
     install_missing
@@ -77,14 +167,18 @@ case "${1:-}" in
     cd "$play_dir" && exec ../release/apps/kovarn
     ;;
   test)
-    install_missing
-    build ci
-    ctest --preset ci -j "$jobs"
-    # The web front end, and its browser tests against the native build's programs.
-    install_web
-    install_test_modules
-    build web
-    ctest --preset web -j "$jobs"
+    case "${2:-}" in
+      "") run_groups unit e2e window web ;;
+      --quick) run_groups unit ;;
+      *)
+        echo "usage: ./dev.sh test [--quick]" >&2
+        exit 2
+        ;;
+    esac
+    ;;
+  install)
+    prefix=${2:-$HOME/.local}
+    install_under "$(realpath -m "$prefix")"
     ;;
   web)
     install_web
@@ -117,7 +211,7 @@ case "${1:-}" in
     ls build/package/kovarn_*.deb
     ;;
   *)
-    echo "usage: ./dev.sh play|test|web|asan|bench|package" >&2
+    echo "usage: ./dev.sh play|test [--quick]|install [PREFIX]|web|asan|bench|package" >&2
     exit 2
     ;;
 esac
