@@ -265,7 +265,8 @@ TEST(New, MakesAGameThatPassesCheckAndItsWalkthrough) {
     }
   }
   EXPECT_TRUE(fs::is_directory(dir / "meadow/saves"));
-  fs::copy_file(source_dir() / "games/welcome2.gfx", dir / "welcome2.gfx");
+  // The welcome picture was left beside the game, where kovarn reads it.
+  EXPECT_EQ(read_file(dir / "welcome2.gfx"), read_file(source_dir() / "games/welcome2.gfx"));
   const RunResult test = run_author(dir.path(), {"test", "meadow/tests"});
   EXPECT_EQ(test.transcript, "1 passed, 0 failed\n");
   EXPECT_EQ(test.status, 0);

@@ -426,9 +426,10 @@ TEST(Difference, MarksTheDifferingCharacters) {
   EXPECT_FALSE(nearest_part("anything", "").has_value());
 }
 
-// A new game in an empty folder (no welcome picture anywhere near it) passes check and its own
-// walkthrough at once, and the command its walkthrough names works.
-TEST(New, AGameMadeInAnEmptyFolderPassesCheckAndTest) {
+// A new game in an empty folder passes check and its own walkthrough at once, the command its
+// walkthrough names works, and it plays in kovarn-run with the welcome picture new left beside
+// it.
+TEST(New, AGameMadeInAnEmptyFolderPassesCheckAndTestAndPlays) {
   TempDir dir;
   const RunResult made = run_author(dir.path(), {"new", "meadow"});
   ASSERT_EQ(made.status, 0) << made.errors;
@@ -437,11 +438,24 @@ TEST(New, AGameMadeInAnEmptyFolderPassesCheckAndTest) {
             "  meadow/int.vor\n  meadow/rooms/start.rm\n  meadow/act.vor\n"
             "  meadow/gfx/start.gfx\n  meadow/gfx/start.txt\n  meadow/saves/.keep\n  "
             "meadow/tests/meadow_win.txt\n"
+            "  welcome2.gfx   the welcome picture, beside the game, where kovarn reads it\n"
             "Next:\n"
             "  kovarn-author check meadow                          # every mistake it can see\n"
             "  kovarn-author test meadow/tests                     # replay its walkthrough\n"
+            "  kovarn                                              # play it in the window: type "
+            "meadow at the prompt\n"
+            "  printf 'meadow\\r\\rhelp\\rquit\\r' | kovarn-run        # or without a window, "
+            "from keys given beforehand\n"
             "  kovarn-author record meadow meadow/tests/play.txt   # play it, and keep what you "
-            "played as a walkthrough\n");
+            "played as a walkthrough\n"
+            "  kovarn-author publish meadow meadow-site            # a web page that plays it "
+            "(docs/publishing.md)\n");
+  EXPECT_EQ(read_file(dir / "welcome2.gfx"), read_file(source_dir() / "games/welcome2.gfx"));
+  // The keys the Next: line gives kovarn-run.
+  const RunResult played = kovarn::testing::run_kovarn(dir.path(), "meadow\r\rhelp\rquit\r");
+  EXPECT_EQ(played.status, 0) << played.errors;
+  EXPECT_TRUE(kovarn::testing::contains(played.transcript, "Type what you want to do"))
+      << played.transcript;
   EXPECT_EQ(run_author(dir.path(), {"check", "meadow"}).status, 0);
   EXPECT_EQ(run_author(dir.path(), {"test", "meadow/tests"}).transcript, "1 passed, 0 failed\n");
   const std::string walk = read_file(dir / "meadow/tests/meadow_win.txt");
@@ -461,7 +475,28 @@ TEST(New, AGameMadeInAnEmptyFolderPassesCheckAndTest) {
       run_author(dir.path(), {"record", "meadow", "meadow/tests/play.txt"}, "help\rquit\r");
   EXPECT_EQ(record.status, 0) << record.errors;
   EXPECT_EQ(run_author(dir.path(), {"test", "meadow/tests"}).transcript, "2 passed, 0 failed\n");
-  EXPECT_FALSE(fs::exists(dir / "welcome2.gfx"));
+}
+
+// Made in another folder, the game's Next: lines play it there, and the welcome picture goes
+// there; one that is there already is kept as it is.
+TEST(New, AGameMadeElsewhereGetsItsWelcomePictureThereAndKeepsOneThatIsThere) {
+  TempDir dir;
+  write_file(dir / "mine/welcome2.gfx", "10 10 20 20 4\r\n");
+  RunResult made = run_author(dir.path(), {"new", "mine/meadow"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_EQ(read_file(dir / "mine/welcome2.gfx"), "10 10 20 20 4\r\n");
+  EXPECT_FALSE(kovarn::testing::contains(made.transcript, "welcome2.gfx")) << made.transcript;
+  made = run_author(dir.path(), {"new", "other/meadow"});
+  ASSERT_EQ(made.status, 0) << made.errors;
+  EXPECT_TRUE(kovarn::testing::contains(made.transcript, "  other/welcome2.gfx   the welcome"))
+      << made.transcript;
+  EXPECT_TRUE(kovarn::testing::contains(made.transcript, "  cd other && kovarn   "))
+      << made.transcript;
+  EXPECT_EQ(read_file(dir / "other/welcome2.gfx"), read_file(source_dir() / "games/welcome2.gfx"));
+  const RunResult played =
+      kovarn::testing::run_kovarn(dir / "other", "meadow\r\rtake map\rread map\rn\r");
+  EXPECT_EQ(played.status, 0) << played.errors;
+  EXPECT_TRUE(kovarn::testing::contains(played.transcript, "won the game")) << played.transcript;
 }
 
 // Line coverage: every statement, ITEM message and description line with how often it ran, as

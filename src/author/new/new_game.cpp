@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "author/model/welcome.h"
 #include "files/file_writes.h"
 #include "files/folders.h"
 
@@ -120,6 +121,19 @@ std::vector<std::pair<std::string, std::string>> game_files(const std::string& n
   };
 }
 
+// kovarn reads welcome2.gfx from the folder it plays in, which holds the game's folder: the one
+// built into kovarn-author goes there when nothing of that name is there yet.
+void leave_welcome_picture(const fs::path& parent, NewGame& made) {
+  const fs::path welcome = (parent.empty() ? fs::path(".") : parent) / "welcome2.gfx";
+  std::error_code error;
+  if (fs::exists(fs::symlink_status(welcome, error))) return;
+  fs::path scratch = welcome;
+  scratch += ".part";
+  if (replace_file(welcome, scratch, builtin_welcome_picture())) {
+    made.welcome = parent.empty() ? fs::path("welcome2.gfx") : welcome;
+  }
+}
+
 }  // namespace
 
 NewGame make_new_game(const fs::path& folder) {
@@ -151,6 +165,7 @@ NewGame make_new_game(const fs::path& folder) {
     if (!replace_file(path, scratch, crlf(text))) return failed("cannot write " + path.string());
     made.made.push_back(path);
   }
+  leave_welcome_picture(normal.parent_path(), made);
   return made;
 }
 
@@ -159,11 +174,24 @@ std::string new_game_report(const fs::path& folder, const NewGame& game) {
   const std::string shown = normal.generic_string();
   std::string report = "Made the game " + normal.filename().string() + " in " + shown + "/:\n";
   for (const fs::path& file : game.made) report += "  " + file.generic_string() + "\n";
+  const std::string name = normal.filename().string();
+  // kovarn and kovarn-run play the games of the folder they start in.
+  const std::string parent = normal.parent_path().generic_string();
+  const std::string in_parent = parent.empty() ? "" : "cd " + parent + " && ";
+  if (!game.welcome.empty()) {
+    report += "  " + game.welcome.generic_string() +
+              "   the welcome picture, beside the game, where kovarn reads it\n";
+  }
   const std::vector<std::pair<std::string, std::string>> next = {
       {"kovarn-author check " + shown, "every mistake it can see"},
       {"kovarn-author test " + shown + "/tests", "replay its walkthrough"},
+      {in_parent + "kovarn", "play it in the window: type " + name + " at the prompt"},
+      {in_parent + "printf '" + name + "\\r\\rhelp\\rquit\\r' | kovarn-run",
+       "or without a window, from keys given beforehand"},
       {"kovarn-author record " + shown + " " + shown + "/tests/play.txt",
        "play it, and keep what you played as a walkthrough"},
+      {"kovarn-author publish " + shown + " " + shown + "-site",
+       "a web page that plays it (docs/publishing.md)"},
   };
   std::size_t width = 0;
   for (const auto& [command, what] : next) width = std::max(width, command.size());

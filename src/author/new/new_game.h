@@ -1,6 +1,7 @@
 // new: a new game folder that plays at once and passes check: its header, a starting room with
 // a picture, act.vor with HELP, gfx/, saves/ and a winning walkthrough in tests/, every file
-// with CR LF line ends.
+// with CR LF line ends; and the welcome picture beside it, where kovarn reads it, when none is
+// there yet.
 #pragma once
 
 #include <filesystem>
@@ -12,6 +13,7 @@ namespace kovarn::author {
 struct NewGame {
   std::string failure;                      // empty on success, else what went wrong
   std::vector<std::filesystem::path> made;  // the files written, in the order written
+  std::filesystem::path welcome;            // the welcome picture written beside it, if any
 };
 
 // Makes the folder. The game's name (what the player types) is the folder's own name:
