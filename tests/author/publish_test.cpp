@@ -105,10 +105,12 @@ class Publish : public ::testing::Test {
     files.push_back({"welcome2.gfx", read_file(root / "welcome2.gfx")});
     return files;
   }
+  // The arguments of a publish that packs every picture, shown or not: these tests are of the
+  // folder rule (Publish.PicturesNoRoomShows of what is left out by default).
   std::vector<std::string> publish_args(std::vector<std::string> options, const fs::path& to,
                                         const std::string& game = "tower") const {
-    options.insert(options.end(),
-                   {"--frontend", frontend.string(), (root / game).string(), to.string()});
+    options.insert(options.end(), {"--keep-unused", "--frontend", frontend.string(),
+                                   (root / game).string(), to.string()});
     return options;
   }
 
@@ -140,6 +142,7 @@ TEST_F(Publish, FolderHoldsThePageTheFrontEndAndWhatKovarnReads) {
 
 TEST_F(Publish, ReportListsThePackedFilesWhatWasLeftOutAndTheTotal) {
   PublishOptions options{root / "tower", out / "site", PublishForm::folder, false, frontend};
+  options.keep_unused = true;
   const PublishReport report = publish_game(options);
   std::vector<std::string> packed;
   for (const PublishedFile& file : report.packed) packed.push_back(file.name);
@@ -175,6 +178,82 @@ TEST_F(Publish, ReportListsThePackedFilesWhatWasLeftOutAndTheTotal) {
       << run.transcript;
   EXPECT_NE(run.transcript.find("  tower/saves/mine.sav  the author's savegame\n"),
             std::string::npos);
+}
+
+// The pictures no %D or LOADDRAW names, and their descriptions, are left out and listed, unless
+// --keep-unused packs them (listed as such); the end says how to try the page.
+TEST_F(Publish, PicturesNoRoomShowsAreLeftOutUnlessKept) {
+  write_file(root / "tower/gfx/old/draft.txt", "A first try at the gate.\n");
+  const std::vector<std::string> base = {"publish", "--frontend", frontend.string(),
+                                         (root / "tower").string()};
+  std::vector<std::string> args = base;
+  args.push_back((out / "site").string());
+  RunResult run = run_author(out.path(), args);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  std::vector<PackedFile> expected = game_files();
+  std::erase_if(expected, [](const PackedFile& f) { return f.path == "tower/gfx/old/draft.gfx"; });
+  EXPECT_EQ(unpack_files(read_file(out / "site/game.pack")), expected);
+  const std::string listed =
+      "(no %D or LOADDRAW names them; --keep-unused packs them):\n"
+      "  tower/gfx/old/draft.gfx  15 bytes\n"
+      "  tower/gfx/old/draft.txt  25 bytes\n";
+  EXPECT_NE(run.transcript.find("Left out, as no room shows them " + listed), std::string::npos)
+      << run.transcript;
+  EXPECT_TRUE(
+      run.transcript.ends_with("To try it here, serve the folder and open "
+                               "http://localhost:8000/:\n  cd " +
+                               (out / "site").string() + " && python3 -m http.server 8000\n"))
+      << run.transcript;
+
+  args = base;
+  args.insert(args.begin() + 1, "--keep-unused");
+  args.push_back((out / "kept").string());
+  run = run_author(out.path(), args);
+  ASSERT_EQ(run.status, 0) << run.errors;
+  expected = game_files();
+  expected.insert(expected.begin() + 4,
+                  {"tower/gfx/old/draft.txt", read_file(root / "tower/gfx/old/draft.txt")});
+  EXPECT_EQ(unpack_files(read_file(out / "kept/game.pack")), expected);
+  EXPECT_NE(run.transcript.find("Packed, though no room shows them (no %D or LOADDRAW names "
+                                "them):\n  tower/gfx/old/draft.gfx  15 bytes\n"),
+            std::string::npos)
+      << run.transcript;
+
+  // A zip and a single file say how they are tried too.
+  args = base;
+  args.insert(args.begin() + 1, "--zip");
+  args.push_back((out / "up/tower.zip").string());
+  run = run_author(out.path(), args);
+  EXPECT_TRUE(
+      run.transcript.ends_with("  python3 -m zipfile -e " + (out / "up/tower.zip").string() + " " +
+                               (out / "up/tower").string() + " && cd " +
+                               (out / "up/tower").string() + " && python3 -m http.server 8000\n"))
+      << run.transcript;
+  args = base;
+  args.insert(args.begin() + 1, "--single-file");
+  args.push_back((out / "one page").string());
+  run = run_author(out.path(), args);
+  EXPECT_TRUE(run.transcript.ends_with("To try it here, open it in a browser: file://" +
+                                       (out / "one page.html").string() + "\n"))
+      << run.transcript;
+}
+
+// With no welcome picture beside the game nor installed, the page gets the one built in, as
+// test plays with, and the report says so.
+TEST_F(Publish, TheBuiltInWelcomePictureWhenNoneIsBesideTheGame) {
+  fs::remove(root / "welcome2.gfx");
+  const RunResult run = run_author(out.path(), publish_args({"publish"}, out / "site"));
+  ASSERT_EQ(run.status, 0) << run.errors;
+  const std::optional<std::vector<PackedFile>> packed =
+      unpack_files(read_file(out / "site/game.pack"));
+  ASSERT_TRUE(packed);
+  ASSERT_FALSE(packed->empty());
+  EXPECT_EQ(packed->back().path, "welcome2.gfx");
+  EXPECT_EQ(packed->back().content, read_file(source_dir() / "games/welcome2.gfx"));
+  EXPECT_NE(
+      run.transcript.find(" bytes (the one built into kovarn-author: none beside the game)\n"),
+      std::string::npos)
+      << run.transcript;
 }
 
 TEST_F(Publish, TheEditorGoesAlongOnlyWhenAsked) {

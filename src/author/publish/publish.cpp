@@ -14,6 +14,7 @@
 #include "author/model/commands.h"
 #include "author/model/output_place.h"
 #include "author/model/welcome.h"
+#include "author/publish/unused_files.h"
 #include "console/cp437.h"
 #include "files/file_writes.h"
 #include "files/game_folder.h"
@@ -175,14 +176,6 @@ void check_game_name(const std::string& name) {
   }
 }
 
-// The pack, read back as the page reads it: the same files, or PublishError.
-void check_pack_reads_back(const std::string& pack, const std::vector<PackedFile>& files) {
-  const std::optional<std::vector<PackedFile>> read = unpack_files(pack);
-  if (!read || *read != files) {
-    throw PublishError("the game's pack would not read back as packed; nothing written");
-  }
-}
-
 // The page: the template with the game's name, title and pack filled in.
 std::string page_for(std::string page, const std::string& name, const std::string& title) {
   const std::size_t start = page.find(config_start);
@@ -256,21 +249,24 @@ void make_parent_folder(const fs::path& file) {
   if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), error);
 }
 
-// The game's files for the pack, the welcome picture last; PublishError, naming every file that
-// stands in the way, when the game cannot be published. Fills in what was packed and left out.
-std::vector<PackedFile> game_files_to_pack(const fs::path& game_folder, const std::string& name,
-                                           PublishReport& report) {
-  PublishedFiles chosen = published_files(game_folder, name);
-  if (!chosen.refused.empty()) {
-    std::string message = "the game cannot be published as it is; nothing written:";
-    for (const std::string& refused : chosen.refused) message += "\n  " + refused;
-    throw PublishError(message);
-  }
-  std::vector<PackedFile> files = std::move(chosen.files);
-  report.left_out = std::move(chosen.left_out);
+// The pictures no room shows (and their descriptions) listed in the report, and taken out of
+// files unless they are kept.
+void sort_out_unused(const fs::path& game_folder, const std::string& name, bool keep,
+                     std::vector<PackedFile>& files, PublishReport& report) {
+  const std::vector<std::string> unused = unused_files(game_folder, name, files);
+  std::erase_if(files, [&](const PackedFile& file) {
+    if (std::find(unused.begin(), unused.end(), file.path) == unused.end()) return false;
+    report.unused.push_back({file.path, file.content.size()});
+    return !keep;
+  });
+}
+
+// The welcome picture beside the game, else the installed one, else the one built in.
+PackedFile welcome_to_pack(const fs::path& game_folder, PublishReport& report) {
   const fs::path welcome = welcome_picture_for(game_folder);
   if (welcome.empty()) {
-    throw PublishError("no " + std::string(welcome_picture) + " beside the game, nor installed");
+    report.builtin_welcome = true;
+    return {std::string(welcome_picture), std::string(builtin_welcome_picture())};
   }
   // Beside the game, the welcome picture is read by the same rule as the game's files, with
   // the folder holding it as their root.
@@ -279,7 +275,23 @@ std::vector<PackedFile> game_files_to_pack(const fs::path& game_folder, const st
     throw PublishError("cannot read the welcome picture " + welcome.string() + ": " +
                        describe(welcome_bytes.fault));
   }
-  files.push_back({std::string(welcome_picture), *std::move(welcome_bytes.bytes)});
+  return {std::string(welcome_picture), *std::move(welcome_bytes.bytes)};
+}
+
+// The game's files for the pack, the welcome picture last; PublishError, naming every file that
+// stands in the way, when the game cannot be published. Fills in what was packed and left out.
+std::vector<PackedFile> game_files_to_pack(const fs::path& game_folder, const std::string& name,
+                                           bool keep_unused, PublishReport& report) {
+  PublishedFiles chosen = published_files(game_folder, name);
+  if (!chosen.refused.empty()) {
+    std::string message = "the game cannot be published as it is; nothing written:";
+    for (const std::string& refused : chosen.refused) message += "\n  " + refused;
+    throw PublishError(message);
+  }
+  std::vector<PackedFile> files = std::move(chosen.files);
+  report.left_out = std::move(chosen.left_out);
+  sort_out_unused(game_folder, name, keep_unused, files, report);
+  files.push_back(welcome_to_pack(game_folder, report));
   for (const PackedFile& file : files) {
     if (!file.folder) report.packed.push_back({file.path, file.content.size()});
   }
@@ -338,9 +350,9 @@ PublishReport publish_game(const PublishOptions& options) {
                        " (build it with ./dev.sh web, or give --frontend DIR)");
   }
 
-  const std::vector<PackedFile> files = game_files_to_pack(game_folder, name, report);
+  const std::vector<PackedFile> files =
+      game_files_to_pack(game_folder, name, options.keep_unused, report);
   const std::string pack = pack_files(files);
-  check_pack_reads_back(pack, files);
   const std::string page = page_for(read_or_fail(frontend / "index.html", "the page template"),
                                     name, game_title(files, name));
   if (options.form == PublishForm::single_file) {
@@ -358,6 +370,58 @@ PublishReport publish_game(const PublishOptions& options) {
   return report;
 }
 
+namespace {
+
+void print_unused(const PublishReport& report, bool kept) {
+  if (report.unused.empty()) return;
+  std::cout << (kept ? "Packed, though no room shows them (no %D or LOADDRAW names them):\n"
+                     : "Left out, as no room shows them (no %D or LOADDRAW names them; "
+                       "--keep-unused packs them):\n");
+  for (const PublishedFile& file : report.unused) {
+    std::cout << "  " << shown_path(file.name) << "  " << file.bytes << " bytes\n";
+  }
+}
+
+// A path as a shell command takes it: in single quotes unless it is plain.
+std::string shell_word(const fs::path& path) {
+  const std::string text = path.string();
+  const bool plain = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) ||
+           std::string_view("_./-+").find(c) != std::string_view::npos;
+  });
+  if (plain) return text;
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A page played from a folder needs a web server (browsers load no program from file: pages);
+// the single file opens as it is.
+void print_how_to_try(const fs::path& out, PublishForm form) {
+  constexpr std::string_view serve = " && python3 -m http.server 8000\n";
+  switch (form) {
+    case PublishForm::folder:
+      std::cout << "To try it here, serve the folder and open http://localhost:8000/:\n"
+                << "  cd " << shell_word(out) << serve;
+      break;
+    case PublishForm::zip: {
+      fs::path folder = out;
+      folder.replace_extension();
+      std::cout << "To try it here, unpack the zip, serve the folder and open "
+                   "http://localhost:8000/:\n"
+                << "  python3 -m zipfile -e " << shell_word(out) << " " << shell_word(folder)
+                << " && cd " << shell_word(folder) << serve;
+      break;
+    }
+    case PublishForm::single_file:
+      std::cout << "To try it here, open it in a browser: file://"
+                << fs::absolute(out).lexically_normal().string() << "\n";
+      break;
+  }
+}
+
+}  // namespace
+
 void add_publish_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "publish",
@@ -373,6 +437,8 @@ void add_publish_command(CLI::App& app) {
       "--zip", *zip, "Write the folder as a zip, index.html at its root, for a game-hosting site");
   command->add_flag("--editor", options->editor, "Ship the drawing editor's page too")
       ->excludes(single_file_flag);
+  command->add_flag("--keep-unused", options->keep_unused,
+                    "Pack the pictures no room shows too (they are left out and listed)");
   zip_flag->excludes(single_file_flag);
   command->add_option("--frontend", options->frontend,
                       "The web front end's folder (default: the one this program was built with)");
@@ -395,8 +461,13 @@ void add_publish_command(CLI::App& app) {
     }
     std::cout << "Packed the game's files:\n";
     for (const PublishedFile& file : report.packed) {
-      std::cout << "  " << shown_path(file.name) << "  " << file.bytes << " bytes\n";
+      std::cout << "  " << shown_path(file.name) << "  " << file.bytes << " bytes"
+                << (report.builtin_welcome && file.name == welcome_picture
+                        ? " (the one built into kovarn-author: none beside the game)"
+                        : "")
+                << "\n";
     }
+    print_unused(report, options->keep_unused);
     if (!report.left_out.empty()) {
       std::cout << "Left out (the page does not get them):\n";
       for (const LeftOutFile& file : report.left_out) {
@@ -408,6 +479,7 @@ void add_publish_command(CLI::App& app) {
       std::cout << "  " << file.name << "  " << file.bytes << " bytes\n";
     }
     std::cout << "Total: " << report.total_bytes << " bytes\n";
+    print_how_to_try(report.out, options->form);
   });
 }
 

@@ -2,8 +2,9 @@
 // compiled to WebAssembly and the game's files (what kovarn reads of its folder, see
 // published_files.h, and the welcome picture beside it, packed into one file) are written to a
 // folder any web server can serve, into a zip of that folder for a game-hosting site, or all
-// into one HTML file that also plays when opened from the disk. The drawing editor goes along
-// only when asked. Nothing is ever written into the game folder.
+// into one HTML file that also plays when opened from the disk. The pictures no room shows
+// stay behind, and the drawing editor goes along, only when asked. Nothing is ever written into
+// the game folder.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@ struct PublishOptions {
   PublishForm form = PublishForm::folder;
   bool editor = false;             // the drawing editor's page and program too (not single_file)
   std::filesystem::path frontend;  // where the web front end is; empty for the default
+  bool keep_unused = false;        // the pictures no room shows packed too
 };
 
 struct PublishedFile {
@@ -36,6 +38,8 @@ struct PublishedFile {
 struct PublishReport {
   std::vector<PublishedFile> packed;   // the game's files, by their path in the pack
   std::vector<LeftOutFile> left_out;   // the game folder's files the page does not get
+  std::vector<PublishedFile> unused;   // the pictures no room shows: left out, or kept if asked
+  bool builtin_welcome = false;        // no welcome picture beside the game nor installed
   std::vector<PublishedFile> written;  // the files written out (inside the zip, for a zip)
   std::uintmax_t total_bytes = 0;      // of the files written
   std::filesystem::path out;           // the folder, HTML file or zip written
