@@ -3,6 +3,7 @@
 // lists what no walkthrough ran.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -179,7 +180,14 @@ TEST(RecordCommand, WritesAWalkthroughThatTestReplays) {
                                       "  take lamp\rnorth\rsave one\rquit\r");
   ASSERT_EQ(record.status, 0) << record.errors;
   EXPECT_NE(record.transcript.find("Cove> north\n"), std::string::npos);
-  EXPECT_EQ(read_file(dir / "cove/tests/rec.txt"),
+  const std::string written = read_file(dir / "cove/tests/rec.txt");
+  std::string walk = written;
+  std::erase(walk, '\r');
+  // Every line ends in CR LF, as the game's own files do.
+  EXPECT_EQ(written.size() - walk.size(),
+            static_cast<std::size_t>(std::count(walk.begin(), walk.end(), '\n')));
+  EXPECT_EQ(written.find("\n"), written.find("\r\n") + 1);
+  EXPECT_EQ(walk,
             "# Recorded by kovarn-author record cove; replay it with kovarn-author test.\n"
             "> cove\n+\n+\n= Game recognized, loading...\n"
             "= `Smugglers' Cove` loaded successfully. Press any key...\n"
@@ -192,6 +200,10 @@ TEST(RecordCommand, WritesAWalkthroughThatTestReplays) {
             "> save one\n"
             "> quit\n"
             "exit 0\n");
+  EXPECT_TRUE(record.transcript.ends_with(
+      "\nWrote cove/tests/rec.txt (5 lines typed, ending with exit 0); replay it with: "
+      "kovarn-author test cove/tests/rec.txt\n"))
+      << record.transcript;
   EXPECT_FALSE(fs::exists(dir / "cove/saves/ONE.sav"));
   const RunResult test = run_author(dir.path(), {"test", "cove/tests/rec.txt"});
   EXPECT_EQ(test.transcript, "1 passed, 0 failed\n");

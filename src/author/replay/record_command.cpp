@@ -1,7 +1,11 @@
 // kovarn-author record GAME OUT.txt: plays the game in the terminal as kovarn-run does, in a
 // fresh copy of it, and writes what was played as a walkthrough: each typed line and key, and
 // after each command every line of its answer, and the status line whenever it changed, as
-// checks.
+// checks. At a terminal it plays as the window does: a line is typed with the terminal's own
+// editing and shown once, and one key ends "Press any key...".
+#include <termios.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <filesystem>
 #include <iostream>
@@ -34,59 +38,99 @@ std::string trimmed(std::string_view text) {
   return std::string(text);
 }
 
+// Standard input as a terminal: lines typed with the terminal's echo and editing, single keys
+// taken as they are pressed, without echo (Ctrl+C among them, as the byte kovarn reads as
+// Break). The terminal's own settings come back when this ends.
+class Terminal {
+ public:
+  Terminal() : at_terminal_(isatty(STDIN_FILENO) == 1 && tcgetattr(STDIN_FILENO, &saved_) == 0) {}
+  ~Terminal() {
+    if (at_terminal_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+
+  bool at_terminal() const { return at_terminal_; }
+  void lines() { set(false); }
+  void keys() { set(true); }
+
+ private:
+  void set(bool keys) {
+    if (!at_terminal_ || keys == keys_) return;
+    keys_ = keys;
+    termios mode = saved_;
+    if (keys) {
+      mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+      mode.c_cc[VMIN] = 1;
+      mode.c_cc[VTIME] = 0;
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &mode);
+  }
+
+  termios saved_{};
+  bool at_terminal_;
+  bool keys_ = false;
+};
+
 // The stream front end with the walkthrough written down beside it: the game's name is typed
 // first, as if the player had.
 class RecordingHost : public Host {
  public:
-  RecordingHost(StreamHost& stream, std::string first_keys)
-      : stream_(stream), first_keys_(std::move(first_keys)) {}
+  RecordingHost(StreamHost& stream, Terminal& terminal, std::string first_keys)
+      : stream_(stream), terminal_(terminal), first_keys_(std::move(first_keys)) {}
 
   void show(const Screen& screen) override {
     screen_ = &screen;
     stream_.show(screen);
   }
   std::string poll_key() override {
+    if (!first_keys_left()) terminal_.keys();
     std::string key = first_keys_left() ? take_first_key() : stream_.poll_key();
     if (!key.empty()) lines_.push_back("+");
     return key;
   }
   void wait_key() override {
-    if (!first_keys_left()) stream_.wait_key();
+    if (first_keys_left()) return;
+    terminal_.keys();
+    stream_.wait_key();
   }
   std::string read_key() override {
     if (!in_line_) {
       end_answer();
       in_line_ = true;
+      typed_by_player_ = false;
     }
-    std::string key = first_keys_left() ? take_first_key() : stream_.read_key();
-    if (key == "\r") {
-      in_line_ = false;
-      line_pending_ = true;
-    }
-    return key;
+    if (first_keys_left()) return take_first_key();
+    terminal_.lines();
+    typed_by_player_ = true;
+    return stream_.read_key();
   }
   void beep() override { stream_.beep(); }
   void transcript(std::string_view bytes) override {
     stream_.transcript(bytes);
-    if (line_pending_) {
-      line_pending_ = false;
-      lines_.push_back(bytes.empty() ? std::string(">") : "> " + std::string(bytes));
-      answer_.clear();
-      answering_ = true;
-      return;
-    }
     if (answering_) answer_ += bytes;
   }
+  // A line the terminal has shown as it was typed is not written again.
+  void typed_line(std::string_view line) override {
+    in_line_ = false;
+    if (!(typed_by_player_ && terminal_.at_terminal())) stream_.typed_line(line);
+    lines_.push_back(line.empty() ? std::string(">") : "> " + std::string(line));
+    ++commands_;
+    answer_.clear();
+    answering_ = true;
+  }
 
-  // The run ended with status: the last answer's checks and the exit line.
+  // The run ended with status: the last answer's checks and the exit line, every line ending
+  // in CR LF as the game's own files do.
   std::string walkthrough(const std::string& game, int status) {
     end_answer();
     std::string text =
-        "# Recorded by kovarn-author record " + game + "; replay it with kovarn-author test.\n";
-    for (const std::string& line : lines_) text += line + "\n";
-    text += "exit " + std::to_string(status) + "\n";
+        "# Recorded by kovarn-author record " + game + "; replay it with kovarn-author test.\r\n";
+    for (const std::string& line : lines_) text += line + "\r\n";
+    text += "exit " + std::to_string(status) + "\r\n";
     return text;
   }
+  int commands() const { return commands_; }
 
  private:
   bool first_keys_left() const { return next_first_ < first_keys_.size(); }
@@ -121,6 +165,7 @@ class RecordingHost : public Host {
   }
 
   StreamHost& stream_;
+  Terminal& terminal_;
   std::string first_keys_;
   std::size_t next_first_ = 0;
   const Screen* screen_ = nullptr;
@@ -129,7 +174,8 @@ class RecordingHost : public Host {
   std::string last_status_;
   bool answering_ = false;
   bool in_line_ = false;
-  bool line_pending_ = false;
+  bool typed_by_player_ = false;  // the line being typed came from standard input
+  int commands_ = 0;
 };
 
 struct RecordOptions {
@@ -137,6 +183,17 @@ struct RecordOptions {
   std::string out;
   std::string welcome;
 };
+
+// The test command that replays the walkthrough: test finds the game itself when the
+// walkthrough lies in its tests/ folder.
+std::string replay_command(const fs::path& game, const fs::path& walkthrough) {
+  std::error_code error;
+  const fs::path folder = fs::absolute(walkthrough, error).parent_path();
+  const bool in_tests =
+      folder.filename() == "tests" && fs::equivalent(folder.parent_path(), game, error);
+  return "kovarn-author test " + (in_tests ? "" : "--game " + game.string() + " ") +
+         walkthrough.string();
+}
 
 int run_record(const RecordOptions& options) {
   const fs::path game = game_folder_path(options.game);
@@ -158,18 +215,24 @@ int run_record(const RecordOptions& options) {
     return 1;
   }
   StreamHost stream;
-  RecordingHost host(stream, name + "\r");
   int status = 0;
-  auto console = std::make_unique<Console>(host);
-  try {
-    run_kovarn(*console, folder->root(), nullptr, folder->files());
-  } catch (const ProgramEnd& end) {
-    status = static_cast<int>(end.status);
+  std::string walkthrough;
+  int commands = 0;
+  {
+    Terminal terminal;
+    RecordingHost host(stream, terminal, name + "\r");
+    auto console = std::make_unique<Console>(host);
+    try {
+      run_kovarn(*console, folder->root(), nullptr, folder->files());
+    } catch (const ProgramEnd& end) {
+      status = static_cast<int>(end.status);
+    }
+    // The last answer is read from the screen, so the walkthrough is made while it is there.
+    walkthrough = host.walkthrough(name, status);
+    commands = host.commands();
+    console.reset();
+    stream.flush();
   }
-  // The last answer is read from the screen, so the walkthrough is made while it is there.
-  const std::string walkthrough = host.walkthrough(name, status);
-  console.reset();
-  stream.flush();
   folder.reset();
   const fs::path out = options.out;
   fs::path scratch = out;
@@ -182,6 +245,9 @@ int run_record(const RecordOptions& options) {
     std::cerr << "kovarn-author record: the input ended, so the walkthrough ends with exit 3; "
                  "end a recording with QUIT for exit 0\n";
   }
+  std::cout << "\nWrote " << options.out << " (" << commands
+            << (commands == 1 ? " line typed" : " lines typed") << ", ending with exit " << status
+            << "); replay it with: " << replay_command(game, out) << "\n";
   return 0;
 }
 
