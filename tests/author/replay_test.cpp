@@ -92,6 +92,34 @@ TEST(Replay, ReportsWalkthroughsThatCannotBeFollowed) {
   EXPECT_EQ(failures_text(replay_text("> quit\n")), "1: the last run has no \"exit n\" line\n");
 }
 
+// A walkthrough the game ends early: the failure shows where the game stood, its last rows with
+// the screen's clears folded, not the first rows and the blanks; the exit status only names it.
+TEST(Replay, AWalkthroughThatEndsEarlyShowsWhereTheGameStood) {
+  const std::vector<WalkFailure> failures =
+      replay_text("> cove\n+\n+\n> take lamp\n> quit\n> north\n= Sea Cave\nexit 1\n");
+  ASSERT_EQ(failures.size(), 2u) << failures_text(failures);
+  EXPECT_EQ(failures[0].line, 6);
+  const std::string& shown = failures[0].message;
+  const std::string stood =
+      "the run ended before \"> north\" (line 6) was typed; where the "
+      "game stood:\n";
+  EXPECT_EQ(shown.rfind(stood, 0), 0u) << shown;
+  EXPECT_TRUE(shown.ends_with("\n    | You dig out the lamp.\n    |\n    | Cove> quit")) << shown;
+  // At most 16 rows and a line counting those before; no two blank rows in a row.
+  const auto rows = std::count(shown.begin(), shown.end(), '\n');
+  EXPECT_LE(rows, 17) << shown;
+  EXPECT_EQ(shown.find("    |\n    |\n"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("\n    | ... ("), std::string::npos) << shown;
+  EXPECT_EQ(failures[1].line, 8);
+  EXPECT_NE(failures[1].message.find("(where it ended is shown above)"), std::string::npos)
+      << failures[1].message;
+  // The clears of the screen are folded into one line that counts them.
+  const std::vector<WalkFailure> loading = replay_text("> cove\n> look\nexit 0\n");
+  ASSERT_FALSE(loading.empty());
+  EXPECT_NE(failures_text(loading).find(" blank lines)\n"), std::string::npos)
+      << failures_text(loading);
+}
+
 // A second run after "exit" starts the program again in the same folder: the savegame of the
 // first is there.
 TEST(Replay, LaterRunsPlayInTheSameFolder) {
@@ -324,7 +352,8 @@ TEST(TestCommand, BlessRewritesOnlyTheFailingContainsLines) {
 
   RunResult result = run_author(dir.path(), {"test", "--bless", "cove/tests"});
   EXPECT_EQ(result.transcript,
-            "cove/tests/cove_win.txt: blessed 1 line with the game's answers\n"
+            "cove/tests/cove_win.txt: blessed 1 line with the game's answers:\n"
+            "  cove/tests/cove_win.txt:14: = You dig the lamp out of the sand.\n"
             "1 passed, 0 failed\n");
   EXPECT_EQ(result.status, 0);
   std::string expected = before;
@@ -348,6 +377,18 @@ TEST(TestCommand, BlessRewritesOnlyTheFailingContainsLines) {
   EXPECT_NE(result.transcript.find("cove_win.txt:16: after \"> take lamp\" (line 13) the status "
                                    "line differs"),
             std::string::npos)
+      << result.transcript;
+
+  // Only the status line fails now: --bless says it could rewrite nothing, and why.
+  const std::string left = read_file(walk);
+  result = run_author(dir.path(), {"test", "--bless", "cove/tests"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(read_file(walk), left);
+  EXPECT_EQ(result.transcript.rfind("cove/tests/cove_win.txt: --bless rewrote nothing: it takes "
+                                    "the game's answer only into a \"=\" line whose text the game "
+                                    "printed otherwise, and none of its failures is of that kind\n",
+                                    0),
+            0u)
       << result.transcript;
 }
 

@@ -135,22 +135,43 @@ class ReplayHost : public Host {
   std::size_t completed_ = 0;
 };
 
+// Output as a failure shows it: its last rows, as the screen stood when the check failed, each
+// after "|", with a run of blank rows (the screen's clears) folded into one line that counts them.
 std::string shown_output(std::string_view output) {
-  std::string shown;
-  int lines = 0;
+  constexpr std::size_t shown_rows = 16;
+  std::vector<std::string> rows;
+  int blanks = 0;
+  auto end_blank_run = [&] {
+    if (blanks == 1) rows.emplace_back();
+    if (blanks > 1) rows.push_back("(" + std::to_string(blanks) + " blank lines)");
+    blanks = 0;
+  };
   std::size_t start = 0;
-  while (start < output.size() && lines < 40) {
+  while (start < output.size()) {
     std::size_t end = output.find('\n', start);
     if (end == std::string_view::npos) end = output.size();
     std::string_view line = output.substr(start, end - start);
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
-    shown += "\n    |";
-    if (!line.empty()) shown += " " + std::string(line);
     start = end + 1;
-    ++lines;
+    if (line.empty()) {
+      ++blanks;
+      continue;
+    }
+    end_blank_run();
+    rows.emplace_back(line);
   }
-  if (start < output.size()) shown += "\n    | ...";
-  if (shown.empty()) shown = "\n    (nothing)";
+  end_blank_run();
+  if (rows.empty()) return "\n    (nothing)";
+  std::string shown;
+  const std::size_t first = rows.size() > shown_rows ? rows.size() - shown_rows : 0;
+  if (first > 0) {
+    shown +=
+        "\n    | ... (" + std::to_string(first) + (first == 1 ? " line" : " lines") + " before)";
+  }
+  for (std::size_t i = first; i < rows.size(); ++i) {
+    shown += "\n    |";
+    if (!rows[i].empty()) shown += " " + rows[i];
+  }
   return shown;
 }
 
@@ -278,18 +299,27 @@ class Replay {
     }
     host.finish();
     const std::string& transcript = host.text();
+    // A run that ended before the walkthrough did shows where the game stood with the first
+    // step it never came to; the exit status then only names it.
+    auto never_came_to = [&](std::size_t s) {
+      return !states[s].reached || (run.steps[s].typed && states[s].enter_at == std::string::npos);
+    };
+    bool ended_early = false;
+    for (std::size_t s = 0; s < run.steps.size() && !ended_early; ++s)
+      ended_early = never_came_to(s);
     if (status != run.exit_status) {
-      const std::size_t tail = transcript.size() - std::min<std::size_t>(transcript.size(), 1200);
       fail(run.exit_line, "the run ended with exit status " + status_name(status) + ", not " +
-                              status_name(run.exit_status) + "; its last output:" +
-                              shown_output(std::string_view(transcript).substr(tail)));
+                              status_name(run.exit_status) +
+                              (ended_early ? std::string(" (where it ended is shown above)")
+                                           : "; where the game stood:" + shown_output(transcript)));
     }
     std::size_t start = 0;
     for (std::size_t s = 0; s < run.steps.size(); ++s) {
       const WalkStep& step = run.steps[s];
       const StepState& state = states[s];
-      if (!state.reached || (step.typed && state.enter_at == std::string::npos)) {
-        fail(step.line, "the run ended before " + describe(step) + " was typed");
+      if (never_came_to(s)) {
+        fail(step.line, "the run ended before " + describe(step) +
+                            " was typed; where the game stood:" + shown_output(transcript));
         break;
       }
       if (step.typed) {

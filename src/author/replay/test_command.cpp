@@ -49,7 +49,9 @@ struct Job {
   fs::path welcome;
   std::string problem;  // why it cannot be played
   std::vector<WalkFailure> failures;
-  std::size_t blessed = 0;  // "=" lines --bless rewrote
+  std::size_t blessed = 0;                   // "=" lines --bless rewrote
+  std::map<int, std::string> blessed_lines;  // their new texts, by line
+  std::string bless_note;                    // why --bless rewrote nothing, when it failed
   CoverageRecorder coverage;
 };
 
@@ -118,7 +120,15 @@ void bless(Job& job, const std::string& content) {
     }
   }
   job.failures = std::move(left);
-  if (texts.empty()) return;
+  if (texts.empty()) {
+    if (!job.failures.empty()) {
+      job.bless_note =
+          "--bless rewrote nothing: it takes the game's answer only into a \"=\" line "
+          "whose text the game printed otherwise, and none of its failures is of that "
+          "kind";
+    }
+    return;
+  }
   fs::path scratch = job.file;
   scratch += ".part";
   if (const FileResult written =
@@ -129,6 +139,7 @@ void bless(Job& job, const std::string& content) {
     return;
   }
   job.blessed = texts.size();
+  job.blessed_lines = std::move(texts);
 }
 
 void play(Job& job, const TestOptions& options) {
@@ -222,9 +233,13 @@ int run_test(const TestOptions& options) {
   int passed = 0, failed = 0;
   for (const Job& job : jobs) {
     if (!job.problem.empty()) std::cout << job.shown << ": " << job.problem << "\n";
+    if (!job.bless_note.empty()) std::cout << job.shown << ": " << job.bless_note << "\n";
     if (job.blessed > 0) {
       std::cout << job.shown << ": blessed " << job.blessed
-                << (job.blessed == 1 ? " line" : " lines") << " with the game's answers\n";
+                << (job.blessed == 1 ? " line" : " lines") << " with the game's answers:\n";
+      for (const auto& [line, text] : job.blessed_lines) {
+        std::cout << "  " << job.shown << ":" << line << ": = " << text << "\n";
+      }
     }
     print_failures(job, options.max_failures);
     const bool ok = job.problem.empty() && job.failures.empty();
