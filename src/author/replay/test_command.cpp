@@ -87,7 +87,8 @@ std::vector<fs::path> walkthrough_files(const std::vector<std::string>& paths, b
     } else if (is_walkthrough_entry(path)) {
       files.emplace_back(path);
     } else {
-      std::cerr << "kovarn-author test: " << path << ": no such walkthrough or folder\n";
+      std::cerr << "kovarn-author test: " << invisibles_named(path)
+                << ": no such walkthrough or folder\n";
       missing = true;
     }
   }
@@ -204,10 +205,12 @@ void print_failures(const Job& job, int cap) {
       cap > 0 ? std::min<std::size_t>(job.failures.size(), cap) : job.failures.size();
   for (std::size_t i = 0; i < shown; ++i) {
     const WalkFailure& failure = job.failures[i];
-    std::cout << job.shown << ":" << failure.line << ": " << failure.message << "\n";
+    std::cout << invisibles_named(job.shown) << ":" << failure.line << ": "
+              << lines_with_invisibles_named(failure.message) << "\n";
   }
   if (const std::size_t left = job.failures.size() - shown; left > 0) {
-    std::cout << job.shown << ": " << left << " more " << (left == 1 ? "failure" : "failures")
+    std::cout << invisibles_named(job.shown) << ": " << left << " more "
+              << (left == 1 ? "failure" : "failures")
               << " left out (--max-failures 0 shows them all, --fail-fast only the first)\n";
   }
 }
@@ -262,9 +265,11 @@ int run_test(const TestOptions& options) {
 
   int passed = 0, failed = 0;
   for (const Job& job : jobs) {
-    if (!job.problem.empty()) std::cout << job.shown << ": " << job.problem << "\n";
+    if (!job.problem.empty()) {
+      std::cout << invisibles_named(job.shown) << ": " << job.problem << "\n";
+    }
     if (job.blessed > 0) {
-      std::cout << job.shown << ": blessed " << job.blessed
+      std::cout << invisibles_named(job.shown) << ": blessed " << job.blessed
                 << (job.blessed == 1 ? " line" : " lines") << " with the game's answers\n";
     }
     print_failures(job, options.max_failures);
