@@ -44,7 +44,9 @@ int run_check(const CheckOptions& options) {
                   << ": cannot be replaced\n";
         errors = true;
       }
-      if (!fixed.changes.empty()) game = read_game(folder);
+      // Read again whether or not this run mended anything: another run may have mended the
+      // files since they were first read, and the findings are of the files as they are now.
+      game = read_game(folder);
     }
     std::vector<Finding> findings = check_game(game);
     // The whole game: what a short search over its states shows.
