@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 namespace kovarn {
 
@@ -32,13 +34,55 @@ FileResult write_all(int fd, std::string_view content) {
   return {};
 }
 
+// The permissions a new file takes: those of the regular file it is to replace, or none (the
+// system's default for a new file) when nothing or something else stands there.
+std::optional<mode_t> mode_to_keep(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return info.st_mode & 0777;
+}
+
 // Creates path as a new file of its own: a stale entry of that name (a left-over scratch file,
-// a planted link) is removed first, and the file is never opened through a link. fd is -1 on
-// failure.
-FileResult create_new(const std::filesystem::path& path, int& fd) {
+// a planted link) is removed first, and the file is never opened through a link. Given a mode,
+// the file has exactly that mode before anything is written into it, so content meant for a
+// private file is never readable by others. fd is -1 on failure.
+FileResult create_new(const std::filesystem::path& path, int& fd,
+                      std::optional<mode_t> mode = std::nullopt) {
   ::unlink(path.c_str());
-  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-  return checked(fd >= 0);
+  fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+              mode.value_or(0666));
+  if (fd < 0) return failed_now();
+  if (mode && ::fchmod(fd, *mode) != 0) {
+    FileResult result = failed_now();
+    ::close(fd);
+    fd = -1;
+    ::unlink(path.c_str());
+    return result;
+  }
+  return {};
+}
+
+// Writes content into the new file path (made as create_new makes it); on any failure no file
+// is left.
+FileResult write_new(const std::filesystem::path& path, std::string_view content,
+                     Durability durability, std::optional<mode_t> mode) {
+  int fd = -1;
+  if (FileResult created = create_new(path, fd, mode); !created) return created;
+  FileResult result = write_all(fd, content);
+  if (result && durability == Durability::flushed) result = checked(::fsync(fd) == 0);
+  if (::close(fd) != 0 && result) result = failed_now();
+  if (!result) ::unlink(path.c_str());
+  return result;
+}
+
+// A scratch name no other program and no other call of this one uses at the same time: the
+// given name with this process's id and a count added. A stale file of that name can only be
+// left by a program that has ended.
+std::filesystem::path scratch_of_own(const std::filesystem::path& scratch) {
+  static std::atomic<unsigned long> count{0};
+  std::filesystem::path own = scratch;
+  own += "-" + std::to_string(::getpid()) + "-" + std::to_string(count++);
+  return own;
 }
 
 // Puts scratch in path's place. A file that need not reach the disk first is swapped in and
@@ -78,22 +122,22 @@ bool cannot_flush_folders(int error) {
 
 FileResult write_new_file(const std::filesystem::path& path, std::string_view content,
                           Durability durability) {
-  int fd = -1;
-  if (FileResult created = create_new(path, fd); !created) return created;
-  FileResult result = write_all(fd, content);
-  if (result && durability == Durability::flushed) result = checked(::fsync(fd) == 0);
-  if (::close(fd) != 0 && result) result = failed_now();
-  if (!result) ::unlink(path.c_str());
-  return result;
+  return write_new(path, content, durability, std::nullopt);
 }
 
 FileResult replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
                         std::string_view content, Durability durability) {
   // Flushed before the rename, so after a crash path holds the old or the whole new content.
-  if (FileResult written = write_new_file(scratch, content, durability); !written) return written;
+  FileResult written = write_new(scratch, content, durability, mode_to_keep(path));
+  if (!written) return written;
   FileResult placed = put_in_place(scratch, path, durability);
   if (!placed) ::unlink(scratch.c_str());
   return placed;
+}
+
+FileResult replace_shared_file(const std::filesystem::path& path,
+                               const std::filesystem::path& scratch, std::string_view content) {
+  return replace_file(path, scratch_of_own(scratch), content, Durability::flushed);
 }
 
 FileResult rename_file(const std::filesystem::path& from, const std::filesystem::path& to) {

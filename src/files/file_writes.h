@@ -31,9 +31,18 @@ struct FileResult {
 enum class Durability { flushed, unflushed };
 
 // Writes content under the scratch name, then renames it over path, so path holds either its
-// old or its whole new content. Fails (leaving no scratch file) on any failure.
+// old or its whole new content. The scratch file has the permissions of the regular file it
+// replaces from the start (a private file's new content is never readable by others), or the
+// default ones of a new file. Fails (leaving no scratch file) on any failure.
 FileResult replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
                         std::string_view content, Durability durability = Durability::flushed);
+
+// The same for a file that other programs may replace at the same time (an author's files,
+// which two tools can mend at once): the scratch file is named after scratch with this
+// process's id and a count added, so no program ever removes or renames another's; the last
+// to finish gives the file its content.
+FileResult replace_shared_file(const std::filesystem::path& path,
+                               const std::filesystem::path& scratch, std::string_view content);
 
 // Creates path as a new file of its own (a stale entry of that name removed first, never opened
 // through a link) holding content, flushed to the disk when asked. On any failure no file is

@@ -202,6 +202,13 @@ GameFilePlace find_game_file(const fs::path& game_folder, const fs::path& relati
   return {std::move(resolved.target), resolved.fault, resolved.error};
 }
 
+bool is_plain_game_file(const fs::path& game_folder, const fs::path& relative) {
+  if (!is_game_name(relative.generic_string())) return false;
+  const std::optional<GameFilePlace> plain =
+      find_plain_file(game_folder, relative, game_file_size_limit);
+  return plain && plain->fault == EntryFault::none;
+}
+
 GameFileRead read_game_file(const fs::path& game_folder, const fs::path& relative,
                             std::uintmax_t limit) {
   const GameFilePlace place = find_game_file(game_folder, relative, limit);

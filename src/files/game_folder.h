@@ -80,6 +80,12 @@ GameFilePlace find_game_file(const std::filesystem::path& game_folder,
                              const std::filesystem::path& relative,
                              std::uintmax_t limit = game_file_size_limit);
 
+// True when relative names a regular file within the limit that stands in game_folder itself,
+// reached through no link at any part of its path: a file a tool may rewrite in place without
+// writing through a link or replacing one.
+bool is_plain_game_file(const std::filesystem::path& game_folder,
+                        const std::filesystem::path& relative);
+
 // One entry found in a game folder: its path relative to the folder and what stands there
 // (folder for a folder, none for a file that can be read).
 struct GameEntry {

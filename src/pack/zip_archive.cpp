@@ -2,6 +2,7 @@
 // then read back whole.
 #include "pack/zip_archive.h"
 
+#include <sys/stat.h>
 #include <zip.h>
 
 #include <cstdio>
@@ -16,16 +17,27 @@ struct SourceFree {
 };
 using Source = std::unique_ptr<zip_source_t, SourceFree>;
 
+// The permissions an unzip gives an entry on a Unix system: a file readable by all and written
+// by its owner alone, a folder that all may enter (libzip's default lets everyone write).
+zip_uint32_t unix_attributes(const PackedFile& file) {
+  const zip_uint32_t mode = file.folder ? (S_IFDIR | 0755) : (S_IFREG | 0644);
+  return mode << 16;
+}
+
 // Adds one file or folder; false when libzip refuses it.
 bool add_entry(zip_t* archive, const PackedFile& file) {
-  if (file.folder) return zip_dir_add(archive, file.path.c_str(), ZIP_FL_ENC_UTF_8) >= 0;
-  zip_source_t* content = zip_source_buffer(archive, file.content.data(), file.content.size(), 0);
-  if (content == nullptr) return false;
-  if (zip_file_add(archive, file.path.c_str(), content, ZIP_FL_ENC_UTF_8) < 0) {
-    zip_source_free(content);
-    return false;
+  zip_int64_t index = -1;
+  if (file.folder) {
+    index = zip_dir_add(archive, file.path.c_str(), ZIP_FL_ENC_UTF_8);
+  } else {
+    zip_source_t* content = zip_source_buffer(archive, file.content.data(), file.content.size(), 0);
+    if (content == nullptr) return false;
+    index = zip_file_add(archive, file.path.c_str(), content, ZIP_FL_ENC_UTF_8);
+    if (index < 0) zip_source_free(content);
   }
-  return true;
+  return index >= 0 &&
+         zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0,
+                                          ZIP_OPSYS_UNIX, unix_attributes(file)) == 0;
 }
 
 // The bytes a closed archive left in its source.

@@ -3,13 +3,16 @@
 // flushed), rename, renameat2 and unlink is appended as a line to the file FILE_CALLS_LOG
 // ("fsync PATH", "rename FROM TO", "unlink PATH"). With FAIL_FSYNC_OF set, an fsync of a path
 // ending in that text fails with the errno FAIL_FSYNC_ERRNO (EIO when unset) instead; with
-// FAIL_RENAME_TO set, a rename onto a path ending in that text fails with EIO.
+// FAIL_RENAME_TO set, a rename onto a path ending in that text fails with EIO. With
+// FILE_CALLS_LOG_MODES set, each fsync line ends with the permissions of what was flushed
+// ("fsync PATH mode 600").
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -58,7 +61,14 @@ int fsync(int fd) {
     errno = number != nullptr ? atoi(number) : EIO;
     return -1;
   }
-  log_line("fsync " + path);
+  std::string line = "fsync " + path;
+  struct stat info {};
+  if (getenv("FILE_CALLS_LOG_MODES") != nullptr && fstat(fd, &info) == 0) {
+    char mode[16];
+    snprintf(mode, sizeof mode, " mode %o", static_cast<unsigned>(info.st_mode & 07777));
+    line += mode;
+  }
+  log_line(line);
   return next<int (*)(int)>("fsync")(fd);
 }
 

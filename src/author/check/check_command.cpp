@@ -11,6 +11,7 @@
 #include "author/check/fix.h"
 #include "author/explore/explore.h"
 #include "author/model/commands.h"
+#include "author/model/findings.h"
 
 namespace kovarn::author {
 
@@ -27,20 +28,25 @@ int run_check(const CheckOptions& options) {
   bool errors = false;
   for (const std::string& folder : options.games) {
     if (!std::filesystem::is_directory(folder)) {
-      std::cerr << "kovarn-author check: " << folder << ": no such game folder\n";
+      std::cerr << "kovarn-author check: " << invisibles_named(folder) << ": no such game folder\n";
       errors = true;
       continue;
     }
     GameModel game = read_game(folder);
     if (options.fix) {
       FixResult fixed = fix_game(game);
-      for (const std::string& change : fixed.changes) std::cout << change << "\n";
+      for (const std::string& change : fixed.changes) {
+        std::cout << invisibles_named(change) << "\n";
+      }
       for (const Finding& kept : fixed.not_fixed) std::cout << format_finding(kept) << "\n";
       for (const std::string& failure : fixed.failures) {
-        std::cerr << "kovarn-author check: " << failure << ": cannot be replaced\n";
+        std::cerr << "kovarn-author check: " << invisibles_named(failure)
+                  << ": cannot be replaced\n";
         errors = true;
       }
-      if (!fixed.changes.empty()) game = read_game(folder);
+      // Read again whether or not this run mended anything: another run may have mended the
+      // files since they were first read, and the findings are of the files as they are now.
+      game = read_game(folder);
     }
     std::vector<Finding> findings = check_game(game);
     // The whole game: what a short search over its states shows.
@@ -58,7 +64,7 @@ int run_check(const CheckOptions& options) {
       std::cout << format_finding(finding) << "\n";
       ++counts[static_cast<int>(finding.severity)];
     }
-    std::cout << folder << ": " << summary_line(findings);
+    std::cout << invisibles_named(folder) << ": " << summary_line(findings);
     if (explored) std::cout << "; " << describe_summary(*explored);
     if (options.verbose) {
       std::cout << " (" << game.rooms.size() << " rooms, " << game.pictures.size() << " pictures)";

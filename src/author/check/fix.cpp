@@ -214,21 +214,13 @@ std::string why_not_replaced(const fs::path& game_folder, const fs::path& relati
   return "";
 }
 
-// Replaces the file whole through a scratch file given the file's own permissions first, so
-// that a mend never makes a private file readable by others.
+// Replaces the file whole through a scratch file of this program's own, which has the file's
+// permissions from the start, so that a mend never makes a private file readable by others and
+// two mends at once never take each other's scratch file.
 bool replace_keeping_mode(const fs::path& file, std::string_view content) {
-  std::error_code error;
-  const fs::perms mode = fs::symlink_status(file, error).permissions();
-  if (error) return false;
   fs::path scratch = file;
   scratch += ".fixing";
-  if (!write_new_file(scratch, content, Durability::flushed)) return false;
-  fs::permissions(scratch, mode, fs::perm_options::replace | fs::perm_options::nofollow, error);
-  if (error || !rename_file(scratch, file)) {
-    remove_file(scratch);
-    return false;
-  }
-  return true;
+  return static_cast<bool>(replace_shared_file(file, scratch, content));
 }
 
 void fix_file(const GameModel& game, const SourceFile& source, Kind kind, FixResult& result) {

@@ -7,6 +7,7 @@
 
 #include "author/map/map.h"
 #include "author/model/commands.h"
+#include "author/model/findings.h"
 #include "author/model/output_place.h"
 #include "files/file_writes.h"
 
@@ -21,7 +22,8 @@ struct MapOptions {
 
 int run_map(const MapOptions& options) {
   if (!std::filesystem::is_directory(options.game)) {
-    std::cerr << "kovarn-author map: " << options.game << ": no such game folder\n";
+    std::cerr << "kovarn-author map: " << invisibles_named(options.game)
+              << ": no such game folder\n";
     return 1;
   }
   const GameModel game = read_game(options.game);
@@ -36,15 +38,16 @@ int run_map(const MapOptions& options) {
   }
   const std::filesystem::path out = options.svg;
   if (output_in_game_folder(options.game, out)) {
-    std::cerr << "kovarn-author map: " << options.svg << " is inside the game folder "
-              << options.game << "; write the map somewhere else\n";
+    std::cerr << "kovarn-author map: " << invisibles_named(options.svg)
+              << " is inside the game folder " << invisibles_named(options.game)
+              << "; write the map somewhere else\n";
     return 1;
   }
   std::optional<std::string> svg = dot_to_svg(game_map_dot(game, out.parent_path()));
   std::filesystem::path scratch = out;
   scratch += ".part";
   if (!svg || !replace_file(out, scratch, *svg)) {
-    std::cerr << "kovarn-author map: cannot draw " << options.svg << "\n";
+    std::cerr << "kovarn-author map: cannot draw " << invisibles_named(options.svg) << "\n";
     return 1;
   }
   return status;

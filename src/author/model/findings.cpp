@@ -87,9 +87,21 @@ std::string invisibles_named(std::string_view text) {
   return named;
 }
 
+std::string lines_with_invisibles_named(std::string_view text) {
+  std::string named;
+  for (std::size_t start = 0; start <= text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    named += invisibles_named(text.substr(start, end - start));
+    if (end < text.size()) named += '\n';
+    start = end + 1;
+  }
+  return named;
+}
+
 std::string format_finding(const Finding& finding) {
   static constexpr const char* names[] = {"error", "warning", "note"};
-  std::string text = finding.file + ":";
+  std::string text = invisibles_named(finding.file) + ":";
   if (finding.line > 0) text += std::to_string(finding.line) + ":";
   if (finding.line > 0 && finding.column > 0) text += std::to_string(finding.column) + ":";
   text += " ";

@@ -25,6 +25,11 @@ struct Finding {
 // no-break space) written as its name in angle brackets ("<a tab>"), never raw.
 std::string invisibles_named(std::string_view text);
 
+// The same for text of several lines, such as a game's answers: its line feeds stay line breaks.
+// What every tool prints of a path or a game's text goes through one of the two, so that no byte
+// of a game file can move the cursor, clear the screen or retitle the author's terminal.
+std::string lines_with_invisibles_named(std::string_view text);
+
 // "PATH:LINE: error: message" ("PATH:LINE:COLUMN: ..." with a column, "PATH: ..." without a
 // line).
 std::string format_finding(const Finding& finding);

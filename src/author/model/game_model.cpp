@@ -5,6 +5,8 @@
 #include <set>
 #include <system_error>
 
+#include "author/model/findings.h"
+
 namespace kovarn::author {
 
 namespace fs = std::filesystem;
@@ -230,7 +232,8 @@ std::string GameModel::shown_path(const std::string& relative) const {
 }
 
 std::string refused_message(const GameModel& game, const GameEntry& entry) {
-  return game.shown_path(entry.relative.string()) + ": not read: " + describe(entry.fault);
+  return invisibles_named(game.shown_path(entry.relative.string())) +
+         ": not read: " + describe(entry.fault);
 }
 
 GameModel read_game(const fs::path& folder) {

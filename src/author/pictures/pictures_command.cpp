@@ -6,6 +6,7 @@
 #include <string>
 
 #include "author/model/commands.h"
+#include "author/model/findings.h"
 #include "author/model/game_model.h"
 #include "author/model/output_place.h"
 #include "author/pictures/pictures.h"
@@ -24,7 +25,7 @@ bool write_whole(const fs::path& out, const std::string& content) {
   fs::path scratch = out;
   scratch += ".part";
   if (!content.empty() && replace_file(out, scratch, content)) return true;
-  std::cerr << "kovarn-author: cannot write " << out.string() << "\n";
+  std::cerr << "kovarn-author: cannot write " << invisibles_named(out.string()) << "\n";
   return false;
 }
 
@@ -48,26 +49,29 @@ std::string why_not_read(const fs::path& drawing) {
 
 int run_render(const RenderOptions& options) {
   if (const std::string why = why_not_read(options.drawing); !why.empty()) {
-    std::cerr << "kovarn-author render: " << options.drawing << ": not read: " << why << "\n";
+    std::cerr << "kovarn-author render: " << invisibles_named(options.drawing)
+              << ": not read: " << why << "\n";
     return 1;
   }
   const std::string kind = upper_case(fs::path(options.out).extension().string());
   if (kind != ".PNG" && kind != ".SVG") {
-    std::cerr << "kovarn-author render: " << options.out << ": the picture is written as .png or "
+    std::cerr << "kovarn-author render: " << invisibles_named(options.out)
+              << ": the picture is written as .png or "
               << ".svg\n";
     return 2;
   }
   if (kind == ".SVG") {
     std::optional<std::string> svg = picture_svg(options.drawing);
     if (!svg) {
-      std::cerr << "kovarn-author render: cannot read " << options.drawing << "\n";
+      std::cerr << "kovarn-author render: cannot read " << invisibles_named(options.drawing)
+                << "\n";
       return 1;
     }
     return write_whole(options.out, *svg) ? 0 : 1;
   }
   std::unique_ptr<Screen> screen = picture_screen(options.drawing);
   if (!screen) {
-    std::cerr << "kovarn-author render: cannot read " << options.drawing << "\n";
+    std::cerr << "kovarn-author render: cannot read " << invisibles_named(options.drawing) << "\n";
     return 1;
   }
   return write_whole(options.out, png_bytes(*screen)) ? 0 : 1;
@@ -80,8 +84,9 @@ struct SheetOptions {
 
 int run_pictures(const SheetOptions& options) {
   if (output_in_game_folder(options.game, options.out)) {
-    std::cerr << "kovarn-author pictures: " << options.out << " is inside the game folder "
-              << options.game << "; write the contact sheet somewhere else\n";
+    std::cerr << "kovarn-author pictures: " << invisibles_named(options.out)
+              << " is inside the game folder " << invisibles_named(options.game)
+              << "; write the contact sheet somewhere else\n";
     return 1;
   }
   const GameModel game = read_game(options.game);
@@ -93,7 +98,8 @@ int run_pictures(const SheetOptions& options) {
     if (source) drawings.emplace_back(name, source->file);
   }
   if (drawings.empty()) {
-    std::cerr << "kovarn-author pictures: " << options.game << " has no pictures in gfx/\n";
+    std::cerr << "kovarn-author pictures: " << invisibles_named(options.game)
+              << " has no pictures in gfx/\n";
     return 1;
   }
   const Raster sheet = contact_sheet(drawings);

@@ -22,7 +22,7 @@
 #include "author/replay/walkthrough.h"
 #include "files/file_writes.h"
 #include "files/folders.h"
-#include "files/whole_file.h"
+#include "files/game_folder.h"
 
 namespace kovarn::author {
 
@@ -45,6 +45,10 @@ struct TestOptions {
 struct Job {
   fs::path file;
   std::string shown;
+  // The walkthrough as a game file: its game folder and its path there when it is kept in
+  // GAME/tests/, else its own folder and its name.
+  fs::path home;
+  fs::path relative;
   fs::path game;
   fs::path welcome;
   std::string problem;  // why it cannot be played
@@ -55,8 +59,17 @@ struct Job {
   CoverageRecorder coverage;
 };
 
-// Walkthrough files: a file as given, or every *.txt of a folder in name order; a game folder
-// stands for its tests/ folder.
+// Whether something other than a folder stands at path (a link is not followed): a walkthrough
+// that the folder rule then reads or refuses, naming why.
+bool is_walkthrough_entry(const fs::path& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  return !error && fs::exists(status) && !fs::is_directory(status);
+}
+
+// Walkthrough files: a file as given, or every *.txt of a folder in name order (links, FIFOs and
+// the like among them, for the folder rule to refuse by name); a game folder stands for its
+// tests/ folder.
 std::vector<fs::path> walkthrough_files(const std::vector<std::string>& paths, bool& missing) {
   std::vector<fs::path> files;
   for (std::string path : paths) {
@@ -68,19 +81,35 @@ std::vector<fs::path> walkthrough_files(const std::vector<std::string>& paths, b
     if (fs::is_directory(path, error)) {
       std::vector<fs::path> found;
       for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
-        if (it->path().extension() == ".txt" && it->is_regular_file(error))
+        if (it->path().extension() == ".txt" && is_walkthrough_entry(it->path()))
           found.push_back(it->path());
       }
       std::sort(found.begin(), found.end());
       files.insert(files.end(), found.begin(), found.end());
-    } else if (fs::is_regular_file(path, error)) {
+    } else if (is_walkthrough_entry(path)) {
       files.emplace_back(path);
     } else {
-      std::cerr << "kovarn-author test: " << path << ": no such walkthrough or folder\n";
+      std::cerr << "kovarn-author test: " << invisibles_named(path)
+                << ": no such walkthrough or folder\n";
       missing = true;
     }
   }
   return files;
+}
+
+// Where the walkthrough stands as a game file, by the same test find_game makes for its game.
+void find_home(Job& job) {
+  std::error_code error;
+  const fs::path file = fs::absolute(job.file, error).lexically_normal();
+  const fs::path folder = file.parent_path();
+  if (folder.filename() == "tests" &&
+      fs::is_regular_file(folder.parent_path() / "int.vor", error)) {
+    job.home = folder.parent_path();
+    job.relative = fs::path("tests") / file.filename();
+  } else {
+    job.home = folder;
+    job.relative = file.filename();
+  }
 }
 
 void find_game(Job& job, const std::string& game_option, WelcomeChooser& welcome) {
@@ -129,10 +158,20 @@ void bless(Job& job, const std::string& content) {
     }
     return;
   }
-  fs::path scratch = job.file;
+  if (!is_plain_game_file(job.home, job.relative)) {
+    job.failures.insert(job.failures.begin(),
+                        WalkFailure{0,
+                                    "cannot be written: it is not a regular file of its own "
+                                    "folder, and --bless never writes through a link nor "
+                                    "replaces one",
+                                    std::nullopt});
+    return;
+  }
+  const fs::path file = job.home / job.relative;
+  fs::path scratch = file;
   scratch += ".part";
   if (const FileResult written =
-          replace_file(job.file, scratch, with_contains_texts(content, texts));
+          replace_shared_file(file, scratch, with_contains_texts(content, texts));
       !written) {
     job.failures.insert(job.failures.begin(),
                         WalkFailure{0, "cannot be written: " + written.reason(), std::nullopt});
@@ -144,11 +183,13 @@ void bless(Job& job, const std::string& content) {
 
 void play(Job& job, const TestOptions& options) {
   if (!job.problem.empty()) return;
-  std::optional<std::string> content = read_whole_file(job.file).bytes;
-  if (!content) {
-    job.problem = "cannot be read";
+  const GameFileRead read = read_game_file(job.home, job.relative);
+  if (!read) {
+    job.problem = "not read: " + describe(read.fault);
+    if (read.error) job.problem += " (" + read.error.message() + ")";
     return;
   }
+  const std::optional<std::string>& content = read.bytes;
   const Walkthrough walk = parse_walkthrough(*content, job.shown);
   ReplaySetup setup{job.game, job.welcome, &job.coverage};
   setup.fail_fast = options.fail_fast;
@@ -175,10 +216,12 @@ void print_failures(const Job& job, int cap) {
       cap > 0 ? std::min<std::size_t>(job.failures.size(), cap) : job.failures.size();
   for (std::size_t i = 0; i < shown; ++i) {
     const WalkFailure& failure = job.failures[i];
-    std::cout << job.shown << ":" << failure.line << ": " << failure.message << "\n";
+    std::cout << invisibles_named(job.shown) << ":" << failure.line << ": "
+              << lines_with_invisibles_named(failure.message) << "\n";
   }
   if (const std::size_t left = job.failures.size() - shown; left > 0) {
-    std::cout << job.shown << ": " << left << " more " << (left == 1 ? "failure" : "failures")
+    std::cout << invisibles_named(job.shown) << ": " << left << " more "
+              << (left == 1 ? "failure" : "failures")
               << " left out (--max-failures 0 shows them all, --fail-fast only the first)\n";
   }
 }
@@ -220,6 +263,7 @@ int run_test(const TestOptions& options) {
     Job job;
     job.file = file;
     job.shown = file.lexically_normal().string();
+    find_home(job);
     find_game(job, options.game, welcome);
     jobs.push_back(std::move(job));
   }
@@ -232,13 +276,18 @@ int run_test(const TestOptions& options) {
 
   int passed = 0, failed = 0;
   for (const Job& job : jobs) {
-    if (!job.problem.empty()) std::cout << job.shown << ": " << job.problem << "\n";
-    if (!job.bless_note.empty()) std::cout << job.shown << ": " << job.bless_note << "\n";
+    if (!job.problem.empty()) {
+      std::cout << invisibles_named(job.shown) << ": " << job.problem << "\n";
+    }
+    if (!job.bless_note.empty()) {
+      std::cout << invisibles_named(job.shown) << ": " << job.bless_note << "\n";
+    }
     if (job.blessed > 0) {
-      std::cout << job.shown << ": blessed " << job.blessed
+      std::cout << invisibles_named(job.shown) << ": blessed " << job.blessed
                 << (job.blessed == 1 ? " line" : " lines") << " with the game's answers:\n";
       for (const auto& [line, text] : job.blessed_lines) {
-        std::cout << "  " << job.shown << ":" << line << ": = " << text << "\n";
+        std::cout << "  " << invisibles_named(job.shown) << ":" << line
+                  << ": = " << invisibles_named(text) << "\n";
       }
     }
     print_failures(job, options.max_failures);
