@@ -182,13 +182,6 @@ constexpr const DirectiveForm& form_of(Directive directive) {
   return directive_forms[0];
 }
 
-// The columns of CHKITEM's condition, TIMER's count and "%T"'s count and label, by their old
-// names while the toolbox moves over to the forms.
-inline constexpr std::size_t check_digit_column = form_of(Statement::check_item).count_column;
-inline constexpr std::size_t timer_count_column = form_of(Statement::timer).count_column;
-inline constexpr std::size_t count_width = form_of(Statement::timer).count_width;
-inline constexpr std::size_t directive_label_column = form_of(Directive::timer).column;
-
 // A line that begins with one of the eight directives that are obeyed ("%H" is none of them).
 inline bool is_directive(std::string_view line) {
   const Directive directive = directive_of(line);
