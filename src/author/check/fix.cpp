@@ -85,8 +85,8 @@ class LineMender {
         if (kept == description_end) {
           mend_fixed(line, kept, description_end, changes);
           part_ = Part::actions;
-        } else if (line.size() > 3 && is_directive(line.substr(0, 2)) &&
-                   (line.substr(0, 2) == "%P" || line.substr(0, 2) == "%D")) {
+        } else if (line.size() > 3 && (directive_of(line) == Directive::go_on ||
+                                       directive_of(line) == Directive::draw)) {
           mend_directive_name(line, changes);
         }
         return changes;
@@ -149,8 +149,8 @@ class LineMender {
     line = line.substr(0, column - 1) + kept;
   }
   void mend_directive_name(std::string& line, std::vector<std::string>& changes) {
-    mend_name(line, line.substr(0, 2) == "%P" ? "room" : "picture", changes,
-              directive_argument_column);
+    const DirectiveForm& form = *directive_form(line);
+    mend_name(line, form.directive == Directive::go_on ? "room" : "picture", changes, form.column);
   }
   void mend_statement_name(std::string& line, std::vector<std::string>& changes) {
     const StatementForm* form = statement_form(line);

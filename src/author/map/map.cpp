@@ -97,7 +97,7 @@ void block_ways(const SourceFile& file, const std::vector<Block>& blocks, const 
     for (const BodyLine& line : block.body) {
       if (line.role != BodyLine::Role::statement || line.statement != Statement::go_to) continue;
       Way way = from;
-      way.to = text_from_column(file.lines[line.index].text, 6);
+      way.to = argument_text(file.lines[line.index].text, form_of(Statement::go_to));
       way.locked = line.guarded || line.after_early_end;
       add_way(ways, std::move(way), name);
     }
@@ -112,11 +112,13 @@ void description_ways(const Room& room, Ways& ways) {
   for (std::size_t i = file.script_line(first); i < room.description_end;
        i = file.script_line(i + 1)) {
     const std::string& line = file.lines[i].text;
-    const std::string directive = line.substr(0, 2);
-    if (directive == "%P") {
-      add_way(ways, {room.name, text_from_column(line, 4), false, conditional}, "%P");
+    const Directive directive = directive_of(line);
+    if (directive == Directive::go_on) {
+      const DirectiveForm& form = form_of(Directive::go_on);
+      add_way(ways, {room.name, argument_text(line, form), false, conditional},
+              std::string(form.code));
     }
-    conditional = directive == "%I" || directive == "%N";
+    conditional = directive == Directive::drop_if_held || directive == Directive::drop_unless_held;
   }
 }
 

@@ -33,23 +33,24 @@ bool usable_name(const std::string& name) {
 }
 
 TimerParts timer_statement_parts(std::string_view line) {
-  const StatementForm& form = *statement_form("TIMER");
+  const StatementForm& form = form_of(Statement::timer);
   TimerParts parts;
-  parts.count = text_at(line, timer_count_column, count_width);
-  parts.label = text_from_column(line, form.column);
-  parts.count_ok = parts.count.size() == count_width && all_digits(parts.count);
+  parts.count = count_text(line, form);
+  parts.label = argument_text(line, form);
+  parts.count_ok = parts.count.size() == form.count_width && all_digits(parts.count);
   parts.well_formed = parts.count_ok && separator_is_blank(line, form.keyword.size() + 1) &&
                       separator_is_blank(line, form.column - 1) && usable_name(parts.label);
   return parts;
 }
 
 TimerParts timer_directive_parts(std::string_view line) {
+  const DirectiveForm& form = form_of(Directive::timer);
   TimerParts parts;
-  parts.count = text_at(line, directive_count_column, count_width);
-  parts.label = text_from_column(line, directive_label_column);
-  parts.count_ok = parts.count.size() == count_width && all_digits(parts.count);
-  parts.well_formed = parts.count_ok && separator_is_blank(line, directive_label_column - 1) &&
-                      !parts.label.empty();
+  parts.count = count_text(line, form);
+  parts.label = argument_text(line, form);
+  parts.count_ok = parts.count.size() == form.count_width && all_digits(parts.count);
+  parts.well_formed =
+      parts.count_ok && separator_is_blank(line, form.column - 1) && !parts.label.empty();
   return parts;
 }
 
@@ -64,23 +65,36 @@ void gather_description(const Room& room, GameFacts& facts) {
     const std::string& line = file.lines[i].text;
     const Place place{&file, i};
     if (!is_directive(line)) continue;
-    const std::string directive = line.substr(0, 2);
-    const std::string argument = text_from_column(line, directive_argument_column);
-    if (directive == "%I" || directive == "%N") {
-      if (!argument.empty()) facts.tested[argument].push_back(place);
-    } else if (directive == "%G") {
-      if (!argument.empty()) facts.given[argument].push_back(place);
-    } else if (directive == "%T") {
-      const TimerParts parts = timer_directive_parts(line);
-      if (parts.well_formed) {
-        facts.timers_set.push_back({place, &room, {}, parts.label, std::stoi(parts.count), true});
+    const DirectiveForm& form = *directive_form(line);
+    const std::string argument = argument_text(line, form);
+    switch (form.directive) {
+      case Directive::drop_if_held:
+      case Directive::drop_unless_held:
+        if (!argument.empty()) facts.tested[argument].push_back(place);
+        break;
+      case Directive::give_item:
+        if (!argument.empty()) facts.given[argument].push_back(place);
+        break;
+      case Directive::take_item:
+        if (!argument.empty()) facts.taken[argument].push_back(place);
+        break;
+      case Directive::timer: {
+        const TimerParts parts = timer_directive_parts(line);
+        if (parts.well_formed) {
+          facts.timers_set.push_back({place, &room, {}, parts.label, std::stoi(parts.count), true});
+        }
+        break;
       }
-    } else if (directive == "%P") {
-      facts.moves[room.name].insert(argument);
-      facts.passes[room.name].insert(argument);
-      moves.push_back(argument);
-    } else if (directive == "%D") {
-      facts.used_pictures.insert(argument);
+      case Directive::go_on:
+        facts.moves[room.name].insert(argument);
+        facts.passes[room.name].insert(argument);
+        moves.push_back(argument);
+        break;
+      case Directive::draw:
+        facts.used_pictures.insert(argument);
+        break;
+      default:
+        break;
     }
   }
   // Timers set before a "%P" go on to the room it leads to.
@@ -100,8 +114,7 @@ void gather_blocks(const SourceFile& file, const std::vector<Block>& blocks, con
       if (form == nullptr) continue;
       const Place place{&file, body.index};
       const bool separated = separator_is_blank(line, form->keyword.size() + 1);
-      const std::string argument =
-          form->column > 0 ? text_from_column(line, form->column) : std::string();
+      const std::string argument = argument_text(line, *form);
       switch (form->statement) {
         case Statement::go_to:
           facts.moves[from].insert(argument);
@@ -110,10 +123,14 @@ void gather_blocks(const SourceFile& file, const std::vector<Block>& blocks, con
         case Statement::silent_item:
           if (separated && usable_name(argument)) facts.given[argument].push_back(place);
           break;
+        case Statement::remove_item:
+          if (separated && usable_name(argument)) facts.taken[argument].push_back(place);
+          break;
         case Statement::check_item: {
-          const char digit = line.size() >= check_digit_column ? line[check_digit_column - 1] : ' ';
-          if (separator_is_blank(line, check_digit_column - 1) && digit >= '0' && digit <= '9' &&
-              separator_is_blank(line, check_digit_column + 1) && usable_name(argument)) {
+          const std::string digit = count_text(line, *form);
+          if (separator_is_blank(line, form->count_column - 1) && digit.size() == 1 &&
+              all_digits(digit) && separator_is_blank(line, form->count_column + 1) &&
+              usable_name(argument)) {
             facts.tested[argument].push_back(place);
           }
           break;

@@ -33,7 +33,7 @@ struct TimerStop {
 };
 
 struct GameFacts {
-  std::map<std::string, std::vector<Place>> tested, given;  // by item
+  std::map<std::string, std::vector<Place>> tested, given, taken;  // by item
   std::vector<TimerSet> timers_set;
   std::set<std::string> used_pictures;
   std::vector<TimerStop> timers_stopped;               // DISTIMER lines with a label other than ALL
