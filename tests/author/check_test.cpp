@@ -404,6 +404,17 @@ const Planted planted[] = {
     {"unreachable_room",
      [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO beach"); },
      "rooms/grotto.rm", 1, Severity::warning, "no GOTO or %P leads here"},
+    {"act_vor_block_every_room_answers",
+     [](const fs::path& g) {
+       for (const char* room : {"beach", "cave", "grotto"}) {
+         replace_in(g / "rooms" / (std::string(room) + ".rm"), "[ACTION]\n",
+                    "[ACTION]\n@HELP\nSAY Here?\nEND\n");
+       }
+     },
+     "act.vor", 2, Severity::note, "every room answers @HELP"},
+    {"room_timer_set_in_act_vor_without_block",
+     [](const fs::path& g) { replace_in(g / "act.vor", "@HELP\n", "@HELP\nTIMER 02 TIDAL\n"); },
+     "act.vor", 3, Severity::error, "no room has a block &TIDAL"},
     {"score_below_maximum",
      [](const fs::path& g) { replace_in(g / "int.vor", "\n30\n", "\n40\n"); }, "int.vor", 6,
      Severity::warning, "add up to 30"},
@@ -521,6 +532,23 @@ const Boundary boundaries[] = {
        replace_in(g / "rooms/grotto.rm", "Grotto\n", std::string(70, 'G') + "\n");
      },
      "rooms/grotto.rm", "status line", false},
+    {"act_vor_block_all_but_one_room_answer",
+     [](const fs::path& g) {
+       for (const char* room : {"beach", "cave"}) {
+         replace_in(g / "rooms" / (std::string(room) + ".rm"), "[ACTION]\n",
+                    "[ACTION]\n@HELP\nSAY Here?\nEND\n");
+       }
+     },
+     "act.vor", "every room answers", false},
+    {"room_timer_set_in_act_vor_with_a_block_in_a_room",
+     [](const fs::path& g) { replace_in(g / "act.vor", "@HELP\n", "@HELP\nTIMER 02 TIDE\n"); },
+     "act.vor", "no room has a block", false},
+    // A room that answers act.vor's label itself means another command by its near miss.
+    {"label_one_letter_from_one_the_room_has",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@NROTH\nSAY Nor'.\nEND\n[TIMER]\n");
+     },
+     "rooms/beach.rm", "one letter away", false},
     {"room_reached_only_through_act_vor",
      [](const fs::path& g) {
        replace_in(g / "act.vor", "@NORTH\n", "@DIVE\nGOTO vault\nEND\n@NORTH\n");

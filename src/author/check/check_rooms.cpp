@@ -107,8 +107,8 @@ void check_description_timer(const Place& place, FindingList& findings) {
   }
 }
 
-void check_description(const GameModel& game, const Room& room, const std::string& not_found,
-                       FindingList& findings) {
+void check_description(const GameModel& game, const GameFacts& facts, const Room& room,
+                       const std::string& not_found, FindingList& findings) {
   const SourceFile& file = room.source;
   if (room.description == none) {
     std::size_t at = room.title;
@@ -186,9 +186,9 @@ void check_description(const GameModel& game, const Room& room, const std::strin
     } else if (directive == "%T") {
       check_description_timer(place, findings);
     } else if (directive == "%P") {
-      check_room_reference(game, place, argument, "%P", findings);
+      check_room_reference(game, facts, place, argument, "%P", findings);
     } else if (directive == "%D") {
-      check_picture_reference(game, place, argument, "%D", findings);
+      check_picture_reference(game, facts, place, argument, "%D", findings);
     }
   }
   layout.report(file, findings);
@@ -266,7 +266,7 @@ void check_room(const GameModel& game, const GameFacts& facts, const Room& room,
     return;
   }
   check_title(room, facts, findings);
-  check_description(game, room, not_found, findings);
+  check_description(game, facts, room, not_found, findings);
   check_sections(room, findings);
 }
 
