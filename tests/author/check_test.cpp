@@ -675,6 +675,33 @@ TEST(Check, GivesTheColumnWhereTheRuleIsAboutOne) {
       << text;
 }
 
+// Many pictures without a description are one note for the game, with their count and the first
+// names; a single one stays a note at its picture.
+TEST(Check, FoldsThePicturesWithoutADescriptionIntoOneNote) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  for (const char* name : {"beach", "cave", "gold"})
+    fs::remove(game / "gfx" / (std::string(name) + ".txt"));
+  for (const char* name : {"x1", "x2"}) {
+    write_file(game / "gfx" / (std::string(name) + ".gfx"), crlf("100 010 300 200 007\n"));
+  }
+  replace_in(game / "rooms/cave.rm", "LOADDRAW gold\n",
+             "LOADDRAW gold\nLOADDRAW x1\nLOADDRAW x2\n");
+  std::vector<Finding> notes;
+  for (const Finding& finding : check_folder(game)) {
+    if (finding.message.find("no description") != std::string::npos) notes.push_back(finding);
+  }
+  ASSERT_EQ(notes.size(), 1u) << findings_text(notes);
+  EXPECT_EQ(notes[0].file, (game / "gfx").lexically_normal().string());
+  EXPECT_EQ(notes[0].line, 0);
+  EXPECT_EQ(notes[0].severity, Severity::note);
+  EXPECT_NE(notes[0].message.find("5 pictures shown have no description (gfx/beach.txt, "
+                                  "gfx/cave.txt, gfx/gold.txt and 2 more)"),
+            std::string::npos)
+      << notes[0].message;
+}
+
 TEST(Check, SummaryCountsEachSeverity) {
   const std::vector<Finding> findings = {
       {"a", 1, Severity::error, "x"}, {"a", 2, Severity::note, "y"}, {"a", 3, Severity::note, "z"}};
