@@ -327,7 +327,7 @@ const Planted planted[] = {
        for (int i = 0; i < 12; ++i) rows += "Row " + std::to_string(i) + ".\n";
        replace_in(g / "rooms/grotto.rm", "under the cave.\n", "under the cave.\n" + rows);
      },
-     "rooms/grotto.rm", 17, Severity::warning, "takes 13 rows"},
+     "rooms/grotto.rm", 16, Severity::warning, "takes 13 rows"},
     {"long_title",
      [](const fs::path& g) {
        replace_in(g / "rooms/grotto.rm", "Grotto\n", std::string(71, 'G') + "\n");
@@ -404,6 +404,17 @@ const Planted planted[] = {
     {"unreachable_room",
      [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO beach"); },
      "rooms/grotto.rm", 1, Severity::warning, "no GOTO or %P leads here"},
+    {"act_vor_block_every_room_answers",
+     [](const fs::path& g) {
+       for (const char* room : {"beach", "cave", "grotto"}) {
+         replace_in(g / "rooms" / (std::string(room) + ".rm"), "[ACTION]\n",
+                    "[ACTION]\n@HELP\nSAY Here?\nEND\n");
+       }
+     },
+     "act.vor", 2, Severity::note, "every room answers @HELP"},
+    {"room_timer_set_in_act_vor_without_block",
+     [](const fs::path& g) { replace_in(g / "act.vor", "@HELP\n", "@HELP\nTIMER 02 TIDAL\n"); },
+     "act.vor", 3, Severity::error, "no room has a block &TIDAL"},
     {"score_below_maximum",
      [](const fs::path& g) { replace_in(g / "int.vor", "\n30\n", "\n40\n"); }, "int.vor", 6,
      Severity::warning, "add up to 30"},
@@ -521,6 +532,23 @@ const Boundary boundaries[] = {
        replace_in(g / "rooms/grotto.rm", "Grotto\n", std::string(70, 'G') + "\n");
      },
      "rooms/grotto.rm", "status line", false},
+    {"act_vor_block_all_but_one_room_answer",
+     [](const fs::path& g) {
+       for (const char* room : {"beach", "cave"}) {
+         replace_in(g / "rooms" / (std::string(room) + ".rm"), "[ACTION]\n",
+                    "[ACTION]\n@HELP\nSAY Here?\nEND\n");
+       }
+     },
+     "act.vor", "every room answers", false},
+    {"room_timer_set_in_act_vor_with_a_block_in_a_room",
+     [](const fs::path& g) { replace_in(g / "act.vor", "@HELP\n", "@HELP\nTIMER 02 TIDE\n"); },
+     "act.vor", "no room has a block", false},
+    // A room that answers act.vor's label itself means another command by its near miss.
+    {"label_one_letter_from_one_the_room_has",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@NROTH\nSAY Nor'.\nEND\n[TIMER]\n");
+     },
+     "rooms/beach.rm", "one letter away", false},
     {"room_reached_only_through_act_vor",
      [](const fs::path& g) {
        replace_in(g / "act.vor", "@NORTH\n", "@DIVE\nGOTO vault\nEND\n@NORTH\n");
@@ -546,6 +574,103 @@ TEST_P(CheckBoundary, FindsOnlyPastTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cove, CheckBoundary, ::testing::ValuesIn(boundaries),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Lines that check must read exactly as kovarn does, one character either way: each case plants
+// a line and says whether the finding is there, at its line (0: anywhere in the file). A case
+// with no text to find wants the file to have no finding at all.
+struct AsKovarnReads {
+  const char* name;
+  std::function<void(const fs::path& game)> plant;
+  const char* file;
+  int line;
+  std::string says;
+  bool found;
+};
+
+// Lines of n full rows of the text window, 80 characters each.
+std::string full_rows(int n) {
+  std::string rows;
+  for (int i = 0; i < n; ++i) rows += std::string(79, static_cast<char>('a' + i % 26)) + ".\n";
+  return rows;
+}
+
+const std::string word_of_80 = "SAY " + std::string(80, 'w');
+
+const AsKovarnReads as_kovarn_reads[] = {
+    // The 80th character ends a word: the window wraps between two words.
+    {"say_wrapped_after_a_whole_word",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", word_of_80 + " tie"); },
+     "rooms/cave.rm", 26, "kovarn wraps it after its 80th character (break", true},
+    {"say_wrapped_after_a_whole_word_is_not_cut",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", word_of_80 + " tie"); },
+     "rooms/cave.rm", 26, "in the middle of the word", false},
+    {"say_wrapped_inside_a_word",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", word_of_80 + "tie"); },
+     "rooms/cave.rm", 26, "in the middle of the word \"" + std::string(80, 'w') + "tie", true},
+    // Eleven rows fill the window above the empty line and the prompt that follow a
+    // description; a line of 80 characters is one row. After a pause the eleven rows start
+    // again, and "Press any key..." may scroll away.
+    {"description_of_full_rows_that_fills_the_window",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "A tiny grotto under the cave.\n", full_rows(11));
+     },
+     "rooms/grotto.rm", 0, "rows of the text window", false},
+    {"description_of_full_rows_one_too_many",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "A tiny grotto under the cave.\n", full_rows(12));
+     },
+     "rooms/grotto.rm", 16, "takes 12 rows of the text window, which shows 11", true},
+    {"description_that_fills_the_window_after_a_pause",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "A tiny grotto under the cave.\n",
+                  full_rows(11) + "%S\n" + full_rows(11));
+     },
+     "rooms/grotto.rm", 0, "rows of the text window", false},
+    {"description_one_row_too_many_after_a_pause",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "A tiny grotto under the cave.\n",
+                  full_rows(11) + "%S\n" + full_rows(12));
+     },
+     "rooms/grotto.rm", 28, "takes 12 rows", true},
+    {"score_of_a_point_alone",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SCORE 20", "SCORE ."); },
+     "rooms/cave.rm", 19, "the points \".\" are not a number: kovarn adds 0", true},
+    {"comment_in_utf8",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "%I lamp\n", "%I lamp\n# caf\xC3\xA9 \xE2\x80\x99\n");
+     },
+     "rooms/beach.rm", 0, "", false},
+    {"chkitem_2",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "CHKITEM 0 lamp\nEND", "CHKITEM 2 lamp\nEND");
+     },
+     "rooms/cave.rm", 16, "CHKITEM 2 repeats the condition of the CHKITEM before it", true},
+    {"indented_timer_label",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "&DRIP\n", "&DRIP\n  &LATE\n"); },
+     "rooms/cave.rm", 35, "begins with 2 blanks: a label must begin in column 1", true},
+};
+
+class CheckAsKovarnReads : public ::testing::TestWithParam<AsKovarnReads> {};
+
+TEST_P(CheckAsKovarnReads, FindsWhatKovarnDoes) {
+  const AsKovarnReads& c = GetParam();
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  c.plant(game);
+  const std::vector<Finding> findings = findings_in(check_folder(game), game / c.file);
+  if (c.says.empty()) {
+    EXPECT_EQ(findings_text(findings), "");
+    return;
+  }
+  const bool found = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
+    return (c.line == 0 || f.line == c.line) && f.message.find(c.says) != std::string::npos;
+  });
+  EXPECT_EQ(found, c.found) << findings_text(findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cove, CheckAsKovarnReads, ::testing::ValuesIn(as_kovarn_reads),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // More bad records of one kind than the fold limit: the first few, then one note counting the
@@ -645,6 +770,33 @@ TEST(Check, GivesTheColumnWhereTheRuleIsAboutOne) {
       << text;
   EXPECT_NE(text.find(g + "/rooms/cave.rm:15:85: warning: this text is 85"), std::string::npos)
       << text;
+}
+
+// Many pictures without a description are one note for the game, with their count and the first
+// names; a single one stays a note at its picture.
+TEST(Check, FoldsThePicturesWithoutADescriptionIntoOneNote) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  for (const char* name : {"beach", "cave", "gold"})
+    fs::remove(game / "gfx" / (std::string(name) + ".txt"));
+  for (const char* name : {"x1", "x2"}) {
+    write_file(game / "gfx" / (std::string(name) + ".gfx"), crlf("100 010 300 200 007\n"));
+  }
+  replace_in(game / "rooms/cave.rm", "LOADDRAW gold\n",
+             "LOADDRAW gold\nLOADDRAW x1\nLOADDRAW x2\n");
+  std::vector<Finding> notes;
+  for (const Finding& finding : check_folder(game)) {
+    if (finding.message.find("no description") != std::string::npos) notes.push_back(finding);
+  }
+  ASSERT_EQ(notes.size(), 1u) << findings_text(notes);
+  EXPECT_EQ(notes[0].file, (game / "gfx").lexically_normal().string());
+  EXPECT_EQ(notes[0].line, 0);
+  EXPECT_EQ(notes[0].severity, Severity::note);
+  EXPECT_NE(notes[0].message.find("5 pictures shown have no description (gfx/beach.txt, "
+                                  "gfx/cave.txt, gfx/gold.txt and 2 more)"),
+            std::string::npos)
+      << notes[0].message;
 }
 
 TEST(Check, SummaryCountsEachSeverity) {

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "author/check/check.h"
 #include "drawing/drawing.h"
@@ -111,6 +113,35 @@ std::optional<Finding> check_record(const SourceFile& file, std::size_t index,
   return std::nullopt;
 }
 
+// The pictures shown that have no description: one note, at the picture when there is one, and
+// one for the game counting them and naming the first few when there are more.
+void report_undescribed(const GameModel& game,
+                        const std::vector<std::pair<std::string, const SourceFile*>>& undescribed,
+                        FindingList& findings) {
+  const std::string effect = ": the web page's text view and screen readers say nothing when ";
+  const std::string mend = "write a sentence or two of what ";
+  auto description = [&](std::size_t i) { return "gfx/" + undescribed[i].first + ".txt"; };
+  if (undescribed.size() == 1) {
+    findings.add(finding_at(*undescribed.front().second, 0, Severity::note,
+                            "no description " + description(0) + effect +
+                                "this picture is shown (" + mend + "it shows in that file)"));
+    return;
+  }
+  const std::size_t named = std::min<std::size_t>(undescribed.size(), FindingList::kept_of_a_kind);
+  std::string names;
+  for (std::size_t i = 0; i < named; ++i) {
+    names += (i == 0 ? "" : ", ") + description(i);
+  }
+  if (undescribed.size() > named) {
+    names += " and " + std::to_string(undescribed.size() - named) + " more";
+  }
+  findings.add(file_finding(game.shown_path("gfx"), Severity::note,
+                            std::to_string(undescribed.size()) +
+                                " pictures shown have no description (" + names + ")" + effect +
+                                "they are shown (" + mend +
+                                "each shows in the file beside it, NAME.txt beside NAME.gfx)"));
+}
+
 }  // namespace
 
 bool record_can_be_padded(const std::string& record) {
@@ -129,6 +160,7 @@ bool record_can_be_padded(const std::string& record) {
 }
 
 void check_pictures(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+  std::vector<std::pair<std::string, const SourceFile*>> undescribed;
   for (const auto& [name, file] : game.pictures) {
     if (!file || !read_as_lines(*file)) continue;
     for (std::size_t i = 0; i < file->lines.size(); ++i) {
@@ -142,13 +174,10 @@ void check_pictures(const GameModel& game, const GameFacts& facts, FindingList& 
       findings.add_game_wide(
           finding_at(*file, 0, Severity::note, "no %D or LOADDRAW shows this picture"));
     } else if (game.picture_descriptions.count(name) == 0) {
-      findings.add(finding_at(*file, 0, Severity::note,
-                              "no description gfx/" + name +
-                                  ".txt: the web page's text view and screen readers say nothing "
-                                  "when this picture is shown (write a sentence or two of what "
-                                  "it shows in that file)"));
+      undescribed.emplace_back(name, &*file);
     }
   }
+  if (!undescribed.empty()) report_undescribed(game, undescribed, findings);
 }
 
 }  // namespace kovarn::author

@@ -1,7 +1,9 @@
 // Timers: every timer set has a block that its tick can find, and every timer block is set.
 #include "author/check/checks.h"
 
-#include <algorithm>
+#include <map>
+#include <set>
+#include <vector>
 
 #include "text/text.h"
 
@@ -9,39 +11,77 @@ namespace kovarn::author {
 
 namespace {
 
-bool has_timer_block(const SourceFile& file, const std::vector<Block>& blocks,
-                     const std::string& label) {
-  return std::any_of(blocks.begin(), blocks.end(), [&](const Block& block) {
-    return block.findable && file.lines[block.label].text == "&" + label;
-  });
-}
+// The labels of the timer blocks a tick can find, by where it looks, and the rooms and lines
+// that set each timer label: built once, so that neither the timers set nor the blocks are
+// compared with every one of the other.
+struct TimerIndex {
+  std::set<std::string> in_actions;                       // act.vor's findable "&" labels
+  std::map<std::string, std::set<std::string>> in_rooms;  // by room name
+  std::set<std::string> in_any_room;
+  struct Setters {
+    bool anywhere = false;        // set in act.vor, or a global timer
+    std::set<std::string> rooms;  // the rooms it is set in or passed on to by "%P"
+    std::size_t last = 0;         // the index in timers_set of the last line setting it
+  };
+  std::map<std::string, Setters> set;                                 // by label
+  std::map<std::string, std::vector<std::string>> set_by_upper_case;  // the labels, each once
 
-bool room_has_timer_block(const GameModel& game, const std::string& room_name,
-                          const std::string& label) {
-  auto found = game.rooms.find(room_name);
-  return found != game.rooms.end() &&
-         has_timer_block(found->second.source, found->second.blocks, label);
-}
+  bool room_has_block(const std::string& room, const std::string& label) const {
+    auto found = in_rooms.find(room);
+    return found != in_rooms.end() && found->second.count(label) != 0;
+  }
+  const Setters* setters(const std::string& label) const {
+    auto found = set.find(label);
+    return found != set.end() ? &found->second : nullptr;
+  }
+};
 
-bool actions_have_timer_block(const GameModel& game, const std::string& label) {
-  return game.actions && has_timer_block(game.actions->source, game.actions->blocks, label);
+TimerIndex index_timers(const GameModel& game, const GameFacts& facts) {
+  TimerIndex index;
+  auto add_blocks = [](const SourceFile& file, const std::vector<Block>& blocks,
+                       std::set<std::string>& labels) {
+    for (const Block& block : blocks) {
+      const std::string& label = file.lines[block.label].text;
+      if (block.findable && label.front() == '&') labels.insert(label.substr(1));
+    }
+  };
+  if (game.actions) add_blocks(game.actions->source, game.actions->blocks, index.in_actions);
+  for (const auto& [name, room] : game.rooms) {
+    std::set<std::string>& labels = index.in_rooms[name];
+    add_blocks(room.source, room.blocks, labels);
+    index.in_any_room.insert(labels.begin(), labels.end());
+  }
+  for (std::size_t i = 0; i < facts.timers_set.size(); ++i) {
+    const TimerSet& timer = facts.timers_set[i];
+    auto [at, added] = index.set.try_emplace(timer.label);
+    TimerIndex::Setters& setters = at->second;
+    if (added) index.set_by_upper_case[upper_case(timer.label)].push_back(timer.label);
+    setters.last = i;
+    if (timer.label.front() == '$' || timer.room == nullptr) {
+      setters.anywhere = true;
+    } else {
+      setters.rooms.insert(timer.room->name);
+      setters.rooms.insert(timer.also_rooms.begin(), timer.also_rooms.end());
+    }
+  }
+  return index;
 }
 
 // Each timer set has a block where its tick looks.
-void check_blocks_found(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+void check_blocks_found(const TimerIndex& index, const GameFacts& facts, FindingList& findings) {
   for (const TimerSet& set : facts.timers_set) {
     const std::string& label = set.label;
     if (label.front() == '$') {
-      if (!actions_have_timer_block(game, label)) {
+      if (index.in_actions.count(label) == 0) {
         findings.add(finding_at(set.place, Severity::error,
                                 "no block &" + label +
                                     " after act.vor's [TIMER] line: when the timer falls due "
                                     "nothing runs, and no other timer fires on that step"));
       }
     } else if (set.room != nullptr) {
-      bool found = room_has_timer_block(game, set.room->name, label);
+      bool found = index.room_has_block(set.room->name, label);
       for (const std::string& other : set.also_rooms) {
-        found = found || room_has_timer_block(game, other, label);
+        found = found || index.room_has_block(other, label);
       }
       if (!found) {
         findings.add(finding_at(set.place, Severity::error,
@@ -50,9 +90,7 @@ void check_blocks_found(const GameModel& game, const GameFacts& facts, FindingLi
                                     ".rm: when the timer falls due nothing runs, and no other "
                                     "timer fires on that step"));
       }
-    } else if (std::none_of(game.rooms.begin(), game.rooms.end(), [&](const auto& room) {
-                 return room_has_timer_block(game, room.first, label);
-               })) {
+    } else if (index.in_any_room.count(label) == 0) {
       findings.add(finding_at(set.place, Severity::error,
                               "no room has a block &" + label +
                                   " after its [TIMER] line: a room timer's block is searched in "
@@ -62,14 +100,11 @@ void check_blocks_found(const GameModel& game, const GameFacts& facts, FindingLi
 }
 
 // Each timer block is set by some TIMER or %T that can reach it.
-void check_blocks_set(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+void check_blocks_set(const GameModel& game, const TimerIndex& index, FindingList& findings) {
   auto is_set = [&](const std::string& label, const Room* room) {
-    return std::any_of(facts.timers_set.begin(), facts.timers_set.end(), [&](const TimerSet& set) {
-      if (set.label != label) return false;
-      if (label.front() == '$' || set.room == nullptr || set.room == room) return true;
-      return std::find(set.also_rooms.begin(), set.also_rooms.end(), room->name) !=
-             set.also_rooms.end();
-    });
+    const TimerIndex::Setters* setters = index.setters(label);
+    return setters != nullptr &&
+           (setters->anywhere || room == nullptr || setters->rooms.count(room->name) != 0);
   };
   auto unset_blocks = [&](const SourceFile& file, const std::vector<Block>& blocks,
                           const Room* room) {
@@ -119,21 +154,26 @@ void check_due_steps(const GameFacts& facts, FindingList& findings) {
 
 // A DISTIMER that no pending timer can answer: nothing sets the label, or a room timer set only
 // in other rooms, which GOTO cancels on the way here.
-void check_stops(const GameFacts& facts, FindingList& findings) {
+void check_stops(const TimerIndex& index, const GameFacts& facts, FindingList& findings) {
   for (const TimerStop& stop : facts.timers_stopped) {
+    // Of the labels set that differ from this one only in letter case, the one set last.
     std::string other_case;
-    bool set_somewhere = false, reachable = false;
-    for (const TimerSet& set : facts.timers_set) {
-      if (set.label != stop.label) {
-        if (upper_case(set.label) == upper_case(stop.label)) other_case = set.label;
-        continue;
+    std::size_t other_last = 0;
+    if (auto spellings = index.set_by_upper_case.find(upper_case(stop.label));
+        spellings != index.set_by_upper_case.end()) {
+      for (const std::string& label : spellings->second) {
+        const std::size_t last = index.setters(label)->last;
+        if (label != stop.label && (other_case.empty() || last > other_last)) {
+          other_case = label;
+          other_last = last;
+        }
       }
-      set_somewhere = true;
-      reachable = reachable || stop.label.front() == '$' || stop.room == nullptr ||
-                  set.room == nullptr || set.room == stop.room ||
-                  std::find(set.also_rooms.begin(), set.also_rooms.end(), stop.room->name) !=
-                      set.also_rooms.end();
     }
+    const TimerIndex::Setters* setters = index.setters(stop.label);
+    const bool set_somewhere = setters != nullptr;
+    const bool reachable =
+        set_somewhere && (stop.label.front() == '$' || stop.room == nullptr || setters->anywhere ||
+                          setters->rooms.count(stop.room->name) != 0);
     if (!set_somewhere) {
       findings.add(finding_at(
           stop.place, Severity::warning,
@@ -177,10 +217,11 @@ void check_reentry(const GameModel& game, FindingList& findings) {
 }  // namespace
 
 void check_timers(const GameModel& game, const GameFacts& facts, FindingList& findings) {
-  check_blocks_found(game, facts, findings);
-  check_blocks_set(game, facts, findings);
+  const TimerIndex index = index_timers(game, facts);
+  check_blocks_found(index, facts, findings);
+  check_blocks_set(game, index, findings);
   check_due_steps(facts, findings);
-  check_stops(facts, findings);
+  check_stops(index, facts, findings);
   check_reentry(game, findings);
 }
 

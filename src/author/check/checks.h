@@ -35,10 +35,11 @@ void check_whole_game(const GameModel& game, const GameFacts& facts, FindingList
 std::span<const Check> game_checks();
 
 // References to rooms and pictures, shared by the header, room and block checks.
-void check_room_reference(const GameModel& game, const Place& place, const std::string& name,
-                          std::string_view what, FindingList& findings, bool starting = false);
-void check_picture_reference(const GameModel& game, const Place& place, const std::string& name,
-                             std::string_view what, FindingList& findings);
+void check_room_reference(const GameModel& game, const GameFacts& facts, const Place& place,
+                          const std::string& name, std::string_view what, FindingList& findings,
+                          bool starting = false);
+void check_picture_reference(const GameModel& game, const GameFacts& facts, const Place& place,
+                             const std::string& name, std::string_view what, FindingList& findings);
 
 // The cause key of a room file kovarn does not take as a room.
 inline std::string unrecognized_room(const std::string& name) {
