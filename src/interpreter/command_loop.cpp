@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "console/line_editor.h"
 #include "console/program_end.h"
 #include "files/script_file.h"
 #include "interpreter/actions.h"
@@ -40,6 +41,13 @@ bool begins_with(const std::string& text, std::string_view start) {
   return text.compare(0, start.size(), start) == 0;
 }
 
+// The commands carry_out answers itself, in its order; every other command is looked up as a
+// block.
+bool is_built_in(const std::string& command) {
+  return command.empty() || command == "QUIT" || command == "LOOK" || command == "INV" ||
+         begins_with(command, "SAVE") || begins_with(command, "LOAD");
+}
+
 [[noreturn]] void quit(Game& game) {
   game.inventory.remove();
   game.timers.remove();
@@ -70,21 +78,40 @@ CommandResult carry_out(Game& game, const std::string& command) {
   return {false, Outcome::carry_on()};
 }
 
+Outcome play_turn(Game& game, std::string_view answer) {
+  GameState& state = game.state;
+  state.steps = add_step(state.steps, 1);
+  Outcome ticked = tick_timers(game);
+  if (ticked.leaves_room()) return ticked;
+  CommandResult result = carry_out(game, upper_case(answer));
+  if (!result.counts_as_step) state.steps = add_step(state.steps, -1);
+  return std::move(result.outcome);
+}
+
 Outcome run_command_loop(Game& game) {
   Console& console = game.console;
-  GameState& state = game.state;
   for (;;) {
     if (game.observer) game.observer->awaiting_command(game);
     console.print_text("", true);
-    console.print_text(state.prompt_prefix);
+    console.print_text(game.state.prompt_prefix);
     const std::string answer = read_answer(console, "> ");
-    state.steps = add_step(state.steps, 1);
-    Outcome ticked = tick_timers(game);
-    if (ticked.leaves_room()) return ticked;
-    CommandResult result = carry_out(game, upper_case(answer));
-    if (!result.counts_as_step) state.steps = add_step(state.steps, -1);
-    if (result.outcome.leaves_room()) return std::move(result.outcome);
+    Outcome next = play_turn(game, answer);
+    if (next.leaves_room()) return next;
   }
+}
+
+std::optional<std::string> line_typed_for(std::string_view command) {
+  if (command.empty() || is_built_in(std::string(command))) return std::nullopt;
+  std::string typed;
+  for (const char c : command) {
+    if (static_cast<unsigned char>(c) < 32 || (c >= 'a' && c <= 'z')) return std::nullopt;
+    typed += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  // Typed plainly where its text answer is the line itself, else between double quotes.
+  for (std::string line : {typed, "\"" + typed + "\""}) {
+    if (line.size() <= LineEditor::max_length && text_answer(line) == typed) return line;
+  }
+  return std::nullopt;
 }
 
 std::string savegame_name_loaded(std::string_view typed) {

@@ -3,6 +3,7 @@
 // other command.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,19 @@ Outcome run_command_loop(Game& game);
 
 // Carries out one upper-cased command (after its timer tick).
 CommandResult carry_out(Game& game, const std::string& command);
+
+// One turn of the command loop once the player's answer is read: the step counter goes up by
+// one, the timers due fire, the upper-cased answer is carried out, and a command that is no step
+// gives its step back. Returns how the turn left the room, or carry_on when play stays in it.
+// The command loop and the explorer both play a turn through this.
+Outcome play_turn(Game& game, std::string_view answer);
+
+// The line a player types at the command prompt so that the command loop is given exactly this
+// (upper-cased) command and looks it up as a block: the command in lower case, or between double
+// quotes where its text answer needs them (a comma, a blank at either end); nullopt when no line
+// the line editor takes gives it, or a built-in command takes it first. check, explore and their
+// walkthroughs decide what a player can type by this rule alone.
+std::optional<std::string> line_typed_for(std::string_view command);
 
 // The name of the savegame that the command "LOAD " + typed looks for, as the player would type
 // it at the prompt (read as a text answer, upper-cased, at most 8 characters); "" when that line

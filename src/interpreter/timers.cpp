@@ -69,9 +69,13 @@ std::string timer_label(std::string_view line) {
   return text_from_column(line, 4);
 }
 
+std::string timer_line(double due, const std::string& label) {
+  return due_field(due) + " " + label + std::string(line_end);
+}
+
 FileResult add_timer(LineFile& timers, const GameState& state, double count,
                      const std::string& label) {
-  return timers.append(due_field(state.steps + count) + " " + label + std::string(line_end));
+  return timers.append(timer_line(state.steps + count, label));
 }
 
 FileResult remove_timers(LineFile& timers, const std::string& label) {

@@ -17,6 +17,9 @@ namespace kovarn {
 double timer_due_step(std::string_view line);
 std::string timer_label(std::string_view line);
 
+// The timer line for a timer due at step `due`, line end included, as add_timer writes it.
+std::string timer_line(double due, const std::string& label);
+
 // Appends the timer line for a timer due `count` steps after the current step. Fails when it
 // could not be written; the timers are then unchanged.
 FileResult add_timer(LineFile& timers, const GameState& state, double count,

@@ -124,7 +124,9 @@ const Planted planted[] = {
      "rooms/beach.rm", 11, Severity::error, "upper case"},
     {"comma_label",
      [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE LAMP, SPADE"); },
-     "rooms/beach.rm", 11, Severity::error, "comma"},
+     "rooms/beach.rm", 11, Severity::warning,
+     "a command holding a comma, typed plainly, gets \"Redo from start\": only a player who "
+     "types \"take lamp, spade\" with its double quotes reaches the label @TAKE LAMP, SPADE"},
     {"long_label",
      [](const fs::path& g) {
        replace_in(g / "rooms/beach.rm", "@TAKE LAMP", "@TAKE " + std::string(260, 'X'));

@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using kovarn::testing::run_author;
+using kovarn::testing::run_kovarn;
 using kovarn::testing::source_dir;
 using kovarn::testing::TempDir;
 
@@ -174,6 +175,46 @@ TEST(Explore, TheSampleGameIsWonWithTheFullScoreAndItsWalkthroughPasses) {
   for (const WalkFailure& failure : failures)
     ADD_FAILURE() << failure.line << ": " << failure.message;
   EXPECT_NE(result.walkthrough.find("status Keeper's Yard 0/100"), std::string::npos);
+}
+
+// explore plays a turn as kovarn does: the same commands print the same text, a timer firing on
+// the way, and a label with a comma reached by typing it between double quotes, as kovarn reads
+// it; the win and its walkthrough type it so too.
+TEST(Explore, PlaysEachTurnAsKovarnDoes) {
+  const GameModel game = read_game(fixture("comma_label"));
+  const std::vector<std::string> typed{"look", "z", "\"push red,blue\"", "take gold"};
+  const auto turns = explore_transcripts(game, typed);
+  ASSERT_TRUE(turns.has_value());
+  ASSERT_EQ(turns->size(), typed.size() + 1);
+  std::string expected = turns->front();
+  for (std::size_t i = 0; i < typed.size(); ++i)
+    expected += "\n> " + typed[i] + "\n" + (*turns)[i + 1];
+  // kovarn is answered differently after the win: the text is compared up to the question.
+  const std::string question = "Try again? (Y/N) ";
+  ASSERT_NE(expected.rfind(question), std::string::npos) << expected;
+  expected.erase(expected.rfind(question) + question.size());
+  EXPECT_NE(expected.find("A bell rings somewhere above."), std::string::npos) << expected;
+
+  TempDir dir;
+  fs::copy(fixture("comma_label"), dir / "comma_label", fs::copy_options::recursive);
+  fs::copy(fixture("welcome2.gfx"), dir / "welcome2.gfx");
+  const auto played = run_kovarn(dir.path(), kovarn::testing::keys_playing("comma_label", typed));
+  EXPECT_EQ(played.status, 0) << played.errors;
+  EXPECT_NE(played.transcript.find(expected), std::string::npos) << "explore:\n"
+                                                                 << expected << "\nkovarn:\n"
+                                                                 << played.transcript;
+
+  ExploreOptions options;
+  const ExploreResult result = explore_game(game, options);
+  EXPECT_NE(shown(result.findings)
+                .find("won in 2 commands with 10 of 10 points: > \"push "
+                      "red,blue\"; take gold"),
+            std::string::npos)
+      << shown(result.findings);
+  EXPECT_NE(result.walkthrough.find("\n> \"push red,blue\"\n"), std::string::npos)
+      << result.walkthrough;
+  // A command the line editor cannot give (a tab) or that no answer gives is no move.
+  EXPECT_FALSE(explore_transcripts(game, {"push\tred"}).has_value());
 }
 
 TEST(ExploreCommand, ExitsOneOnAnErrorAndWritesJson) {

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "play_session.h"
 
 namespace kovarn::testing {
@@ -192,6 +197,51 @@ TEST(SavegameNameLoaded, IsWhatLoadLooksForWhenTheNameIsTyped) {
   };
   for (const auto& [typed, loaded] : cases) {
     EXPECT_EQ(savegame_name_loaded(typed), loaded) << typed;
+  }
+}
+
+// The line a player types for a command: plainly where its text answer is the line itself,
+// between double quotes where that keeps a comma or a blank at an end, and none where no line
+// gives it or a built-in command takes it. Each line given, typed at the prompt, runs the block.
+TEST(LineTypedFor, IsTheLineThatRunsTheCommandsBlock) {
+  const std::string long_command(255, 'X'), long_with_comma = std::string(254, 'X') + ",";
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"OPEN DOOR", "open door"},
+      {"PUSH RED,BLUE", "\"push red,blue\""},
+      {" INDENTED", "\" indented\""},
+      {"TRAILING ", "\"trailing \""},
+      {"SAY \"HI\"", "say \"hi\""},
+      {"1+1=2!", "1+1=2!"},
+      {long_command, std::string(255, 'x')},
+      {long_with_comma, std::nullopt},  // 257 characters with its quotes
+      {"\"QUOTED", std::nullopt},
+      {"A\"B,C", std::nullopt},
+      {"TAB\tBED", std::nullopt},
+      {"lower", std::nullopt},
+      {"", std::nullopt},
+      {"LOOK", std::nullopt},
+      {"INV", std::nullopt},
+      {"QUIT", std::nullopt},
+      {"SAVEGAME", std::nullopt},
+      {"LOAD IT", std::nullopt},
+      {"LOOKING", "looking"},
+  };
+  std::vector<std::string> lines{"[ACTION]"};
+  std::string keys;
+  for (const auto& [command, typed] : cases) {
+    EXPECT_EQ(line_typed_for(command), typed) << command;
+    if (!typed) continue;
+    lines.insert(lines.end(), {"@" + command, "SAY ran " + std::to_string(lines.size()), "END"});
+    keys += *typed + "\r";
+  }
+  std::string actions;
+  for (const std::string& line : lines) actions += line + "\r\n";
+  Played p(keys + "quit\r", "", actions);
+  EXPECT_EQ(p.ended.status, ExitStatus::normal);
+  for (std::size_t i = 1; i < lines.size(); i += 3) {
+    EXPECT_NE(p.shown().find("\n" + lines[i + 1].substr(4) + "\n"), std::string::npos)
+        << lines[i] << "\n"
+        << p.shown();
   }
 }
 

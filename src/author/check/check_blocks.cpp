@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 
+#include "interpreter/command_loop.h"
 #include "text/text.h"
 
 namespace kovarn::author {
@@ -100,25 +103,37 @@ void check_command_label(const BlockFile& f, std::size_t index, const std::strin
     never("commands are turned into upper case before the search");
     return;
   }
-  if (command.find(',') != std::string::npos) {
-    never("a typed command can never hold a comma (kovarn answers \"Redo from start\")");
+  // What a player can type is the command loop's own rule; the rest says why a line is missing.
+  const std::optional<std::string> typed = line_typed_for(command);
+  if (typed && typed->front() == '"') {
+    const bool comma = command.find(',') != std::string::npos;
+    f.add(index, Severity::warning,
+          std::string(comma ? "a command holding a comma, typed plainly, gets \"Redo from start\""
+                            : "a command typed plainly loses the blanks at its ends") +
+              ": only a player who types " + *typed +
+              " with its double quotes reaches the label @" + command);
     return;
   }
-  if (command.size() > 255) {
-    never("a typed command has at most 255 characters");
-    return;
-  }
-  if (command.find('\t') != std::string::npos) {
-    never("a typed command never holds a tab (the Tab key types blanks)");
-    return;
-  }
-  if (!command.empty() && (command.front() == ' ' || command.back() == ' ')) {
-    never("a typed command never begins or ends with a blank");
-    return;
-  }
-  if (!command.empty() && command.front() == '"') {
-    never("a double quote that begins a typed command is not part of it");
-    return;
+  if (!typed) {
+    if (std::any_of(command.begin(), command.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32; })) {
+      never("a typed command never holds a tab (the Tab key types blanks)");
+      return;
+    }
+    if (!command.empty() && command.front() == '"') {
+      never("a double quote that begins a typed command is not part of it");
+      return;
+    }
+    if (command.find(',') != std::string::npos && command.find('"') != std::string::npos) {
+      never(
+          "a typed command holds a comma only between double quotes, and this one holds a "
+          "double quote too");
+      return;
+    }
+    if (command.size() > 253) {
+      never("a typed command has at most 255 characters");
+      return;
+    }
   }
   if (command.find("  ") != std::string::npos) {
     f.add(index, Severity::warning,

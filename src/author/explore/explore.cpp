@@ -60,6 +60,7 @@ constexpr std::size_t unanswered_move = 0, look_move = 1;
 
 struct Move {
   std::string command;  // upper case, as the command loop looks it up
+  std::string typed;    // the line a player types for it
 };
 
 // What one file of the game holds for the search: its model and where its lines start in the
@@ -85,23 +86,6 @@ std::vector<std::size_t> line_starts(std::string_view bytes) {
     if (next < text.size()) starts.push_back(next);
   }
   return starts;
-}
-
-bool is_built_in(const std::string& command) {
-  return command == "QUIT" || command == "LOOK" || command == "INV" ||
-         command.compare(0, 4, "SAVE") == 0 || command.compare(0, 4, "LOAD") == 0;
-}
-
-// A command a player can type that reaches this label: the text answer of the typed line is the
-// command itself, and no built-in command takes it first.
-bool is_typeable(const std::string& command) {
-  if (command.empty() || command.size() > 255 || command != upper_case(command)) return false;
-  if (command.front() == ' ' || command.front() == '\t' || command.front() == '"') return false;
-  if (command.back() == ' ') return false;
-  for (const char c : command) {
-    if (c == ',' || static_cast<unsigned char>(c) < 32) return false;
-  }
-  return !is_built_in(command);
 }
 
 // A block that changes nothing but the screen: every line it can run is a SAY, a WAIT, a CHKITEM
@@ -301,14 +285,16 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
     const Room& room = *tables.rooms[r];
     // The command no block answers and LOOK come first, so a path that only lets time pass
     // reads "> z; z".
-    std::vector<Move> moves{{tables.unanswered}, {"LOOK"}};
+    std::vector<Move> moves{{tables.unanswered, *line_typed_for(tables.unanswered)},
+                            {"LOOK", "look"}};
     std::set<std::string> seen;
     std::set<std::string> bodies;  // blocks with the same lines do the same: one move for them
     auto consider = [&](const SourceFile& source, const Block& block, std::size_t file) {
       const std::string label = label_text(source, block);
       if (label.empty() || label.front() != '@' || !block.findable || !block.first) return;
       const std::string command = label.substr(1);
-      if (!seen.insert(command).second || !is_typeable(command)) return;
+      const std::optional<std::string> typed = line_typed_for(command);
+      if (!seen.insert(command).second || !typed) return;
       if (is_inert(block)) {
         return;  // the same as the command no block answers
       }
@@ -319,7 +305,7 @@ std::optional<Tables> make_tables(const GameModel& model, std::string& problem) 
       } else {
         body = std::to_string(file) + ":" + std::to_string(block.label);
       }
-      if (bodies.insert(body).second) moves.push_back({command});
+      if (bodies.insert(body).second) moves.push_back({command, *typed});
     };
     if (room.action != none) {
       for (const Block& block : room.blocks) consider(room.source, block, r + 1);
@@ -484,17 +470,7 @@ class Worker : public PlayObserver {
     restore(key, steps_now);
     begin(transition);
     const std::string& command = tables_.moves[room_][move].command;
-    play([&] {
-      GameState& state = game_.state;
-      state.steps = static_cast<std::int16_t>(static_cast<std::uint16_t>(state.steps + 1));
-      Outcome ticked = tick_timers(game_);
-      if (ticked.leaves_room()) return ticked;
-      CommandResult result = carry_out(game_, command);
-      if (!result.counts_as_step) {
-        state.steps = static_cast<std::int16_t>(static_cast<std::uint16_t>(state.steps - 1));
-      }
-      return std::move(result.outcome);
-    });
+    play([&] { return play_turn(game_, command); });
     return finish(steps);
   }
 
@@ -526,6 +502,9 @@ class Worker : public PlayObserver {
     next[key_steps_at + 1] = static_cast<char>(kept >> 8);
     return next;
   }
+
+  // What the last start or move printed (its first 4 KB).
+  const std::string& printed() const { return host_.text; }
 
   Coverage coverage;
 
@@ -619,9 +598,7 @@ class Worker : public PlayObserver {
     for (std::uint16_t i = 0; i < count; ++i) {
       const auto due = static_cast<std::int16_t>(get16(view, at));
       const std::string label = get_name(view, at, tables_.labels);
-      char field[8];
-      std::snprintf(field, sizeof field, "%02d ", int(due));
-      timers += field + label + std::string(line_end);
+      timers += timer_line(due, label);
     }
     game_.inventory.replace_if_changed(std::move(inventory));
     restored_text_ = game_.inventory.text();
@@ -1138,25 +1115,18 @@ std::vector<std::string> Search::path_to(std::uint32_t state) const {
   std::vector<std::string> commands;
   while (state != 0 && state != UINT32_MAX) {
     const StateInfo& info = states_[state];
-    commands.push_back(tables_.moves[states_[info.parent].room][info.move].command);
+    commands.push_back(tables_.moves[states_[info.parent].room][info.move].typed);
     state = info.parent;
   }
   std::reverse(commands.begin(), commands.end());
   return commands;
 }
 
-std::string lower_case(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 std::string join_path(const std::vector<std::string>& commands) {
   if (commands.empty()) return "at the start";
   std::string text = ">";
   for (std::size_t i = 0; i < commands.size(); ++i) {
-    text += (i == 0 ? " " : "; ") + lower_case(commands[i]);
+    text += (i == 0 ? " " : "; ") + commands[i];
   }
   return text;
 }
@@ -1167,7 +1137,7 @@ std::string Search::path_text(std::uint32_t state) const {
 
 std::string Search::path_text(std::uint32_t parent, std::uint16_t move) const {
   std::vector<std::string> commands = path_to(parent);
-  commands.push_back(tables_.moves[states_[parent].room][move].command);
+  commands.push_back(tables_.moves[states_[parent].room][move].typed);
   return join_path(commands);
 }
 
@@ -1420,7 +1390,7 @@ void Search::unreached(ExploreResult& result) {
       const LineRef ref = line_ref(file, block.label);
       if (label.empty()) continue;
       if (label.front() == '@') {
-        if (file != 0 || !is_typeable(label.substr(1))) continue;
+        if (file != 0 || !line_typed_for(label.substr(1))) continue;
         // A command of act.vor that every room entered answers with a block of its own.
         bool answered = false;
         for (std::size_t r = 0; r < tables_.rooms.size() && !answered; ++r) {
@@ -1490,7 +1460,7 @@ std::string Search::walkthrough(std::uint32_t won) {
   for (std::size_t i = 1; i < chain.size(); ++i) {
     const StateInfo& info = states_[chain[i]];
     const std::uint16_t from = room_of(key);
-    text += "> " + lower_case(tables_.moves[from][info.move].command) + "\n";
+    text += "> " + tables_.moves[from][info.move].typed + "\n";
     Transition next;
     const std::int16_t before = steps;
     key = worker.step(key, before, info.move, steps, next);
@@ -1517,6 +1487,29 @@ ExploreResult explore_game(const GameModel& game, const ExploreOptions& options)
     return result;
   }
   return Search(*tables, options).run();
+}
+
+std::optional<std::vector<std::string>> explore_transcripts(const GameModel& game,
+                                                            const std::vector<std::string>& typed) {
+  std::string problem;
+  const std::optional<Tables> tables = make_tables(game, problem);
+  if (!tables) return std::nullopt;
+  Worker worker(*tables);
+  Transition transition;
+  std::int16_t steps = 0;
+  std::string key = worker.start(steps, transition);
+  std::vector<std::string> printed{worker.printed()};
+  for (const std::string& line : typed) {
+    const std::vector<Move>& moves = tables->moves[room_of(key)];
+    const auto move =
+        std::find_if(moves.begin(), moves.end(), [&](const Move& m) { return m.typed == line; });
+    if (move == moves.end()) return std::nullopt;
+    const std::int16_t before = steps;
+    key =
+        worker.step(key, before, static_cast<std::size_t>(move - moves.begin()), steps, transition);
+    printed.push_back(worker.printed());
+  }
+  return printed;
 }
 
 ExploreOptions check_budget() {

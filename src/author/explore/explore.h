@@ -47,6 +47,12 @@ struct ExploreResult {
 
 ExploreResult explore_game(const GameModel& game, const ExploreOptions& options);
 
+// What explore's own game context prints playing these typed lines from the start: the text of
+// the start, then the text of each turn. nullopt when a line is none of the moves the search
+// plays in the room the game is in by then. It holds the explorer's turn to kovarn's.
+std::optional<std::vector<std::string>> explore_transcripts(const GameModel& game,
+                                                            const std::vector<std::string>& typed);
+
 // What check takes from a search within a small budget (about a second): the errors and warnings
 // only, which a path proves or which the search found true of every state; the notes (the wins,
 // the losses, the doomed states) are explore's to tell.
