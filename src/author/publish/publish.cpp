@@ -35,7 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view welcome_picture = "welcome2.gfx";
-constexpr std::string_view pack_name = "game.pack";
 // The front end's files a published folder holds, the page's template first, and the drawing
 // editor's, which go along only when asked.
 constexpr std::array<std::string_view, 5> page_files = {"index.html", "kovarn.js", "kovarn.wasm",
@@ -190,7 +189,7 @@ std::string page_for(std::string page, const std::string& name, const std::strin
       start == std::string::npos ? start : page.find(script_end, start + config_start.size());
   if (end == std::string::npos) throw PublishError("the page template has no kovarn-config");
   const std::string config = "{\"program\": \"kovarn\", \"game\": " + json_string(name) +
-                             ", \"pack\": " + json_string(pack_name) + "}";
+                             ", \"pack\": " + json_string(pack_file_name) + "}";
   page.replace(start + config_start.size(), end - start - config_start.size(), config);
   replace_marker(page, title_element, "<title>" + html_text(title) + "</title>");
   return page;
@@ -228,7 +227,7 @@ std::vector<PackedFile> site_files(const fs::path& frontend, const std::string& 
           {std::string(file), read_or_fail(frontend / file, "the drawing editor's file")});
     }
   }
-  files.push_back({std::string(pack_name), pack});
+  files.push_back({std::string(pack_file_name), pack});
   return files;
 }
 
@@ -317,32 +316,75 @@ void write_site_folder(PublishReport& report, const std::vector<PackedFile>& sit
 
 }  // namespace
 
-PublishReport publish_game(const PublishOptions& options) {
-  const fs::path game = fs::absolute(options.game).lexically_normal();
-  const fs::path game_folder = game.filename().empty() ? game.parent_path() : game;
-  const std::string name = game_folder.filename().string();
+namespace {
+
+fs::path game_folder_of(const fs::path& given) {
+  const fs::path game = fs::absolute(given).lexically_normal();
+  return game.filename().empty() ? game.parent_path() : game;
+}
+
+fs::path frontend_or_default(const fs::path& frontend) {
+  const fs::path chosen = frontend.empty() ? default_frontend() : frontend;
+  std::error_code error;
+  if (!fs::exists(chosen / "kovarn.wasm", error)) {
+    throw PublishError("no web front end in " + chosen.string() +
+                       " (build it with ./dev.sh web, or give --frontend DIR)");
+  }
+  return chosen;
+}
+
+// The pack of the folder's files, read back as the page reads it.
+PackedGame pack_folder(const fs::path& game_folder) {
+  PackedGame game;
+  game.name = game_folder.filename().string();
+  const std::vector<PackedFile> files = game_files_to_pack(game_folder, game.name, game.report);
+  game.pack = pack_files(files);
+  check_pack_reads_back(game.pack, files);
+  game.title = game_title(files, game.name);
+  return game;
+}
+
+void require_game_folder(const fs::path& game_folder) {
   std::error_code error;
   if (!fs::is_directory(game_folder, error)) {
     throw PublishError("no game folder " + game_folder.string());
   }
-  check_game_name(name);
-  PublishReport report;
-  report.out = with_suffix(options.out, options.form);
-  if (output_in_game_folder(game_folder, report.out)) {
-    throw PublishError("the output " + report.out.string() +
+  check_game_name(game_folder.filename().string());
+}
+
+}  // namespace
+
+PackedGame pack_game(const fs::path& game) {
+  const fs::path game_folder = game_folder_of(game);
+  require_game_folder(game_folder);
+  return pack_folder(game_folder);
+}
+
+std::vector<PackedFile> page_files(const fs::path& frontend, const std::string& name,
+                                   const std::string& title, bool editor) {
+  const fs::path chosen = frontend_or_default(frontend);
+  std::vector<PackedFile> files = site_files(
+      chosen, page_for(read_or_fail(chosen / "index.html", "the page template"), name, title), "",
+      editor);
+  files.pop_back();  // the pack's place
+  return files;
+}
+
+PublishReport publish_game(const PublishOptions& options) {
+  const fs::path game_folder = game_folder_of(options.game);
+  require_game_folder(game_folder);
+  const fs::path out = with_suffix(options.out, options.form);
+  if (output_in_game_folder(game_folder, out)) {
+    throw PublishError("the output " + out.string() +
                        " lies inside the game folder it publishes; write it elsewhere");
   }
-  const fs::path frontend = options.frontend.empty() ? default_frontend() : options.frontend;
-  if (!fs::exists(frontend / "kovarn.wasm", error)) {
-    throw PublishError("no web front end in " + frontend.string() +
-                       " (build it with ./dev.sh web, or give --frontend DIR)");
-  }
-
-  const std::vector<PackedFile> files = game_files_to_pack(game_folder, name, report);
-  const std::string pack = pack_files(files);
-  check_pack_reads_back(pack, files);
-  const std::string page = page_for(read_or_fail(frontend / "index.html", "the page template"),
-                                    name, game_title(files, name));
+  const fs::path frontend = frontend_or_default(options.frontend);
+  PackedGame game = pack_folder(game_folder);
+  PublishReport report = std::move(game.report);
+  report.out = out;
+  const std::string& pack = game.pack;
+  const std::string page =
+      page_for(read_or_fail(frontend / "index.html", "the page template"), game.name, game.title);
   if (options.form == PublishForm::single_file) {
     write_output_file(report, single_file_page(frontend, page, pack));
     return report;
