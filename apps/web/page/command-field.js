@@ -3,10 +3,13 @@
 // composed word arrives once, as composed. Esc empties it, Tab in a line being typed goes into
 // it (the program turns it into blanks to the next tab stop, as when typed on the screen),
 // Ctrl+C with nothing selected is Break. At "Press any key..." a key ends the wait as on the
-// screen, and the Continue button does the same. Also the editor page's hidden field for an
-// on-screen keyboard.
+// screen, and the Continue button does the same. Up and Down recall the lines typed in this
+// game (history.js). A paste longer than a command can be is cut, and the page says so. Also the
+// editor page's hidden field for an on-screen keyboard.
 import {byId} from './config.js';
+import {recall} from './history.js';
 import {press, status, typeText, waitsForAnyKey} from './program.js';
+import {say} from './questions.js';
 import {focusPlay, modifierKeys, onKeyDown} from './screen.js';
 
 const commandForm = byId('kovarn-command');
@@ -35,6 +38,26 @@ function onCommandKeyDown(event) {
   } else if (event.key === 'Tab' && !event.shiftKey && commandLine.value) {
     event.preventDefault();
     commandLine.setRangeText('\t', commandLine.selectionStart, commandLine.selectionEnd, 'end');
+  } else if ((event.key === 'ArrowUp' || event.key === 'ArrowDown') && !event.altKey &&
+             !event.ctrlKey && !event.shiftKey) {
+    event.preventDefault();
+    const line = recall(event.key === 'ArrowUp' ? -1 : 1, commandLine.value);
+    if (line !== null) {
+      commandLine.value = line;
+      commandLine.setSelectionRange(line.length, line.length);
+    }
+  }
+}
+
+// A paste that does not fit the field's 255 characters is cut by the browser: the page says so.
+function onCommandPaste(event) {
+  const text = event.clipboardData ? event.clipboardData.getData('text/plain') : '';
+  const kept = commandLine.value.length -
+               (commandLine.selectionEnd - commandLine.selectionStart);
+  const room = commandLine.maxLength > 0 ? commandLine.maxLength - kept : Infinity;
+  if (text.replace(/[\r\n]+/g, '').length > room) {
+    say('The pasted text was cut to fit: a command holds at most ' + commandLine.maxLength +
+        ' characters.');
   }
 }
 
@@ -91,5 +114,6 @@ export function wireCommandField() {
   commandForm.addEventListener('submit', sendCommand);
   commandLine.addEventListener('keydown', onCommandKeyDown);
   commandLine.addEventListener('input', onCommandInput);
+  commandLine.addEventListener('paste', onCommandPaste);
   continueButton.addEventListener('click', continueGame);
 }

@@ -30,8 +30,9 @@
 //                          key..." before it with a key. Resolves to [{command, answer}]:
 //                          answer is the transcript's text from after the command's line up to
 //                          the program's next wait for a line (or its end).
-//   live.commands()        the lines typed in this game so far, oldest first (the game's name,
-//                          which the page types itself, not among them); not a promise.
+//   live.commands()        the lines typed in this game so far, oldest first, before a resume
+//                          too (the last 2,000; the game's name, which the page types itself,
+//                          not among them); not a promise.
 // It fires "kovarnstate" as ever, so the module can follow what the player does.
 import {byId, config, autosaveFile, isEditor, keptFolders, root} from './config.js';
 import {onState, press, program, setState, status, typeText, waitsForAnyKey}
@@ -44,17 +45,18 @@ import {showContinue, wireCommandField} from './command-field.js';
 import {askResume, askToPlayHere, describe, hideQuestion, say, showEnd} from './questions.js';
 import {allStored, canStore, filesChanged, forgetChanges, openStorage, readKeptFiles,
         storageFailed, store} from './storage.js';
+import {addTypedLine, startHistory, typedLines} from './history.js';
+import {wirePageControls} from './page-controls.js';
 import {claimGame, onTakeOver} from './tab-lock.js';
 import {listAnew, refreshSavegames, savesMayHaveChanged, wireFiles} from './uploads.js';
 
-// ---- The lines typed in this game.
+// ---- The lines typed in this game (history.js).
 
-let typedLines = [];
 let skipTyped = 0;  // typed lines still to come that the page typed itself (the game's name)
 
 onTypedLine((line) => {
   if (skipTyped > 0) --skipTyped;
-  else typedLines.push(line);
+  else addTypedLine(line);
 });
 
 // ---- The waits the program makes.
@@ -62,7 +64,7 @@ onTypedLine((line) => {
 function waitForKey(wakeUp, anyKey) {
   program.wakeForKey = wakeUp;
   program.anyKeyWait = !isEditor && anyKey === true;
-  showTranscript();
+  showTranscript(!isEditor && !program.anyKeyWait);
   refreshSavegames();
   store();
   if (status.state === 'loading') focusPlay();
@@ -73,7 +75,7 @@ function waitForKey(wakeUp, anyKey) {
 // The editor's key loop looks at the keyboard once a frame: between looks it waits for keys.
 function nextFrame(wakeUp) {
   store();
-  showTranscript();
+  showTranscript(false);
   setState('waiting');
   let woken = false;
   const wake = () => {
@@ -119,7 +121,7 @@ const pageSide = {
     // focus lays out only the notice; the story's new text is laid out with the next frame,
     // as every answer's is.
     showEnd(exit);
-    showTranscript();
+    showTranscript(false);
     setState('ended');
     store();
   }
@@ -168,7 +170,6 @@ async function start(fresh, asked) {
   setState('loading');
   status.exitStatus = null;
   clearStory();
-  typedLines = [];
   hideQuestion('kovarn-end');
   hideQuestion('kovarn-choice');
   const packLoading = packBytes ? Promise.resolve(packBytes) : gamePack();
@@ -203,6 +204,7 @@ async function start(fresh, asked) {
   }
   if (program.gaveUp) return;
   skipTyped = mode === 'new' ? 1 : 0;
+  startHistory(mode === 'resume');
   // Keys given before the program could take them follow the game's name, which the program
   // types itself at the game prompt.
   loaded.callMain([root, '/game.pack', config.game, mode]);
@@ -319,7 +321,7 @@ const live = Object.freeze({
     return queued(() => replay([...commands]));
   },
   commands() {
-    return typedLines.slice();
+    return typedLines();
   }
 });
 
@@ -343,6 +345,7 @@ function wire() {
   const title = byId('kovarn-title');
   if (title) title.textContent = document.title;
   wireFiles();
+  wirePageControls();
   byId('kovarn-restart').onclick = () => start(false).catch(failedToLoad);
   wireScreen();
   wireCommandField();

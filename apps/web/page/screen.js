@@ -89,9 +89,14 @@ export function inTextView() {
   return textView;
 }
 
-// Sizes the screen to fit the page's width and the height left to it: in the screen view the
-// height below what stands above it, in the text view at most half the page, leaving the
-// rest to the story and the command field.
+// The game's page is one viewport high (the editor's page scrolls).
+const onePage = document.body.classList.contains('kovarn-page');
+const SMALLEST_SCREEN = 120;   // CSS pixels high: a smaller screen gives way to the story
+
+// Sizes the screen to fit the page's width and the height left to it below what stands above
+// it, less the command field, and in the text view less a third of the page for the story (the
+// screen at most half of it); in the screen view the story has what the screen leaves. Where
+// that leaves a screen too small to be read, it gives way to the story.
 export function fitScreen() {
   const ratio = window.devicePixelRatio || 1;
   const height = viewportHeight();
@@ -100,16 +105,31 @@ export function fitScreen() {
   const width = document.documentElement.clientWidth;
   const above = Math.ceil(frame.getBoundingClientRect().top + window.scrollY);
   let room = height - above;
-  if (textView) {
+  if (onePage) {
     const commandForm = byId('kovarn-command');
     const command = commandForm ? commandForm.offsetHeight : 0;
-    room = Math.min(room - command - height * 0.3, height * 0.5);
+    const story = byId('kovarn-text');
+    const storyMargin = story ? parseFloat(getComputedStyle(story).marginTop) || 0 : 0;
+    room -= command + storyMargin + (textView ? height * 0.3 : 0);
+    if (textView) room = Math.min(room, height * 0.5);
+  } else if (textView) {
+    room = Math.min(room - height * 0.3, height * 0.5);
   }
   screenScale = screenScaleFor(width, room, ratio);
+  const away = onePage && HEIGHT * screenScale < SMALLEST_SCREEN;
+  if (away) screenScale = 0;
+  if (frame.classList.contains('away') !== away) {
+    frame.classList.toggle('away', away);
+    if (away && document.activeElement === canvas) focusPlay();
+  }
   canvas.classList.toggle('smooth', screenScale * ratio < 1);
   canvas.style.width = WIDTH * screenScale + 'px';
   canvas.style.height = HEIGHT * screenScale + 'px';
   placeCaret();
+}
+
+export function screenAway() {
+  return byId('kovarn-frame').classList.contains('away');
 }
 
 // A notice or question shown or hidden moves the screen: it is refitted at the next frame,
@@ -198,9 +218,15 @@ export function onKeyDown(event) {
   press(event.key, event.ctrlKey, event.altKey, event.shiftKey);
 }
 
+// The game's page goes to full screen whole (its header holds the way back); the editor's
+// its screen.
 export function toggleFullScreen() {
-  if (document.fullscreenElement) document.exitFullscreen();
-  else byId('kovarn-stage').requestFullscreen().catch(() => {});
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+  } else {
+    const element = onePage ? document.documentElement : byId('kovarn-stage');
+    if (element.requestFullscreen) element.requestFullscreen().catch(() => {});
+  }
 }
 
 // Where keys go when the page gives the focus back: the command field for a player who plays
@@ -209,7 +235,9 @@ export function focusPlay() {
   const commandLine = byId('kovarn-command-line');
   const active = document.activeElement;
   if (active === commandLine) return;
-  if (commandLine && (touchUsed || textView)) commandLine.focus({preventScroll: true});
+  if (commandLine && (touchUsed || textView || screenAway())) {
+    commandLine.focus({preventScroll: true});
+  }
   else canvas.focus({preventScroll: true});
 }
 

@@ -7,7 +7,7 @@
 // page kept of the game's own files (which come from its pack at every start) are removed.
 import {isKept, mayBeKept, root} from './config.js';
 import {program} from './program.js';
-import {describe, storageNotice} from './questions.js';
+import {storageNotice} from './questions.js';
 
 const STORE = 'FILE_DATA';
 let db = null;               // the open database; null where nothing can be kept
@@ -50,9 +50,10 @@ export async function openStorage() {
     db = await openDatabase();
   } catch (error) {
     db = null;
-    storageNotice('This browser does not let the page keep your progress (' + describe(error) +
-                  '): nothing will be kept once the page is closed. You can play, and ' +
-                  'download your savegames to keep them.');
+    console.info('kovarn: no storage:', error);
+    storageNotice('This browser does not let the page keep anything here, so nothing will be ' +
+                  'kept once the page is closed. You can play, and download your savegames to ' +
+                  'keep them.');
   }
 }
 
@@ -169,8 +170,11 @@ export function allStored() {
 }
 
 export function storageFailed(error) {
-  storageNotice('Your progress could not be stored in this browser (' + describe(error) +
-                '). Download your savegames to keep them.');
+  console.info('kovarn: not stored:', error);
+  const why = error && error.name === 'QuotaExceededError' ? ': its storage for this site is full'
+                                                            : '';
+  storageNotice('Your progress could not be stored in this browser' + why + '. Download your ' +
+                'savegames to keep them.');
 }
 
 // A new program starts with nothing to store.

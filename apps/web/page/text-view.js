@@ -1,14 +1,20 @@
 // The transcript and the text view. The transcript is kept as bytes for the download and as
 // text for kovarn.transcript. The text view shows what the text window shows: printed lines,
 // each typed command once, the status line as a line of its own when it changes, a picture's
-// description; the line breaks of a blanked window and blank runs are left out. What comes in
-// is shown once the program waits, in one append; older answers are folded away so the page
-// keeps a bounded number of elements.
+// description; the line breaks of a blanked window and blank runs are left out. The game's
+// lines are reflowed into paragraphs (a line break is kept where the game means one: before an
+// empty, indented or list line, and after a short line). Each answer reads after the command
+// that caused it; the prompt, shown, is hidden from screen readers. What comes in is shown
+// once the program waits, in one append; older answers are folded away so the page keeps a
+// bounded number of elements.
 import {byId, config, gameFolder} from './config.js';
 import {TranscriptKind, inTranscript, program} from './program.js';
 
 const TURNS_KEPT = 200;    // the text view's answers kept as elements, at most
 const TURNS_GROUPED = 20;  // answers in one group of the text view
+// A line at least this long that the next line follows is taken as broken to fit the screen's
+// 80 columns, and joined with it; a shorter one ends where the game meant it to.
+const FULL_LINE = 60;
 
 const story = byId('kovarn-story') || byId('kovarn-transcript');
 const ascii = new TextDecoder('ascii');
@@ -56,6 +62,7 @@ let turnText = '';        // its printed text not yet put into it
 let newPage = true;       // the window was blanked: what comes next starts a page
 let atLineStart = true;
 let blankLines = 0;       // empty lines in a row just shown
+let lineEnded = -1;       // the length of the line just ended, its break not yet written; -1 none
 let lastStatus = null;
 let turnsShown = 0;
 let group = null;         // the group of answers shown last
@@ -71,6 +78,7 @@ function currentTurn() {
 }
 
 function flushText() {
+  endLineBreak();
   if (!turnText) return;
   currentTurn().appendChild(document.createTextNode(turnText));
   turnText = '';
@@ -83,6 +91,19 @@ function startPageIfDue() {
   turn = null;
 }
 
+// The break after the line just ended, as a line break.
+function endLineBreak() {
+  if (lineEnded < 0) return;
+  lineEnded = -1;
+  turnText += '\n';
+}
+
+// A line the game printed after the one just ended goes on that one's line (with a blank)
+// when that was a full line and this one starts neither indented nor as a list's item.
+function joinsLineBefore(line) {
+  return lineEnded >= FULL_LINE && !/^[\s\-*\u2022\u00f9\u00fa]|^\d+[.)]\s/.test(line);
+}
+
 // Printed text, line by line: empty lines at the start of a page and after another empty
 // line are left out.
 function addStoryText(text) {
@@ -92,15 +113,25 @@ function addStoryText(text) {
     const line = end < 0 ? text.slice(start) : text.slice(start, end);
     if (line) {
       startPageIfDue();
+      if (atLineStart && lineEnded >= 0) {
+        if (joinsLineBefore(line)) {
+          turnText += ' ';
+          lineEnded = -1;
+        } else {
+          endLineBreak();
+        }
+      }
       turnText += line;
       atLineStart = false;
       blankLines = 0;
     }
     if (end < 0) break;
     if (!atLineStart) {
-      turnText += '\n';
+      const lineStart = turnText.lastIndexOf('\n') + 1;
+      lineEnded = turnText.length - lineStart;
       atLineStart = true;
     } else if (!newPage && blankLines === 0 && (turn || turnText || turnsShown)) {
+      endLineBreak();
       turnText += '\n';
       blankLines = 1;
     }
@@ -108,14 +139,30 @@ function addStoryText(text) {
   }
 }
 
+// The partial line printed last, when the program then waits for a line, is its prompt: shown,
+// and hidden from screen readers, which read the command and its answer without it.
+function hidePrompt() {
+  if (lineEnded >= 0 || atLineStart) return;
+  const at = turnText.lastIndexOf('\n') + 1;
+  const prompt = turnText.slice(at);
+  if (!prompt.trim()) return;
+  turnText = turnText.slice(0, at);
+  flushText();
+  const element = document.createElement('span');
+  element.className = 'prompt';
+  element.setAttribute('aria-hidden', 'true');
+  element.textContent = prompt;
+  currentTurn().appendChild(element);
+}
+
 function addElement(className, text) {
   startPageIfDue();
-  flushText();
   const typed = className === 'typed';
+  if (typed) hidePrompt();
+  flushText();
   const element = document.createElement(typed ? 'span' : 'div');
   element.className = className;
   element.textContent = text;
-  if (typed) element.setAttribute('aria-hidden', 'true');
   currentTurn().appendChild(element);
   atLineStart = true;
   blankLines = 0;
@@ -184,8 +231,9 @@ export function addTranscript(bytes, kind) {
 // Shows what was gathered in one append, and folds the oldest answers away. The answers are
 // kept in groups of TURNS_GROUPED, so that laying out a new answer goes over a few groups and
 // one group's answers rather than over every answer kept, and folding takes away the oldest
-// group whole.
-export function showTranscript() {
+// group whole. lineWait: the program waits for a line, so what it printed last is its prompt.
+export function showTranscript(lineWait) {
+  if (lineWait) hidePrompt();
   flushText();
   turn = null;
   const added = fragment.childNodes.length;
@@ -225,6 +273,7 @@ export function clearStory() {
   newPage = true;
   atLineStart = true;
   blankLines = 0;
+  lineEnded = -1;
   lastStatus = null;
   turnsShown = 0;
   group = null;

@@ -59,12 +59,19 @@ export function refreshSavegames() {
     option.value = option.textContent = name;
     list.appendChild(option);
   }
+  if (!names.length) {
+    const none = document.createElement('option');
+    none.value = '';
+    none.textContent = 'None saved yet';
+    list.appendChild(none);
+  }
   if (names.includes(chosen)) list.value = chosen;
   byId('kovarn-download-save').disabled = names.length === 0;
 }
 
 function downloadSavegame() {
   const name = byId('kovarn-savegames').value;
+  if (!name || !program.module) return;
   const out = '/savegame.pack';
   let written = 0;
   withString(savesFolder(), (saves) => withString(name, (named) => withString(out,
