@@ -63,9 +63,10 @@ struct PackedGame {
 };
 PackedGame pack_game(const std::filesystem::path& game);
 
-// The files of a published folder but the pack, in the order publish writes them: the page of
-// the game of that name and title (its template filled in) and the front end's files, the
-// drawing editor's when asked. frontend empty for the default; PublishError when it lacks one.
+// The files of a published folder but the pack and the service worker (which would keep the
+// files in a cache), in the order publish writes them: the page of the game of that name and
+// title (its template filled in), the front end's files, the drawing editor's when asked, and the
+// manifest. frontend empty for the default; PublishError when it lacks one.
 std::vector<PackedFile> page_files(const std::filesystem::path& frontend, const std::string& name,
                                    const std::string& title, bool editor = false);
 
