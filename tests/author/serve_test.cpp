@@ -219,7 +219,7 @@ TEST(ServeLiveGame, AWaitEndsForANewReadingOrAStop) {
 
 TEST(ServeWalkthrough, APagesCommandsBecomeAWalkthroughThatTestPasses) {
   CoveCopy cove;
-  const std::string commands = "> cove\n+\n+\n> take lamp\n> north\n> look\n";
+  const std::string commands = "take lamp\nnorth\nlook\n";
   const WalkthroughSaved saved = save_walkthrough(cove.game, "from_page", commands, false);
   ASSERT_EQ(saved.status, 201) << saved.message;
   const fs::path file = cove.game / "tests" / "from_page.txt";
@@ -241,9 +241,9 @@ TEST(ServeWalkthrough, APagesCommandsBecomeAWalkthroughThatTestPasses) {
   EXPECT_EQ(names, (std::vector<std::string>{"cove_win.txt", "from_page.txt"}));
 
   // Asked again: refused unless replacing is asked for.
-  EXPECT_EQ(save_walkthrough(cove.game, "from_page", "> cove\n", false).status, 409);
+  EXPECT_EQ(save_walkthrough(cove.game, "from_page", "north\n", false).status, 409);
   EXPECT_EQ(read_file(file), text);
-  EXPECT_EQ(save_walkthrough(cove.game, "from_page", "> cove\n", true).status, 201);
+  EXPECT_EQ(save_walkthrough(cove.game, "from_page", "north\n", true).status, 201);
   EXPECT_NE(read_file(file), text);
 }
 
@@ -252,12 +252,11 @@ TEST(ServeWalkthrough, RefusesNamesAndCommandsItCannotSave) {
   struct Case {
     std::string name, commands;
   };
-  for (const Case& c : std::vector<Case>{{"../escape", "> cove\n"},
-                                         {"", "> cove\n"},
+  for (const Case& c : std::vector<Case>{{"../escape", "north\n"},
+                                         {"", "north\n"},
                                          {"ok", ""},
-                                         {"ok", "> cove\n= a check\n"},
-                                         {"ok", "> cove\nexit 0\n> cove\n"},
-                                         {"ok", "status\n"}}) {
+                                         {"ok", "north\n\x1b\n"},
+                                         {"ok", "north\tsouth"}}) {
     const WalkthroughSaved saved = save_walkthrough(cove.game, c.name, c.commands, false);
     EXPECT_EQ(saved.status, 400) << c.name << " / " << c.commands;
   }
@@ -327,16 +326,15 @@ TEST(ServeLiveServer, WritesAWalkthroughOnlyForItsOwnPage) {
   httplib::Client client = running.client();
   const std::string origin = "http://" + running.own_host();
   auto foreign = client.Post("/walkthrough?name=walk", {{"Origin", "http://evil.example"}},
-                             "> cove\n", "text/plain");
+                             "north\n", "text/plain");
   ASSERT_TRUE(foreign);
   EXPECT_EQ(foreign->status, 403);
-  auto no_origin = client.Post("/walkthrough?name=walk", "> cove\n", "text/plain");
+  auto no_origin = client.Post("/walkthrough?name=walk", "north\n", "text/plain");
   ASSERT_TRUE(no_origin);
   EXPECT_EQ(no_origin->status, 403);
   EXPECT_FALSE(fs::exists(running.cove.game / "tests" / "walk.txt"));
 
-  auto own = client.Post("/walkthrough?name=walk", {{"Origin", origin}}, "> cove\n+\n+\n> north\n",
-                         "text/plain");
+  auto own = client.Post("/walkthrough?name=walk", {{"Origin", origin}}, "north\n", "text/plain");
   ASSERT_TRUE(own);
   EXPECT_EQ(own->status, 201) << own->body;
   EXPECT_TRUE(contains(read_file(running.cove.game / "tests" / "walk.txt"), "> north\n"));

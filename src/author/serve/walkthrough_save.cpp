@@ -1,12 +1,13 @@
 // Saving a page's commands as a walkthrough.
 #include "author/serve/walkthrough_save.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "author/model/welcome.h"
 #include "author/replay/play_folder.h"
 #include "author/replay/recording.h"
-#include "author/replay/walkthrough.h"
 #include "author/serve/request_rules.h"
 #include "console/console.h"
 #include "console/program_end.h"
@@ -20,41 +21,62 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The commands as one run of keys, when they are only typed lines and key presses.
-bool commands_as_keys(std::string_view commands, std::string& keys, std::string& problem) {
-  // The run ends where the commands end.
-  const Walkthrough walk = parse_walkthrough(std::string(commands) + "\nexit 3\n", "the commands");
-  if (!walk.errors.empty()) {
-    problem = "line " + std::to_string(walk.errors.front().line) +
-              " of the commands: " + walk.errors.front().message;
-    return false;
-  }
-  if (walk.runs.size() != 1) {
-    problem = "the commands hold more than one run";
-    return false;
-  }
-  if (walk.runs.front().keys.empty()) {
-    problem = "no commands to save";
-    return false;
-  }
-  for (const WalkStep& step : walk.runs.front().steps) {
-    if (!step.checks.empty()) {
-      problem = "the commands hold a check on line " + std::to_string(step.checks.front().line);
+// The commands one a line, as the page typed them; none holds a control byte, as none typed
+// into the command field does.
+bool command_lines(std::string_view text, std::vector<std::string>& lines, std::string& problem) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (std::any_of(line.begin(), line.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 32 || c == 127; })) {
+      problem = "command " + std::to_string(lines.size() + 1) + " holds a control character";
       return false;
     }
+    lines.emplace_back(line);
+    start = end + 1;
   }
-  keys = walk.runs.front().keys;
-  return true;
+  if (lines.empty()) problem = "no commands to save";
+  return !lines.empty();
 }
 
-// A host with no keys left: the run ends where the page's commands end.
-class EndOfCommands : public Host {
+// The page's way of playing: each command typed at the game's prompt in turn, every "Press any
+// key..." answered with a key, as the page's replay does; when the commands are used up the run
+// ends (exit 3).
+class PageCommands : public Host {
  public:
+  explicit PageCommands(std::vector<std::string> lines) : lines_(std::move(lines)) {}
   void show(const Screen&) override {}
-  std::string poll_key() override { return {}; }
-  void wait_key() override { throw ProgramEnd{ExitStatus::input_ended}; }
-  std::string read_key() override { throw ProgramEnd{ExitStatus::input_ended}; }
+  std::string poll_key() override {
+    if (!pressing_) return {};
+    pressing_ = false;
+    return " ";
+  }
+  void wait_key() override {
+    // A game that asks for keys without end would never let the run end.
+    if (++presses_in_a_row_ > 10000) throw ProgramEnd{ExitStatus::input_ended};
+    pressing_ = true;
+  }
+  std::string read_key() override {
+    presses_in_a_row_ = 0;
+    if (line_ >= lines_.size()) throw ProgramEnd{ExitStatus::input_ended};
+    const std::string& line = lines_[line_];
+    if (at_ == line.size()) {
+      ++line_;
+      at_ = 0;
+      return "\r";
+    }
+    return std::string(1, line[at_++]);
+  }
   void beep() override {}
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t line_ = 0, at_ = 0;
+  bool pressing_ = false;
+  int presses_in_a_row_ = 0;
 };
 
 }  // namespace
@@ -64,8 +86,9 @@ WalkthroughSaved save_walkthrough(const fs::path& game, const std::string& name,
   if (!is_walkthrough_name(name)) {
     return {400, "a walkthrough's name is 1 to 64 letters, digits, - and _ (not - first)"};
   }
-  std::string keys, problem;
-  if (!commands_as_keys(commands, keys, problem)) return {400, problem};
+  std::vector<std::string> lines;
+  std::string problem;
+  if (!command_lines(commands, lines, problem)) return {400, problem};
   const fs::path tests = game / "tests";
   const fs::path out = tests / (name + ".txt");
   if (!is_regular_or_missing(out)) return {409, "tests/" + name + ".txt is not a file"};
@@ -76,8 +99,8 @@ WalkthroughSaved save_walkthrough(const fs::path& game, const std::string& name,
   if (welcome.empty()) return {500, problem};
   std::unique_ptr<PlayFolder> folder = PlayFolder::make(game, welcome, "kovarn-serve-", problem);
   if (!folder) return {500, problem};
-  EndOfCommands end;
-  RecordingHost host(end, keys);
+  PageCommands typed(std::move(lines));
+  RecordingHost host(typed, folder->name() + "\r");
   int status = 0;
   std::string walkthrough;
   {

@@ -15,7 +15,8 @@ struct WalkthroughSaved {
   std::string message;
 };
 
-// Plays the commands (walkthrough lines: "> text" typed, "+" a key) and writes
+// Plays the commands (one a line, as the page's live interface gives them: the game's name,
+// which the page types itself, not among them) as the page plays them, and writes
 // tests/NAME.txt; replace allows an existing walkthrough of that name to be replaced.
 WalkthroughSaved save_walkthrough(const std::filesystem::path& game, const std::string& name,
                                   std::string_view commands, bool replace);
