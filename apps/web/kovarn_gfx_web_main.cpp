@@ -1,5 +1,7 @@
 // kovarn-gfx in a web page: the page mounts the browser's storage on the editor's folder and
-// starts this with that folder; the editor keeps its scratch file and the drawings there. The
+// starts this with that folder; the editor keeps its scratch file and the drawings there, and
+// the page keeps that whole folder in the browser's storage, told which files changed before
+// each wait. The
 // mouse over the page's screen reaches the editor as pointer events, and the editor's caption
 // (the cursor, and the pixel under the mouse) becomes the page's title.
 #include <emscripten.h>
@@ -65,11 +67,14 @@ int main(int argc, char** argv) {
     return kovarn::end_in_page(2);
   }
   const std::string folder = argv[1];
-  return kovarn::run_in_page("kovarn-gfx", [&](kovarn::Console& console, kovarn::WebHost& host) {
+  kovarn::FolderChanges changes({folder});
+  const auto edit = [&](kovarn::Console& console, kovarn::WebHost& host) {
+    host.set_before_wait([&changes] { changes.report(); });
     kovarn_gfx_listen_to_pointer(&host);
     // The caption is ASCII (numbers and words), so its bytes are its UTF-8.
     host.set_caption_handler(
         [](std::string_view caption) { kovarn_gfx_set_title(std::string(caption).c_str()); });
     kovarn::run_editor(console, folder);
-  });
+  };
+  return kovarn::run_in_page("kovarn-gfx", edit, [&](int) { changes.report(); });
 }

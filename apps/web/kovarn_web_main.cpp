@@ -4,8 +4,10 @@
 // starts at the welcome picture with the game's name typed at the prompt; "resume" goes back to
 // the game kept in the automatic savegame. Before every command the game in progress is kept in
 // that savegame, GAME/autosave/game.*, apart from the player's own in GAME/saves; a game that
-// ends normally (QUIT, a declined "Try again") leaves none behind. The page's text view gets the
-// status line apart from the story and the name of every picture shown.
+// ends normally (QUIT, a declined "Try again") leaves none behind. The page keeps only those two
+// folders in the browser's storage and is told, before each wait and at the end, which of
+// their files changed. The page's text view gets the status line apart from the story and the
+// name of every picture shown.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -76,6 +78,13 @@ void remove_autosave(const fs::path& base) {
   kovarn::remove_savegame_files(base);
 }
 
+// The saves and autosave folders as last told to the page; set while the game runs.
+kovarn::FolderChanges* kept_folders = nullptr;
+
+void report_changes() {
+  if (kept_folders != nullptr) kept_folders->report();
+}
+
 }  // namespace
 
 // Called by the page, also while the program waits for a key, to move savegames between
@@ -127,6 +136,7 @@ EMSCRIPTEN_KEEPALIVE int kovarn_web_upload_savegame(const char* saves, const cha
   // A write that fails after its commit still brings the new savegame: the next LOAD of it
   // finishes putting it in place, as after such a SAVE.
   const kovarn::SavegameWrite written = kovarn::write_savegame_files(base, savegame->contents);
+  report_changes();
   if (!written && !written.committed) return give(name, upload_write_failed);
   return give(name, upload_written);
 }
@@ -145,11 +155,16 @@ int main(int argc, char** argv) {
   const fs::path autosave = autosave_folder / "game";
   std::error_code error;
   fs::create_directories(autosave_folder, error);
+  kovarn::FolderChanges changes({root / game_name / "saves", autosave_folder});
+  kept_folders = &changes;
   if (!resume) remove_autosave(autosave);
 
   Autosaver autosaver(game_name, autosave);
   const auto play = [&](kovarn::Console& console, kovarn::WebHost& host) {
-    host.set_before_wait([&autosaver] { autosaver.write(); });
+    host.set_before_wait([&autosaver, &changes] {
+      autosaver.write();
+      changes.report();
+    });
     host.set_status_line(console.screen(), kovarn::status_row, kovarn::status_colour);
     autosaver.set_host(&host);
     if (resume) {
@@ -162,11 +177,14 @@ int main(int argc, char** argv) {
     kovarn::run_kovarn(console, root, &autosaver);
   };
   // A game that ended normally leaves no automatic savegame, so none is written for it.
-  return kovarn::run_in_page("kovarn", play, [&](int status) {
-    if (status == 0) {
+  const int status = kovarn::run_in_page("kovarn", play, [&](int ended) {
+    if (ended == 0) {
       remove_autosave(autosave);
     } else {
       autosaver.write();
     }
+    changes.report();
   });
+  kept_folders = nullptr;
+  return status;
 }

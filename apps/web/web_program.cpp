@@ -1,9 +1,11 @@
 // The shared part of the web programs.
 #include "web_program.h"
 
+#include <chrono>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 
 #include "files/whole_file.h"
 #include "pack/game_pack.h"
@@ -11,8 +13,11 @@
 
 // The page's side, in web_program.js.
 extern "C" void kovarn_web_ended(int status);
+extern "C" void kovarn_web_files_changed(const char* written, const char* removed);
 
 namespace kovarn {
+
+namespace fs = std::filesystem;
 
 bool unpack_into(const std::filesystem::path& pack_path, const std::filesystem::path& root) {
   const std::optional<std::string> pack = read_whole_file(pack_path).bytes;
@@ -25,6 +30,69 @@ bool unpack_into(const std::filesystem::path& pack_path, const std::filesystem::
   const std::vector<std::string> failed = write_files(*files, root);
   for (const std::string& path : failed) std::cerr << "Cannot write " << path << "\n";
   return failed.empty();
+}
+
+FolderChanges::FolderChanges(std::vector<fs::path> folders) : folders_(std::move(folders)) {
+  seen_ = look();
+  for (auto& [path, file] : seen_) {
+    if (std::optional<std::string> bytes = read_whole_file(path).bytes) file.bytes = *bytes;
+  }
+  last_look_ = fs::file_time_type::clock::now();
+}
+
+std::map<std::string, FolderChanges::Seen> FolderChanges::look() const {
+  std::map<std::string, Seen> found;
+  std::error_code error;
+  for (const fs::path& folder : folders_) {
+    for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+      if (!entry->is_regular_file(error)) continue;
+      Seen file;
+      file.size = entry->file_size(error);
+      file.time = entry->last_write_time(error);
+      if (!error) found.emplace(entry->path().string(), std::move(file));
+    }
+    error.clear();
+  }
+  return found;
+}
+
+bool FolderChanges::may_have_changed(const Seen& before, const Seen& now) const {
+  return before.size != now.size || before.time != now.time ||
+         now.time + std::chrono::seconds(1) >= last_look_;
+}
+
+void FolderChanges::report() {
+  std::map<std::string, Seen> now = look();
+  const fs::file_time_type looked = fs::file_time_type::clock::now();
+  std::string written;
+  for (auto file = now.begin(); file != now.end();) {
+    const auto before = seen_.find(file->first);
+    const bool known = before != seen_.end();
+    std::optional<std::string> bytes;
+    if (!known || may_have_changed(before->second, file->second)) {
+      bytes = read_whole_file(file->first).bytes;
+    }
+    if (bytes) {
+      if (!known || before->second.bytes != *bytes) written += file->first + '\n';
+      file->second.bytes = *std::move(bytes);
+    } else if (known) {
+      file->second = std::move(before->second);  // unchanged, or unreadable: as last told
+    } else {
+      file = now.erase(file);  // gone between the look and the read
+      continue;
+    }
+    ++file;
+  }
+  std::string removed;
+  for (const auto& [path, file] : seen_) {
+    if (now.find(path) == now.end()) removed += path + '\n';
+  }
+  seen_ = std::move(now);
+  last_look_ = looked;
+  if (!written.empty() || !removed.empty()) {
+    kovarn_web_files_changed(written.c_str(), removed.c_str());
+  }
 }
 
 int end_in_page(int status) {

@@ -1,10 +1,14 @@
-// What both programs in a web page share: unpacking the game's pack into the play folder and
-// telling the page how the program ended.
+// What both programs in a web page share: unpacking the game's pack into the play folder,
+// telling the page which of the files it keeps changed, and telling it how the program ended.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/console.h"
 #include "hosts/web/web_host.h"
@@ -15,6 +19,32 @@ namespace kovarn {
 // are left alone, so what the player made there stays). False, with a message on standard
 // error, when the pack cannot be read or a file cannot be written.
 bool unpack_into(const std::filesystem::path& pack_path, const std::filesystem::path& root);
+
+// The files below the folders the page keeps in the browser's storage (kovarn's saves and
+// autosave folders, the editor's whole folder), as last told to the page. report() tells the
+// page the files written since (new, or with other bytes) and those removed, so the page stores
+// exactly those; the first look, made when this is made, tells nothing.
+class FolderChanges {
+ public:
+  explicit FolderChanges(std::vector<std::filesystem::path> folders);
+  void report();
+
+ private:
+  struct Seen {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type time;
+    std::string bytes;
+  };
+  // The regular files below the folders now, with their sizes and times.
+  std::map<std::string, Seen> look() const;
+  // True when the file may have new bytes: another size or time, or a time so near the last
+  // look that a write after it may have kept the time (times are whole milliseconds).
+  bool may_have_changed(const Seen& before, const Seen& now) const;
+
+  std::vector<std::filesystem::path> folders_;
+  std::map<std::string, Seen> seen_;
+  std::filesystem::file_time_type last_look_;
+};
 
 // Tells the page that the program ended with status, before it could run (a wrong start);
 // returns status.

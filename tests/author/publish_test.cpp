@@ -85,9 +85,11 @@ class Publish : public ::testing::Test {
     write_file(root / "tower/gfx/gate.txt", "A gate in a stone wall.\n");
     write_file(root / "tower/gfx/spoilers.txt", "The key is under the mat.\n");
     // The page's own files, and small stand-ins for the compiled programs.
-    for (const char* file : {"index.html", "editor.html", "kovarn-page.js", "kovarn.css"}) {
+    for (const char* file :
+         {"index.html", "editor.html", "kovarn.css", "kovarn-sw.js", "kovarn-icon.svg"}) {
       fs::copy_file(source_dir() / "apps/web" / file, frontend / file);
     }
+    write_file(frontend / "kovarn-page.js", "var kovarn = null; // the page's script, built\n");
     write_file(frontend / "kovarn.js", "var KovarnModule = 1; // '</script>' in a string\n");
     write_file(frontend / "kovarn.wasm", std::string("\0asm\1\0\0\0", 8));
     write_file(frontend / "kovarn-gfx.js", "var KovarnModule = 2;\n");
@@ -166,7 +168,7 @@ TEST_F(Publish, ReportListsThePackedFilesWhatWasLeftOutAndTheTotal) {
     EXPECT_EQ(fs::file_size(file.name), file.bytes) << file.name;
     total += file.bytes;
   }
-  EXPECT_EQ(report.written.size(), 6u);
+  EXPECT_EQ(report.written.size(), 9u);
   EXPECT_EQ(report.total_bytes, total);
 
   // The command says the same.
@@ -292,8 +294,9 @@ TEST_F(Publish, ZipHoldsTheFolderWithIndexHtmlAtItsRoot) {
   }
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"editor.html", "game.pack", "index.html",
-                                             "kovarn-gfx.js", "kovarn-gfx.wasm", "kovarn-page.js",
-                                             "kovarn.css", "kovarn.js", "kovarn.wasm"}));
+                                             "kovarn-gfx.js", "kovarn-gfx.wasm", "kovarn-icon.svg",
+                                             "kovarn-page.js", "kovarn-sw.js", "kovarn.css",
+                                             "kovarn.js", "kovarn.wasm", "manifest.webmanifest"}));
   // Compressed: the zip is smaller than the folder's files together (the page's script is most).
   std::uintmax_t folder_bytes = 0;
   for (const std::string& name : names) folder_bytes += fs::file_size(out / "site" / name);

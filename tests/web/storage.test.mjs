@@ -71,10 +71,15 @@ test('reload in the middle of a game and Resume', async () => {
     await web.settled(page);
     await web.typeKeys(page, toTower);
     await web.stored(page);
-    const inventory = await web.storedFile(page, 'inv');
-    const timers = await web.storedFile(page, 'tim');
+    const inventory = await web.storedFile(page, 'lighthouse/autosave/game.inv');
+    const timers = await web.storedFile(page, 'lighthouse/autosave/game.tim');
     assert.match(inventory, /brass key/);
     assert.match(timers, /SHIP1/);
+    // Only the savegames are kept: kovarn's working files and the game's own files (which come
+    // from its pack at every start) are not.
+    for (const file of ['inv', 'tim', 'lighthouse/int.vor', 'lighthouse/autosave']) {
+      assert.equal(await web.storedFile(page, file), null, file + ' is not stored');
+    }
     assert.equal(await web.storedFile(page, 'lighthouse/saves/game.sav'), null,
                  'the automatic savegame is not among the player\'s');
 
@@ -87,8 +92,8 @@ test('reload in the middle of a game and Resume', async () => {
     web.assertInOrder(resumed, ['Tower Base', '| 20/100', 'Keeper>']);
     assert.ok(!resumed.includes('Kovarn v0.30b'), 'no start-up pages');
     await web.stored(page);
-    assert.equal(await web.storedFile(page, 'inv'), inventory);
-    assert.equal(await web.storedFile(page, 'tim'), timers);
+    assert.equal(await web.storedFile(page, 'lighthouse/autosave/game.inv'), inventory);
+    assert.equal(await web.storedFile(page, 'lighthouse/autosave/game.tim'), timers);
 
     // Play on past the ship's timer: the page shows what an uninterrupted game shows.
     const more = 'inv\r' + 'wait\r'.repeat(36);

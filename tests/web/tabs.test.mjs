@@ -2,7 +2,7 @@
 // is open in another tab and takes it over when asked: the first stores its files and stops.
 // Without them both tabs play, each storing only the files it changed, so neither writes its
 // folder over the other's. Either way a third tab, opened once both are closed, loads the
-// savegames made in both. After a command the page stores only the files it changed.
+// savegames made in both. After a command the page stores only the savegame files it changed.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
@@ -99,7 +99,7 @@ test('without Web Locks two tabs play side by side, and the savegames of both ar
   await loadsInAThirdTab(browser, url, ['one', 'two']);
 }));
 
-test('after a command the page stores only the files it changed', () =>
+test('after a command the page stores only the savegame files it changed', () =>
     withSite(async (url, browser) => {
   const page = await browser.newPage();
   await page.evaluateOnNewDocument(() => {
@@ -114,9 +114,11 @@ test('after a command the page stores only the files it changed', () =>
   await web.settled(page);
   await web.typeKeys(page, '\r\r\r');
   await web.stored(page);
+  // The game's own files come from its pack at every start: none is stored, nor kovarn's
+  // working files, only the savegames.
   const first = await page.evaluate(() => window.storedPaths.splice(0));
-  assert.ok(first.some((key) => key.endsWith('/lighthouse/rooms/yard.rm')),
-            'the game is stored on the first visit');
+  assert.deepEqual(first.filter((key) => !/^\/kovarn\/lighthouse\/(autosave|saves)\//.test(key)),
+                   [], 'only the savegames are stored on the first visit');
   const after = async (keys) => {
     await web.typeKeys(page, keys);
     await web.stored(page);
@@ -124,13 +126,13 @@ test('after a command the page stores only the files it changed', () =>
         .map((key) => key.replace(/^\/kovarn\//, '')).sort();
   };
   assert.deepEqual(await after('look\r'), [], 'LOOK changes nothing');
-  // The automatic savegame's three files are replaced together whenever it changes.
-  const autosave = ['lighthouse/autosave/game.inv', 'lighthouse/autosave/game.sav',
-                    'lighthouse/autosave/game.tim'];
-  assert.deepEqual(await after('west\r'), autosave);
-  assert.deepEqual(await after('take matches\r'), ['inv', ...autosave]);
+  // Of the automatic savegame's three files, those whose bytes changed: the room is in its
+  // record, the items carried in its inventory copy.
+  const autosave = (...suffixes) => suffixes.map((suffix) => 'lighthouse/autosave/game.' + suffix);
+  assert.deepEqual(await after('west\r'), autosave('sav'));
+  assert.deepEqual(await after('take matches\r'), autosave('inv', 'sav'));
   const saved = await after('save one\r');
   // SAVE counts as a step, which the automatic savegame keeps.
-  assert.deepEqual(saved, [...autosave, 'lighthouse/saves/ONE.inv', 'lighthouse/saves/ONE.sav',
-                           'lighthouse/saves/ONE.tim']);
+  assert.deepEqual(saved, [...autosave('sav'), 'lighthouse/saves/ONE.inv',
+                           'lighthouse/saves/ONE.sav', 'lighthouse/saves/ONE.tim']);
 }));

@@ -47,8 +47,10 @@ test('the text view after the winning walkthrough', () =>
   const lines = view.text.split('\n');
   assert.ok(!/\n\s*\n\s*\n/.test(view.text), 'no run of blank lines');
   const blank = lines.filter((line) => !line.trim()).length;
-  // The window's own empty lines (one before each prompt) stay; screen clears leave none.
-  assert.ok(blank < lines.length / 3, blank + ' of ' + lines.length + ' lines blank');
+  // The window's own empty lines stay (before each prompt, and where an answer starts on a new
+  // page or with the status line); a screen clear's line breaks (a window's worth) leave none.
+  assert.ok(blank <= 2 * view.typed.length,
+            blank + ' blank lines for ' + view.typed.length + ' commands');
   assert.ok(!/\| *\d+\/100/.test(view.text.replace(/.* \u2014 \d+\/100\n/g, '')),
             'no status line in the story');
   assert.deepEqual(view.statuses.slice(0, 2), ['Skerry Light \u2014 0/100',
@@ -111,11 +113,14 @@ test('narrow screens open on the text view; the choice of view is kept', () =>
   assert.ok(await textView());
   assert.equal(await page.$eval('#kovarn-view-switch', (e) => e.getAttribute('aria-pressed')),
                'true');
+  // On a narrow screen the switch is in the menu.
+  await page.click('#kovarn-menu-button');
   await page.click('#kovarn-view-switch');
   assert.ok(!(await textView()));
   await page.reload();
   await web.settled(page);
   assert.ok(!(await textView()), 'kept across a reload');
+  await page.click('#kovarn-menu-button');
   await page.click('#kovarn-view-switch');
   await page.setViewport({width: 1400, height: 1100});
   await page.reload();

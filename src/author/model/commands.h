@@ -21,6 +21,8 @@ void add_new_command(CLI::App& app);
 // publish [--single-file] [--frontend DIR] GAME OUT: the game as a web page (publish.h).
 void add_publish_command(CLI::App& app);
 void add_import_command(CLI::App& app);  // import SOURCE.png|.svg OUT.gfx (import.h)
+// serve [--port N] [--open] [--frontend DIR] GAME: the page, replayed on every save (serve.h).
+void add_serve_command(CLI::App& app);
 
 // Ends the subcommand with its exit status (0 success, 1 what it checks failed, 2 usage).
 [[noreturn]] void finish(int status);

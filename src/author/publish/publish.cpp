@@ -36,11 +36,10 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::string_view welcome_picture = "welcome2.gfx";
-constexpr std::string_view pack_name = "game.pack";
 // The front end's files a published folder holds, the page's template first, and the drawing
 // editor's, which go along only when asked.
-constexpr std::array<std::string_view, 5> page_files = {"index.html", "kovarn.js", "kovarn.wasm",
-                                                        "kovarn-page.js", "kovarn.css"};
+constexpr std::array<std::string_view, 6> page_files = {
+    "index.html", "kovarn.js", "kovarn.wasm", "kovarn-page.js", "kovarn.css", "kovarn-icon.svg"};
 constexpr std::array<std::string_view, 3> editor_files = {"editor.html", "kovarn-gfx.js",
                                                           "kovarn-gfx.wasm"};
 
@@ -51,6 +50,12 @@ constexpr std::string_view title_element = "<title>kovarn</title>";
 constexpr std::string_view style_link = "<link rel=\"stylesheet\" href=\"kovarn.css\">";
 constexpr std::string_view program_script = "<script src=\"kovarn.js\"></script>";
 constexpr std::string_view page_script = "<script src=\"kovarn-page.js\"></script>";
+// A published folder also holds the web app manifest and the service worker that keeps the page
+// offline, whose template (kovarn-sw.js) gets the version and the names of the files it keeps.
+constexpr std::string_view manifest_name = "manifest.webmanifest";
+constexpr std::string_view service_worker = "kovarn-sw.js";
+constexpr std::string_view worker_version = "const version = 'unpublished';";
+constexpr std::string_view worker_files = "const files = [];";
 
 std::string read_or_fail(const fs::path& path, std::string_view what) {
   std::optional<std::string> bytes = read_whole_file(path).bytes;
@@ -110,6 +115,19 @@ std::string html_text(std::string_view text) {
     }
   }
   return html;
+}
+
+// Game text as UTF-8: its bytes as the screen shows them (code page 437).
+std::string utf8_text(std::string_view text) {
+  std::string utf8;
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      append_utf8(utf8, cp437_characters[static_cast<unsigned char>(c)]);
+    } else {
+      utf8 += c;
+    }
+  }
+  return utf8;
 }
 
 std::string base64(std::string_view bytes) {
@@ -183,7 +201,7 @@ std::string page_for(std::string page, const std::string& name, const std::strin
       start == std::string::npos ? start : page.find(script_end, start + config_start.size());
   if (end == std::string::npos) throw PublishError("the page template has no kovarn-config");
   const std::string config = "{\"program\": \"kovarn\", \"game\": " + json_string(name) +
-                             ", \"pack\": " + json_string(pack_name) + "}";
+                             ", \"pack\": " + json_string(pack_file_name) + "}";
   page.replace(start + config_start.size(), end - start - config_start.size(), config);
   replace_marker(page, title_element, "<title>" + html_text(title) + "</title>");
   return page;
@@ -206,9 +224,41 @@ fs::path default_frontend() {
 
 namespace {
 
+// The web app manifest: the game's title and the page's icon, for a phone's home screen.
+std::string manifest_for(const std::string& title) {
+  const std::string name = json_string(utf8_text(title));
+  return "{\n  \"name\": " + name + ",\n  \"short_name\": " + name +
+         ",\n  \"start_url\": \"./\",\n  \"scope\": \"./\",\n  \"display\": \"standalone\",\n"
+         "  \"background_color\": \"#000000\",\n  \"theme_color\": \"#000000\",\n"
+         "  \"icons\": [{\"src\": \"kovarn-icon.svg\", \"sizes\": \"any\", "
+         "\"type\": \"image/svg+xml\"}]\n}\n";
+}
+
+// The service worker for the files: their names, and a version made from their names and bytes
+// (64-bit FNV-1a), so that a publish that changes any of them gives a new worker.
+std::string service_worker_for(std::string worker, const std::vector<PackedFile>& files) {
+  std::uint64_t hash = 14695981039346656037ULL;
+  const auto mix = [&hash](std::string_view bytes) {
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL;
+    hash = (hash ^ 0xffU) * 1099511628211ULL;  // ends each piece
+  };
+  std::string names;
+  for (const PackedFile& file : files) {
+    mix(file.path);
+    mix(file.content);
+    names += (names.empty() ? "" : ", ") + json_string(file.path);
+  }
+  constexpr char hex[] = "0123456789abcdef";
+  std::string version;
+  for (int shift = 60; shift >= 0; shift -= 4) version += hex[(hash >> shift) & 15];
+  replace_marker(worker, worker_version, "const version = '" + version + "';");
+  replace_marker(worker, worker_files, "const files = [" + names + "];");
+  return worker;
+}
+
 // The files of the published folder, the page and the pack included, in the order written.
 std::vector<PackedFile> site_files(const fs::path& frontend, const std::string& page,
-                                   const std::string& pack, bool editor) {
+                                   const std::string& pack, const std::string& title, bool editor) {
   std::vector<PackedFile> files;
   for (const std::string_view file : page_files) {
     files.push_back(
@@ -221,7 +271,11 @@ std::vector<PackedFile> site_files(const fs::path& frontend, const std::string& 
           {std::string(file), read_or_fail(frontend / file, "the drawing editor's file")});
     }
   }
-  files.push_back({std::string(pack_name), pack});
+  files.push_back({std::string(pack_file_name), pack});
+  files.push_back({std::string(manifest_name), manifest_for(title)});
+  files.push_back(
+      {std::string(service_worker),
+       service_worker_for(read_or_fail(frontend / service_worker, "the front end's file"), files)});
   return files;
 }
 
@@ -329,37 +383,82 @@ void write_site_folder(PublishReport& report, const std::vector<PackedFile>& sit
 
 }  // namespace
 
-PublishReport publish_game(const PublishOptions& options) {
-  const fs::path game = fs::absolute(options.game).lexically_normal();
-  const fs::path game_folder = game.filename().empty() ? game.parent_path() : game;
-  const std::string name = game_folder.filename().string();
+namespace {
+
+fs::path game_folder_of(const fs::path& given) {
+  const fs::path game = fs::absolute(given).lexically_normal();
+  return game.filename().empty() ? game.parent_path() : game;
+}
+
+fs::path frontend_or_default(const fs::path& frontend) {
+  const fs::path chosen = frontend.empty() ? default_frontend() : frontend;
+  std::error_code error;
+  if (!fs::exists(chosen / "kovarn.wasm", error)) {
+    throw PublishError("no web front end in " + chosen.string() +
+                       " (build it with ./dev.sh web, or give --frontend DIR)");
+  }
+  return chosen;
+}
+
+// The pack of the folder's files, the pictures no room shows left out unless kept.
+PackedGame pack_folder(const fs::path& game_folder, bool keep_unused) {
+  PackedGame game;
+  game.name = game_folder.filename().string();
+  const std::vector<PackedFile> files =
+      game_files_to_pack(game_folder, game.name, keep_unused, game.report);
+  game.pack = pack_files(files);
+  game.title = game_title(files, game.name);
+  return game;
+}
+
+void require_game_folder(const fs::path& game_folder) {
   std::error_code error;
   if (!fs::is_directory(game_folder, error)) {
     throw PublishError("no game folder " + game_folder.string());
   }
-  check_game_name(name);
-  PublishReport report;
-  report.out = with_suffix(options.out, options.form);
-  if (output_in_game_folder(game_folder, report.out)) {
-    throw PublishError("the output " + report.out.string() +
+  check_game_name(game_folder.filename().string());
+}
+
+}  // namespace
+
+PackedGame pack_game(const fs::path& game, bool keep_unused) {
+  const fs::path game_folder = game_folder_of(game);
+  require_game_folder(game_folder);
+  return pack_folder(game_folder, keep_unused);
+}
+
+std::vector<PackedFile> page_files(const fs::path& frontend, const std::string& name,
+                                   const std::string& title, bool editor) {
+  const fs::path chosen = frontend_or_default(frontend);
+  std::vector<PackedFile> files = site_files(
+      chosen, page_for(read_or_fail(chosen / "index.html", "the page template"), name, title), "",
+      title, editor);
+  std::erase_if(files, [](const PackedFile& file) {
+    return file.path == pack_file_name || file.path == service_worker;
+  });
+  return files;
+}
+
+PublishReport publish_game(const PublishOptions& options) {
+  const fs::path game_folder = game_folder_of(options.game);
+  require_game_folder(game_folder);
+  const fs::path out = with_suffix(options.out, options.form);
+  if (output_in_game_folder(game_folder, out)) {
+    throw PublishError("the output " + out.string() +
                        " lies inside the game folder it publishes; write it elsewhere");
   }
-  const fs::path frontend = options.frontend.empty() ? default_frontend() : options.frontend;
-  if (!fs::exists(frontend / "kovarn.wasm", error)) {
-    throw PublishError("no web front end in " + frontend.string() +
-                       " (build it with ./dev.sh web, or give --frontend DIR)");
-  }
-
-  const std::vector<PackedFile> files =
-      game_files_to_pack(game_folder, name, options.keep_unused, report);
-  const std::string pack = pack_files(files);
-  const std::string page = page_for(read_or_fail(frontend / "index.html", "the page template"),
-                                    name, game_title(files, name));
+  const fs::path frontend = frontend_or_default(options.frontend);
+  PackedGame game = pack_folder(game_folder, options.keep_unused);
+  PublishReport report = std::move(game.report);
+  report.out = out;
+  const std::string& pack = game.pack;
+  const std::string page =
+      page_for(read_or_fail(frontend / "index.html", "the page template"), game.name, game.title);
   if (options.form == PublishForm::single_file) {
     write_output_file(report, single_file_page(frontend, page, pack));
     return report;
   }
-  const std::vector<PackedFile> site = site_files(frontend, page, pack, options.editor);
+  const std::vector<PackedFile> site = site_files(frontend, page, pack, game.title, options.editor);
   if (options.form == PublishForm::zip) {
     const std::optional<std::string> zip = zip_files(site);
     if (!zip || unzip_files(*zip) != site) throw PublishError("cannot make the zip of the page");

@@ -57,4 +57,25 @@ std::filesystem::path default_frontend();
 // Writes the published game; PublishError when it cannot.
 PublishReport publish_game(const PublishOptions& options);
 
+// The game folder as a page gets it: its name, its title and its pack, with what was packed and
+// left out in report; PublishError when the game cannot be published.
+struct PackedGame {
+  std::string name;
+  std::string title;
+  std::string pack;
+  PublishReport report;
+};
+// keep_unused packs the pictures no room shows too.
+PackedGame pack_game(const std::filesystem::path& game, bool keep_unused = false);
+
+// The files of a published folder but the pack and the service worker (which would keep the
+// files in a cache), in the order publish writes them: the page of the game of that name and
+// title (its template filled in), the front end's files, the drawing editor's when asked, and the
+// manifest. frontend empty for the default; PublishError when it lacks one.
+std::vector<PackedFile> page_files(const std::filesystem::path& frontend, const std::string& name,
+                                   const std::string& title, bool editor = false);
+
+// The name the page fetches the pack under.
+inline constexpr std::string_view pack_file_name = "game.pack";
+
 }  // namespace kovarn::author

@@ -11,32 +11,25 @@
 #include <iostream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "author/model/commands.h"
 #include "author/model/welcome.h"
 #include "author/replay/play_folder.h"
+#include "author/replay/recording.h"
 #include "console/console.h"
 #include "console/program_end.h"
 #include "files/file_writes.h"
 #include "files/folders.h"
 #include "hosts/stream/stream_host.h"
 #include "interpreter/kovarn.h"
-#include "interpreter/play_screen.h"
 
 namespace kovarn::author {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return std::string(text);
-}
 
 // Standard input as a terminal: lines typed with the terminal's echo and editing, single keys
 // taken as they are pressed, without echo (Ctrl+C among them, as the byte kovarn reads as
@@ -72,110 +65,38 @@ class Terminal {
   bool keys_ = false;
 };
 
-// The stream front end with the walkthrough written down beside it: the game's name is typed
-// first, as if the player had.
-class RecordingHost : public Host {
+// The stream front end at a terminal: the terminal switched to single keys while a key is
+// wanted and to its own line editing while a line is typed, and a line that the terminal has
+// already shown as it was typed not written again.
+class TerminalHost : public Host {
  public:
-  RecordingHost(StreamHost& stream, Terminal& terminal, std::string first_keys)
-      : stream_(stream), terminal_(terminal), first_keys_(std::move(first_keys)) {}
+  TerminalHost(StreamHost& stream, Terminal& terminal) : stream_(stream), terminal_(terminal) {}
 
-  void show(const Screen& screen) override {
-    screen_ = &screen;
-    stream_.show(screen);
-  }
+  void show(const Screen& screen) override { stream_.show(screen); }
   std::string poll_key() override {
-    if (!first_keys_left()) terminal_.keys();
-    std::string key = first_keys_left() ? take_first_key() : stream_.poll_key();
-    if (!key.empty()) lines_.push_back("+");
-    return key;
+    terminal_.keys();
+    return stream_.poll_key();
   }
   void wait_key() override {
-    if (first_keys_left()) return;
     terminal_.keys();
     stream_.wait_key();
   }
   std::string read_key() override {
-    if (!in_line_) {
-      end_answer();
-      in_line_ = true;
-      typed_by_player_ = false;
-    }
-    if (first_keys_left()) return take_first_key();
     terminal_.lines();
     typed_by_player_ = true;
     return stream_.read_key();
   }
   void beep() override { stream_.beep(); }
-  void transcript(std::string_view bytes) override {
-    stream_.transcript(bytes);
-    if (answering_) answer_ += bytes;
-  }
-  // A line the terminal has shown as it was typed is not written again.
+  void transcript(std::string_view bytes) override { stream_.transcript(bytes); }
   void typed_line(std::string_view line) override {
-    in_line_ = false;
     if (!(typed_by_player_ && terminal_.at_terminal())) stream_.typed_line(line);
-    lines_.push_back(line.empty() ? std::string(">") : "> " + std::string(line));
-    ++commands_;
-    answer_.clear();
-    answering_ = true;
+    typed_by_player_ = false;
   }
-
-  // The run ended with status: the last answer's checks and the exit line, every line ending
-  // in CR LF as the game's own files do.
-  std::string walkthrough(const std::string& game, int status) {
-    end_answer();
-    std::string text =
-        "# Recorded by kovarn-author record " + game + "; replay it with kovarn-author test.\r\n";
-    for (const std::string& line : lines_) text += line + "\r\n";
-    text += "exit " + std::to_string(status) + "\r\n";
-    return text;
-  }
-  int commands() const { return commands_; }
 
  private:
-  bool first_keys_left() const { return next_first_ < first_keys_.size(); }
-  std::string take_first_key() {
-    const char c = first_keys_[next_first_++];
-    return c == '\r' ? "\r" : std::string(1, c);
-  }
-
-  // Every line of the answer that is not blank and not a piece of the status line (the
-  // game's prompt, the last line, is not finished yet); then the status line, when a game shows
-  // one and it is not the one written last: at each room change and each change of the score.
-  void end_answer() {
-    if (!answering_) return;
-    answering_ = false;
-    const std::string row = screen_ != nullptr ? screen_->row_text(status_row) : std::string();
-    const std::size_t bar = row.rfind('|');
-    const std::string title =
-        bar == std::string::npos ? std::string() : trimmed(row.substr(0, bar));
-    static const std::regex score(R"(^\|\s*-?[0-9]+/-?[0-9]+$)");
-    std::size_t start = 0;
-    for (std::size_t end = answer_.find('\n'); end != std::string::npos;
-         start = end + 1, end = answer_.find('\n', start)) {
-      const std::string line = trimmed(std::string_view(answer_).substr(start, end - start));
-      if (line.empty() || std::regex_match(line, score)) continue;
-      lines_.push_back("= " + line);
-    }
-    if (bar != std::string::npos && std::regex_match(trimmed(row.substr(bar)), score)) {
-      std::string status = "status " + title + " " + trimmed(row.substr(bar + 1));
-      if (status != last_status_) lines_.push_back(status);
-      last_status_ = std::move(status);
-    }
-  }
-
   StreamHost& stream_;
   Terminal& terminal_;
-  std::string first_keys_;
-  std::size_t next_first_ = 0;
-  const Screen* screen_ = nullptr;
-  std::vector<std::string> lines_;
-  std::string answer_;
-  std::string last_status_;
-  bool answering_ = false;
-  bool in_line_ = false;
   bool typed_by_player_ = false;  // the line being typed came from standard input
-  int commands_ = 0;
 };
 
 struct RecordOptions {
@@ -220,7 +141,8 @@ int run_record(const RecordOptions& options) {
   int commands = 0;
   {
     Terminal terminal;
-    RecordingHost host(stream, terminal, name + "\r");
+    TerminalHost at_terminal(stream, terminal);
+    RecordingHost host(at_terminal, name + "\r");
     auto console = std::make_unique<Console>(host);
     try {
       run_kovarn(*console, folder->root(), nullptr, folder->files());
@@ -228,7 +150,9 @@ int run_record(const RecordOptions& options) {
       status = static_cast<int>(end.status);
     }
     // The last answer is read from the screen, so the walkthrough is made while it is there.
-    walkthrough = host.walkthrough(name, status);
+    walkthrough = host.walkthrough(
+        "Recorded by kovarn-author record " + name + "; replay it with kovarn-author test.",
+        status);
     commands = host.commands();
     console.reset();
     stream.flush();

@@ -1,6 +1,6 @@
 // The page's half of the web host (web_host.cpp), as an emscripten JavaScript library. Each
 // function hands over to the page object given to the module as Module.kovarnPage
-// (apps/web/kovarn-page.js), which owns the canvas, the keyboard, the sound and the transcript.
+// (apps/web/page/main.js), which owns the canvas, the keyboard, the sound and the transcript.
 // The two waits suspend the program until the page calls wakeUp.
 mergeInto(LibraryManager.library, {
   kovarn_web_attach: function (host, palette, cp437) {
@@ -33,8 +33,8 @@ mergeInto(LibraryManager.library, {
   kovarn_web_beep: function () {
     Module['kovarnPage'].beep();
   },
-  // kind: 0 printed, 1 typed, 2 the status line's bytes, 3 a blanked window's line breaks (the
-  // transcript's bytes), 4 the status row's text, 5 the name of a picture shown.
+  // kind: TranscriptKind in apps/web/page/program.js, the host's Kind in order (the first four
+  // are the transcript's bytes).
   kovarn_web_transcript: function (bytes, length, kind) {
     Module['kovarnPage'].transcript(HEAPU8.slice(bytes, bytes + length), kind);
   }
