@@ -666,28 +666,43 @@ TEST(Check, CountsSayOneThingInTheSingular) {
       << run.transcript;
 }
 
-// A missing picture that a timer's block shows is one finding, at the line that names it: the
-// search's failure where play reaches it is not reported again (with or without --fix).
-TEST(Check, AMissingPictureIsReportedOnce) {
-  TempDir dir;
-  ASSERT_EQ(run_author(dir.path(), {"new", "meadow"}).status, 0);
-  const fs::path room = dir / "meadow/rooms/start.rm";
-  std::string text = read_file(room);
-  text.replace(text.find("%I map\r\n"), 0, "%T 02 DARK\r\n");
-  text += "&DARK\r\nLOADDRAW night\r\nSAY Night falls.\r\nEND\r\n";
-  write_file(room, text);
-  for (const bool fix : {false, true}) {
-    std::vector<std::string> args = {"check", "meadow"};
-    if (fix) args.insert(args.begin() + 1, "--fix");
-    const RunResult run = run_author(dir.path(), args);
-    EXPECT_EQ(run.status, 1);
-    std::size_t reports = 0;
-    for (std::size_t at = run.transcript.find("meadow/gfx/night not found.");
-         at != std::string::npos; at = run.transcript.find("meadow/gfx/night not found.", at + 1)) {
-      ++reports;
+// A missing picture that a timer's block shows, or a missing room a command leads to, is one
+// finding, at the line that names it: the search's failure where play reaches it is not
+// reported again (with or without --fix).
+TEST(Check, AFaultPlayMeetsIsReportedOnce) {
+  const struct {
+    const char* name;
+    std::string before, added, after;  // added to rooms/start.rm before the text before
+    const char* message;               // what kovarn prints, in both findings
+  } cases[] = {
+      {"picture shown by a timer", "%I map\r\n", "%T 02 DARK\r\n",
+       "&DARK\r\nLOADDRAW night\r\n"
+       "SAY Night falls.\r\nEND\r\n",
+       "meadow/gfx/night not found."},
+      {"room a command leads to", "SAY The path is not written yet", "GOTO wood\r\n", "",
+       "Room wood not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(run_author(dir.path(), {"new", "meadow"}).status, 0);
+    const fs::path room = dir / "meadow/rooms/start.rm";
+    std::string text = read_file(room);
+    text.replace(text.find(c.before), 0, c.added);
+    write_file(room, text + c.after);
+    for (const bool fix : {false, true}) {
+      std::vector<std::string> args = {"check", "meadow"};
+      if (fix) args.insert(args.begin() + 1, "--fix");
+      const RunResult run = run_author(dir.path(), args);
+      EXPECT_EQ(run.status, 1);
+      std::size_t reports = 0;
+      for (std::size_t at = run.transcript.find(c.message); at != std::string::npos;
+           at = run.transcript.find(c.message, at + 1)) {
+        ++reports;
+      }
+      EXPECT_EQ(reports, 1u) << run.transcript;
+      EXPECT_NE(run.transcript.find("meadow/rooms/start.rm:"), std::string::npos) << run.transcript;
     }
-    EXPECT_EQ(reports, 1u) << run.transcript;
-    EXPECT_NE(run.transcript.find("rooms/start.rm:"), std::string::npos) << run.transcript;
   }
 }
 
