@@ -9,6 +9,7 @@
 
 #include "author/check/check.h"
 #include "author/check/fix.h"
+#include "author/model/wording.h"
 #include "support/support.h"
 
 namespace kovarn::author {
@@ -16,6 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using kovarn::testing::read_file;
+using kovarn::testing::run_author;
+using kovarn::testing::RunResult;
 using kovarn::testing::source_dir;
 using kovarn::testing::TempDir;
 using kovarn::testing::write_file;
@@ -799,6 +802,62 @@ TEST(Check, FoldsThePicturesWithoutADescriptionIntoOneNote) {
                                   "gfx/cave.txt, gfx/gold.txt and 2 more)"),
             std::string::npos)
       << notes[0].message;
+}
+
+// Counts are said with the word for one thing where there is one.
+TEST(Check, CountsSayOneThingInTheSingular) {
+  EXPECT_EQ(counted(0, "room"), "0 rooms");
+  EXPECT_EQ(counted(1, "room"), "1 room");
+  EXPECT_EQ(counted(2, "more finding that follows", "more findings that follow"),
+            "2 more findings that follow");
+  EXPECT_EQ(counted(1, "more finding that follows", "more findings that follow"),
+            "1 more finding that follows");
+  TempDir dir;
+  ASSERT_EQ(run_author(dir.path(), {"new", "meadow"}).status, 0);
+  const RunResult run = run_author(dir.path(), {"check", "-v", "meadow"});
+  EXPECT_TRUE(run.transcript.ends_with(" (1 room, 1 picture)\n")) << run.transcript;
+  EXPECT_EQ(run.transcript.rfind("meadow: 0 errors, 0 warnings, 0 notes;", 0), 0u)
+      << run.transcript;
+}
+
+// A missing picture that a timer's block shows, or a missing room a command leads to, is one
+// finding, at the line that names it: the search's failure where play reaches it is not
+// reported again (with or without --fix).
+TEST(Check, AFaultPlayMeetsIsReportedOnce) {
+  const struct {
+    const char* name;
+    std::string before, added, after;  // added to rooms/start.rm before the text before
+    const char* message;               // what kovarn prints, in both findings
+  } cases[] = {
+      {"picture shown by a timer", "%I map\r\n", "%T 02 DARK\r\n",
+       "&DARK\r\nLOADDRAW night\r\n"
+       "SAY Night falls.\r\nEND\r\n",
+       "meadow/gfx/night not found."},
+      {"room a command leads to", "SAY The path is not written yet", "GOTO wood\r\n", "",
+       "Room wood not found."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    ASSERT_EQ(run_author(dir.path(), {"new", "meadow"}).status, 0);
+    const fs::path room = dir / "meadow/rooms/start.rm";
+    std::string text = read_file(room);
+    text.replace(text.find(c.before), 0, c.added);
+    write_file(room, text + c.after);
+    for (const bool fix : {false, true}) {
+      std::vector<std::string> args = {"check", "meadow"};
+      if (fix) args.insert(args.begin() + 1, "--fix");
+      const RunResult run = run_author(dir.path(), args);
+      EXPECT_EQ(run.status, 1);
+      std::size_t reports = 0;
+      for (std::size_t at = run.transcript.find(c.message); at != std::string::npos;
+           at = run.transcript.find(c.message, at + 1)) {
+        ++reports;
+      }
+      EXPECT_EQ(reports, 1u) << run.transcript;
+      EXPECT_NE(run.transcript.find("meadow/rooms/start.rm:"), std::string::npos) << run.transcript;
+    }
+  }
 }
 
 TEST(Check, SummaryCountsEachSeverity) {

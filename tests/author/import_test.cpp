@@ -403,6 +403,74 @@ TEST_F(Import, ADitheredGradientDrawsExactly) {
   }
 }
 
+// A photograph mapped without dithering falls into bands of one colour; however the segments are
+// found, there are never more than one per run along the rows.
+TEST_F(Import, APhotographNeedsNoMoreSegmentsThanItsRowRuns) {
+  const SourceImage image = gradient(300, 200);
+  write_file(dir_ / "photo.png", png_of(image));
+  const Placement place{41 + (561 - 300) / 2, 1 + (243 - 200) / 2, 300, 200};
+  const MappedPicture expected = map_colours(image, place, Dither::none);
+  import_and_compare("photo.png", {}, expected);
+  EXPECT_LE(record_count(drawing_), reference_runs(expected));
+  EXPECT_EQ(row_run_count(expected), reference_runs(expected));
+  EXPECT_NE(output_.find(std::to_string(record_count(drawing_)) + " segments (" +
+                         std::to_string(reference_runs(expected)) + " as one per run"),
+            std::string::npos)
+      << output_;
+}
+
+// A white ring and a slanting line on black with smoothed edges: mapped as it is, the edges
+// come out in greys; --colours 2 folds them into black and white, with fewer segments, never
+// more than the row runs, drawn exactly.
+SourceImage smoothed_drawing(int width, int height) {
+  SourceImage image = blank(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const double ring = 3.5 - std::abs(std::hypot(x - width / 2.0, y - height / 2.0) - 35);
+      const double line = x >= 20 && x <= width - 20
+                              ? 2.5 - std::abs((y - 10) - (x - 20) * 0.4) / std::hypot(1, 0.4)
+                              : 0;
+      const auto grey = static_cast<std::uint8_t>(255 * std::clamp(std::max(ring, line), 0.0, 1.0));
+      set(image, x, y, {grey, grey, grey, 255});
+    }
+  }
+  return image;
+}
+
+TEST_F(Import, ColoursFoldTheSmoothedEdgesOfALineDrawing) {
+  const SourceImage image = smoothed_drawing(200, 100);
+  write_file(dir_ / "ring.png", png_of(image));
+  const Placement place{41 + (561 - 200) / 2, 1 + (243 - 100) / 2, 200, 100};
+  const MappedPicture plain = map_colours(image, place, Dither::none);
+  import_and_compare("ring.png", {}, plain);
+  const std::size_t plain_segments = record_count(drawing_);
+  EXPECT_LE(plain_segments, reference_runs(plain));
+  EXPECT_EQ(output_.find("colours used: 0 black, 15 white\n"), std::string::npos) << output_;
+
+  MappedPicture folded = plain;
+  const std::size_t changed = fold_into_main_colours(folded, image, 2);
+  EXPECT_GT(changed, 0u);
+  for (const std::int8_t colour : folded.colours) EXPECT_TRUE(colour == 0 || colour == 15);
+  import_and_compare("ring.png", {"--colours", "2"}, folded);
+  EXPECT_LE(record_count(drawing_), reference_runs(folded));
+  EXPECT_LT(record_count(drawing_), plain_segments);
+  EXPECT_NE(output_.find("colours used: 0 black, 15 white\nfolded: " + std::to_string(changed) +
+                         " pixels into the 2 main colours\n"),
+            std::string::npos)
+      << output_;
+  // The main colours are those most pixels show; a dark pixel of an edge goes to black, a bright
+  // one to white, by its own colour in the source.
+  const std::vector<Rgba> sources = {
+      {0, 0, 0, 255},       {0, 0, 0, 255},       {0, 0, 0, 255},
+      {255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255},
+      {60, 60, 60, 255},    {200, 200, 200, 255}, {40, 40, 40, 255}};
+  SourceImage row = blank(static_cast<int>(sources.size()), 1);
+  for (std::size_t x = 0; x < sources.size(); ++x) set(row, static_cast<int>(x), 0, sources[x]);
+  MappedPicture mapped{{0, 0, row.width, 1}, {0, 0, 0, 15, 15, 15, 8, 7, 8}};
+  EXPECT_EQ(fold_into_main_colours(mapped, row, 2), 3u);
+  EXPECT_EQ(mapped.colours, (std::vector<std::int8_t>{0, 0, 0, 15, 15, 15, 0, 15, 0}));
+}
+
 TEST_F(Import, ASourceLargerThanTheScreenIsScaledIntoTheCanvas) {
   const SourceImage image = gradient(1280, 960);
   write_file(dir_ / "big.png", png_of(image));

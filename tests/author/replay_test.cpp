@@ -509,6 +509,22 @@ TEST(New, AGameMadeInAnEmptyFolderPassesCheckAndTestAndPlays) {
   EXPECT_EQ(played.status, 0) << played.errors;
   EXPECT_TRUE(kovarn::testing::contains(played.transcript, "Type what you want to do"))
       << played.transcript;
+  // It publishes as the Next: line says (here with the page's own files and a stand-in for the
+  // compiled program), with the welcome picture new left.
+  const fs::path frontend = dir / "frontend";
+  for (const char* file : {"index.html", "kovarn-page.js", "kovarn.css"}) {
+    write_file(frontend / file, read_file(source_dir() / "apps/web" / file));
+  }
+  write_file(frontend / "kovarn.js", "var KovarnModule = 1;\n");
+  write_file(frontend / "kovarn.wasm", std::string("\0asm\1\0\0\0", 8));
+  const RunResult published =
+      run_author(dir.path(), {"publish", "--frontend", frontend.string(), "meadow", "meadow-site"});
+  EXPECT_EQ(published.status, 0) << published.errors;
+  EXPECT_TRUE(kovarn::testing::contains(published.transcript, "  welcome2.gfx  "))
+      << published.transcript;
+  EXPECT_TRUE(kovarn::testing::contains(published.transcript, "cd meadow-site && python3"))
+      << published.transcript;
+  EXPECT_EQ(read_file(dir / "meadow-site/game.pack").substr(0, 13), "KOVARN PACK 1");
   EXPECT_EQ(run_author(dir.path(), {"check", "meadow"}).status, 0);
   EXPECT_EQ(run_author(dir.path(), {"test", "meadow/tests"}).transcript, "1 passed, 0 failed\n");
   const std::string walk = read_file(dir / "meadow/tests/meadow_win.txt");

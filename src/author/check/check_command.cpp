@@ -1,5 +1,6 @@
 // kovarn-author check GAME...: the findings of each game folder, one line each.
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "author/explore/explore.h"
 #include "author/model/commands.h"
 #include "author/model/findings.h"
+#include "author/model/wording.h"
 
 namespace kovarn::author {
 
@@ -23,6 +25,26 @@ struct CheckOptions {
   bool verbose = false;
   bool explore = true;
 };
+
+// The search's "play ends with a failure (MESSAGE)" where a finding of a single line already
+// says kovarn ends with that MESSAGE (a missing picture or room): one fault, reported once, at
+// the line that causes it.
+void drop_failures_found_already(const std::vector<Finding>& findings,
+                                 std::vector<Finding>& faults) {
+  constexpr std::string_view ends = "play ends with a failure (";
+  std::erase_if(faults, [&](const Finding& fault) {
+    const std::size_t at = fault.message.find(ends);
+    if (at == std::string::npos) return false;
+    const std::size_t start = at + ends.size();
+    const std::size_t stop = fault.message.find(") ", start);
+    const std::string message = fault.message.substr(
+        start, (stop == std::string::npos ? fault.message.rfind(')') : stop) - start);
+    const std::string said = "kovarn ends with \"" + message + "\"";
+    return std::any_of(findings.begin(), findings.end(), [&](const Finding& finding) {
+      return finding.message.find(said) != std::string::npos;
+    });
+  });
+}
 
 int run_check(const CheckOptions& options) {
   bool errors = false;
@@ -55,6 +77,7 @@ int run_check(const CheckOptions& options) {
       const ExploreResult search = explore_game(game, check_budget());
       // After the findings of single lines, which often explain them, in their own order.
       std::vector<Finding> faults = faults_found(search);
+      drop_failures_found_already(findings, faults);
       sort_findings(faults);
       findings.insert(findings.end(), faults.begin(), faults.end());
       explored = search.summary;
@@ -67,7 +90,8 @@ int run_check(const CheckOptions& options) {
     std::cout << invisibles_named(folder) << ": " << summary_line(findings);
     if (explored) std::cout << "; " << describe_summary(*explored);
     if (options.verbose) {
-      std::cout << " (" << game.rooms.size() << " rooms, " << game.pictures.size() << " pictures)";
+      std::cout << " (" << counted(game.rooms.size(), "room") << ", "
+                << counted(game.pictures.size(), "picture") << ")";
     }
     std::cout << "\n";
     errors = errors || counts[0] > 0;

@@ -2,6 +2,7 @@
 // and characters that kovarn's font (code page 437) shows otherwise than the author meant.
 #include "author/check/checks.h"
 #include "author/model/characters.h"
+#include "author/model/wording.h"
 #include "console/cp437.h"
 
 namespace kovarn::author {
@@ -138,8 +139,8 @@ void check_line_ends(const SourceFile& file, std::string_view what, FindingList&
     findings.add({file.shown, file.first_lf_line, Severity::error,
                   "this line ends with a LF alone: kovarn joins it to the next line (a LF alone "
                   "ends " +
-                      std::to_string(file.lf_ends) +
-                      " lines of the file); use CR LF line ends (check --fix does)"});
+                      counted(static_cast<std::size_t>(file.lf_ends), "line") +
+                      " of the file); use CR LF line ends (check --fix does)"});
   }
   if (file.text_after_ctrl_z) {
     findings.add({file.shown, file.ctrl_z_line, Severity::error,

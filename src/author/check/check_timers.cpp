@@ -1,5 +1,6 @@
 // Timers: every timer set has a block that its tick can find, and every timer block is set.
 #include "author/check/checks.h"
+#include "author/model/wording.h"
 
 #include <map>
 #include <set>
@@ -145,8 +146,9 @@ void check_due_steps(const GameFacts& facts, FindingList& findings) {
     if (!step || set.count == 0 || *step + set.count <= last_due_step) continue;
     findings.add(finding_at(
         set.place, Severity::warning,
-        "the timer " + set.label + " falls due " + std::to_string(set.count) +
-            " steps after this line runs, which is at step " + std::to_string(*step) +
+        "the timer " + set.label + " falls due " +
+            counted(static_cast<std::size_t>(set.count), "step") +
+            " after this line runs, which is at step " + std::to_string(*step) +
             " at the earliest: a due step past " + std::to_string(last_due_step) +
             " has no place in the timer file, so it never fires (set it with a smaller count)"));
   }

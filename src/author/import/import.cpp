@@ -365,4 +365,46 @@ std::string colour_name(int colour) {
   return colour_names[static_cast<std::size_t>(colour)];
 }
 
+std::size_t fold_into_main_colours(MappedPicture& picture, const SourceImage& image, int keep) {
+  std::array<std::size_t, 16> shown{};
+  for (const std::int8_t colour : picture.colours) {
+    if (colour != transparent) ++shown[static_cast<std::size_t>(colour)];
+  }
+  std::array<int, 16> order{};
+  for (int i = 0; i < 16; ++i) order[static_cast<std::size_t>(i)] = i;
+  std::stable_sort(order.begin(), order.end(), [&shown](int a, int b) {
+    return shown[static_cast<std::size_t>(a)] > shown[static_cast<std::size_t>(b)];
+  });
+  std::vector<int> main;
+  for (int i = 0; i < std::min(keep, 16); ++i) {
+    if (shown[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] > 0) {
+      main.push_back(order[static_cast<std::size_t>(i)]);
+    }
+  }
+  if (main.empty()) return 0;
+  const auto& palette = palette_colours();
+  std::size_t changed = 0;
+  for (std::size_t i = 0; i < picture.colours.size() && i < image.pixels.size(); ++i) {
+    std::int8_t& colour = picture.colours[i];
+    if (colour == transparent || std::find(main.begin(), main.end(), colour) != main.end()) {
+      continue;
+    }
+    const Lab lab = oklab_of(over_black(image.pixels[i]));
+    int best = main.front();
+    float best_distance = 1e30f;
+    for (const int candidate : main) {
+      const Lab& p = palette[static_cast<std::size_t>(candidate)].lab;
+      const float dl = lab.l - p.l, da = lab.a - p.a, db = lab.b - p.b;
+      const float distance = dl * dl + da * da + db * db;
+      if (distance < best_distance) {
+        best_distance = distance;
+        best = candidate;
+      }
+    }
+    colour = static_cast<std::int8_t>(best);
+    ++changed;
+  }
+  return changed;
+}
+
 }  // namespace kovarn::author

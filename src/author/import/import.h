@@ -93,6 +93,12 @@ int nearest_colour(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 // neighbours show most; returns how many pixels changed.
 std::size_t merge_small_areas(MappedPicture& picture, std::size_t max_pixels);
 
+// Keeps the `keep` colours that most of the picture's opaque pixels show and maps every other
+// pixel to the nearest of them in OKLab, from its colour in image (of the picture's size) over
+// black: the smoothed edges of a line drawing go back to its lines' colours. Returns how many
+// pixels changed.
+std::size_t fold_into_main_colours(MappedPicture& picture, const SourceImage& image, int keep);
+
 struct PictureSegment {
   int x1 = 0, y1 = 0, x2 = 0, y2 = 0, colour = 0;
 };
@@ -104,11 +110,12 @@ std::int8_t cleared_canvas_colour(int x, int y);
 // Segments that draw every opaque pixel the cleared canvas does not already show, and no other
 // pixel in another colour than its own once all are drawn in their order: runs along rows and
 // columns, and straight lines of one colour where the runs make a staircase. With line_art, a
-// line may pass over a few pixels of lines that cross it, drawn over it afterwards.
+// line may pass over a few pixels of lines that cross it, drawn over it afterwards. Never more
+// than one segment per run along the rows: those runs are the result when they are fewer.
 std::vector<PictureSegment> picture_segments(const MappedPicture& picture, bool line_art = true);
 
 // One segment per run of one colour along each row: the simple count that picture_segments
-// stays below.
+// never goes above (it gives these runs when they are fewer).
 std::size_t row_run_count(const MappedPicture& picture);
 
 // The segments as a drawing file: one record a segment, each ended by CR LF.

@@ -11,6 +11,7 @@
 
 #include "author/import/import.h"
 #include "author/model/commands.h"
+#include "author/model/wording.h"
 #include "console/screen.h"
 #include "files/file_writes.h"
 #include "files/whole_file.h"
@@ -35,6 +36,7 @@ struct ImportOptions {
   bool palette = false;
   std::size_t max_segments = 0;  // 0: no limit
   bool simplify = false;
+  int colours = 0;  // 0: every colour the mapping gives
 };
 
 constexpr const char* name = "kovarn-author import: ";
@@ -186,6 +188,8 @@ int run_import(const ImportOptions& options) {
   Prepared prepared = prepare(options, *source.bytes, kind == ".SVG", *dither, at, size);
   if (!prepared.image) return 1;
   MappedPicture picture = map_colours(*prepared.image, prepared.place, *dither);
+  const std::size_t folded =
+      options.colours > 0 ? fold_into_main_colours(picture, *prepared.image, options.colours) : 0;
   std::vector<PictureSegment> segments = picture_segments(picture, *dither == Dither::none);
   const std::size_t reference = row_run_count(picture);
   std::size_t merged = 0;
@@ -199,8 +203,8 @@ int run_import(const ImportOptions& options) {
     }
   }
   if (options.max_segments != 0 && segments.size() > options.max_segments) {
-    std::cerr << name << options.source << " needs " << segments.size()
-              << " segments, more than --max-segments " << options.max_segments;
+    std::cerr << name << options.source << " needs " << counted(segments.size(), "segment")
+              << ", more than --max-segments " << options.max_segments;
     if (options.simplify) {
       std::cerr << " even simplified; nothing written\n";
     } else {
@@ -217,11 +221,17 @@ int run_import(const ImportOptions& options) {
     return 1;
   }
   const Placement& p = picture.place;
-  std::cout << options.out << ": " << segments.size() << " segments (" << reference
+  std::cout << options.out << ": " << counted(segments.size(), "segment") << " (" << reference
             << " as one per run along the rows), at " << p.x << "," << p.y << ", " << p.width << "x"
             << p.height << "\n";
   std::cout << "colours used: " << colours_used(picture) << "\n";
-  if (merged != 0) std::cout << "simplified: " << merged << " pixels merged into neighbours\n";
+  if (folded != 0) {
+    std::cout << "folded: " << counted(folded, "pixel") << " into the "
+              << counted(static_cast<std::size_t>(options.colours), "main colour") << "\n";
+  }
+  if (merged != 0) {
+    std::cout << "simplified: " << counted(merged, "pixel") << " merged into neighbours\n";
+  }
   warn_about_text_rows(p);
   return 0;
 }
@@ -251,6 +261,12 @@ void add_import_command(CLI::App& app) {
                      "writes nothing when the picture needs more segments than this");
   import->add_flag("--simplify", options->simplify,
                    "merges small areas into their neighbours (until --max-segments is met)");
+  import
+      ->add_option("--colours", options->colours,
+                   "N: keeps the N colours most of the picture shows and maps every other "
+                   "pixel to the nearest of them, so the smoothed edges of a line drawing "
+                   "take its lines' colours")
+      ->check(CLI::Range(1, 16));
   import->callback([options] { finish(run_import(*options));
 });
 }  // namespace kovarn::author

@@ -1,14 +1,18 @@
 // The segments of an imported picture: runs along rows and columns chosen to cover the pixels,
 // staircases of runs fitted with the lines draw_line draws, pieces of one line joined, lines
-// passing under the lines that cross them, and the drawing order checked by drawing it.
+// passing under the lines that cross them, and the drawing order checked by drawing its records
+// as kovarn does; the runs along the rows when they are fewer.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 
 #include "author/import/import.h"
+#include "console/screen.h"
 #include "drawing/drawing.h"
+#include "files/script_file.h"
 
 namespace kovarn::author {
 
@@ -728,22 +732,22 @@ class SegmentFinder {
     return result;
   }
 
-  // Draws the segments and adds, for every pixel that does not come out in its colour, a run
-  // of such pixels along its row.
+  // Draws the segments' records as a picture is drawn (the drawing module, on a layer whose
+  // pixels start in a colour no record draws) and adds, for every pixel that does not come out
+  // in its colour, a run of such pixels along its row.
   void repair(std::vector<PictureSegment>& segments) const {
     const Placement& p = picture_.place;
-    std::vector<std::int8_t> drawn(need_.size(), transparent);
-    for (const PictureSegment& s : segments) {
-      each_line_pixel(s.x1, s.y1, s.x2, s.y2, [&](int x, int y) {
-        drawn[index(x, y)] = static_cast<std::int8_t>(s.colour);
-        return true;
-      });
-    }
+    auto layer = std::make_unique<Screen>();
+    constexpr std::uint8_t untouched = 16;
+    layer->fill_raster(untouched);
+    ScriptFile records = ScriptFile::from_text(drawing_text(segments));
+    draw_segment_file(records, *layer);
     for (int y = p.y; y < p.y + p.height; ++y) {
       for (int x = p.x; x < p.x + p.width;) {
         const std::int8_t colour = picture_.at(x, y);
         auto wrong = [&](int at) {
-          return needed(at, y) && picture_.at(at, y) == colour && drawn[index(at, y)] != colour;
+          return needed(at, y) && picture_.at(at, y) == colour &&
+                 layer->pixel(at, y) != static_cast<std::uint8_t>(colour);
         };
         if (!wrong(x)) {
           ++x;
@@ -778,25 +782,41 @@ std::int8_t cleared_canvas_colour(int x, int y) {
   return 0;
 }
 
-std::vector<PictureSegment> picture_segments(const MappedPicture& picture, bool line_art) {
-  return SegmentFinder(picture, line_art).find();
-}
+namespace {
 
-std::size_t row_run_count(const MappedPicture& picture) {
+// One segment per run of one colour along each row, of the pixels the cleared canvas does not
+// already show.
+std::vector<PictureSegment> row_runs(const MappedPicture& picture) {
   const Placement& p = picture.place;
-  std::size_t runs = 0;
+  std::vector<PictureSegment> runs;
   for (int y = p.y; y < p.y + p.height; ++y) {
     bool in_run = false;
     std::int8_t run_colour = transparent;
     for (int x = p.x; x < p.x + p.width; ++x) {
       const std::int8_t colour = picture.at(x, y);
       const bool needed = colour != transparent && colour != cleared_canvas_colour(x, y);
-      if (needed && (!in_run || colour != run_colour)) ++runs;
+      if (needed && in_run && colour == run_colour) {
+        runs.back().x2 = x;
+      } else if (needed) {
+        runs.push_back({x, y, x, y, colour});
+      }
       in_run = needed;
       run_colour = colour;
     }
   }
   return runs;
+}
+
+}  // namespace
+
+std::vector<PictureSegment> picture_segments(const MappedPicture& picture, bool line_art) {
+  std::vector<PictureSegment> found = SegmentFinder(picture, line_art).find();
+  std::vector<PictureSegment> runs = row_runs(picture);
+  return runs.size() < found.size() ? runs : found;
+}
+
+std::size_t row_run_count(const MappedPicture& picture) {
+  return row_runs(picture).size();
 }
 
 std::string drawing_text(const std::vector<PictureSegment>& segments) {

@@ -2,6 +2,7 @@
 #include "author/model/findings.h"
 
 #include "author/model/characters.h"
+#include "author/model/wording.h"
 
 #include <algorithm>
 
@@ -42,8 +43,10 @@ void append_following(std::vector<Finding>& out, const Finding& cause,
   }
   if (following.size() > shown) {
     out.push_back({cause.file, cause.line, Severity::note,
-                   "... and " + std::to_string(following.size() - shown) +
-                       " more findings that follow from this one: mend it and check again"});
+                   "... and " +
+                       counted(following.size() - shown, "more finding that follows",
+                               "more findings that follow") +
+                       " from this one: mend it and check again"});
   }
 }
 
@@ -120,11 +123,11 @@ void sort_findings(std::vector<Finding>& findings) {
 std::string summary_line(const std::vector<Finding>& findings) {
   int counts[3] = {};
   for (const Finding& finding : findings) ++counts[static_cast<int>(finding.severity)];
-  auto counted = [](int n, const char* what) {
-    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+  auto count_of = [&counts](Severity severity, std::string_view what) {
+    return counted(static_cast<std::size_t>(counts[static_cast<int>(severity)]), what);
   };
-  return counted(counts[0], "error") + ", " + counted(counts[1], "warning") + ", " +
-         counted(counts[2], "note");
+  return count_of(Severity::error, "error") + ", " + count_of(Severity::warning, "warning") + ", " +
+         count_of(Severity::note, "note");
 }
 
 bool FindingList::keep(const Finding& finding) {

@@ -14,6 +14,7 @@
 #include "author/model/commands.h"
 #include "author/model/output_place.h"
 #include "author/model/welcome.h"
+#include "author/model/wording.h"
 #include "author/publish/unused_files.h"
 #include "console/cp437.h"
 #include "files/file_writes.h"
@@ -477,7 +478,7 @@ void print_unused(const PublishReport& report, bool kept) {
                      : "Left out, as no room shows them (no %D or LOADDRAW names them; "
                        "--keep-unused packs them):\n");
   for (const PublishedFile& file : report.unused) {
-    std::cout << "  " << shown_path(file.name) << "  " << file.bytes << " bytes\n";
+    std::cout << "  " << shown_path(file.name) << "  " << counted(file.bytes, "byte") << "\n";
   }
 }
 
@@ -560,7 +561,7 @@ void add_publish_command(CLI::App& app) {
     }
     std::cout << "Packed the game's files:\n";
     for (const PublishedFile& file : report.packed) {
-      std::cout << "  " << shown_path(file.name) << "  " << file.bytes << " bytes"
+      std::cout << "  " << shown_path(file.name) << "  " << counted(file.bytes, "byte")
                 << (report.builtin_welcome && file.name == welcome_picture
                         ? " (the one built into kovarn-author: none beside the game)"
                         : "")
@@ -575,9 +576,9 @@ void add_publish_command(CLI::App& app) {
     }
     std::cout << "Wrote:\n";
     for (const PublishedFile& file : report.written) {
-      std::cout << "  " << file.name << "  " << file.bytes << " bytes\n";
+      std::cout << "  " << file.name << "  " << counted(file.bytes, "byte") << "\n";
     }
-    std::cout << "Total: " << report.total_bytes << " bytes\n";
+    std::cout << "Total: " << counted(report.total_bytes, "byte") << "\n";
     print_how_to_try(report.out, options->form);
   });
 }
