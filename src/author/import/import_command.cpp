@@ -35,6 +35,7 @@ struct ImportOptions {
   bool palette = false;
   std::size_t max_segments = 0;  // 0: no limit
   bool simplify = false;
+  int svg_seconds = kovarn::author::svg_seconds;
 };
 
 constexpr const char* name = "kovarn-author import: ";
@@ -114,8 +115,8 @@ Prepared prepare(const ImportOptions& options, const std::string& bytes, bool sv
       std::cerr << name << place.error << "\n";
       return {};
     }
-    Decoded drawn =
-        render_svg(bytes, place.placement->width, place.placement->height, dither == Dither::none);
+    Decoded drawn = render_svg(bytes, place.placement->width, place.placement->height,
+                               dither == Dither::none, options.svg_seconds);
     if (!drawn.image) {
       std::cerr << name << options.source << ": " << drawn.error << "\n";
       return {};
@@ -251,6 +252,11 @@ void add_import_command(CLI::App& app) {
                      "writes nothing when the picture needs more segments than this");
   import->add_flag("--simplify", options->simplify,
                    "merges small areas into their neighbours (until --max-segments is met)");
+  import
+      ->add_option("--time-limit", options->svg_seconds,
+                   "seconds an SVG may take to draw before the import gives up (default " +
+                       std::to_string(svg_seconds) + ")")
+      ->check(CLI::PositiveNumber);
   import->callback([options] { finish(run_import(*options));
 });
 }  // namespace kovarn::author
