@@ -262,7 +262,15 @@ TEST(HostileText, ControlBytesNeverReachTheTerminalRaw) {
     EXPECT_EQ(printed.find('\a'), std::string::npos) << printed;
     if (args[0] == "test") {
       EXPECT_EQ(run.status, 1);
-      EXPECT_TRUE(contains(printed, "Sea Cave<the control character 27>[")) << printed;
+      // The marks stand under the named byte and what follows it.
+      const std::string actual = "    actual:   Sea Cave<the control character 27>[";
+      const std::size_t at = printed.find(actual + "\n");
+      ASSERT_NE(at, std::string::npos) << printed;
+      const std::size_t marks_at = at + actual.size() + 1;
+      const std::string marks = printed.substr(marks_at, printed.find('\n', marks_at) - marks_at);
+      EXPECT_EQ(marks, std::string(actual.find('<'), ' ') +
+                           std::string(actual.size() - actual.find('<'), '^'))
+          << printed;
     } else {
       EXPECT_TRUE(contains(printed, "x<the control character 27>]0;owned<the control character 7>"))
           << printed;
