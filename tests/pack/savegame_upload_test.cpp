@@ -102,6 +102,19 @@ TEST(SavegameUpload, AWriteThatFailsAfterItsCommitIsReportedAsWritten) {
   EXPECT_EQ((*read)[2], " 20 \r\ntower\r\n 7 \r\n");
 }
 
+// A private savegame stays private when written anew.
+TEST(SavegameFiles, ASavegameWrittenAgainKeepsItsFilesPermissions) {
+  TempDir saves;
+  write_all(saves, old_savegame);
+  const fs::perms private_mode = fs::perms::owner_read | fs::perms::owner_write;
+  for (const char* name : {"K.inv", "K.tim", "K.sav"}) fs::permissions(saves / name, private_mode);
+  ASSERT_TRUE(unpack_savegame(uploaded_pack(), saves.path()));
+  for (const char* name : {"K.inv", "K.tim", "K.sav"}) {
+    EXPECT_EQ(fs::status(saves / name).permissions(), private_mode) << name;
+  }
+  EXPECT_EQ(read_file(saves / "K.inv"), "\r\nuploaded lamp\r\n");
+}
+
 TEST(SavegameFiles, RemovingASavegameRemovesItsMarkerAndScratchFiles) {
   TempDir saves;
   write_all(saves, old_savegame);
