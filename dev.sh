@@ -19,7 +19,8 @@ packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev lib
           libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
           x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev libre2-dev librsvg2-dev
           libzip-dev file
-          libcpp-httplib-dev)
+          libcpp-httplib-dev
+          libxml2-dev)
 
 # The web front end: emscripten (with Debian's node modules for its tools), node and npm for the
 # browser tests, which drive Debian's Chromium.

@@ -125,6 +125,11 @@ FileResult write_new_file(const std::filesystem::path& path, std::string_view co
   return write_new(path, content, durability, std::nullopt);
 }
 
+FileResult write_new_file_like(const std::filesystem::path& path, std::string_view content,
+                               Durability durability, const std::filesystem::path& replaced) {
+  return write_new(path, content, durability, mode_to_keep(replaced));
+}
+
 FileResult replace_file(const std::filesystem::path& path, const std::filesystem::path& scratch,
                         std::string_view content, Durability durability) {
   // Flushed before the rename, so after a crash path holds the old or the whole new content.

@@ -50,6 +50,11 @@ FileResult replace_shared_file(const std::filesystem::path& path,
 FileResult write_new_file(const std::filesystem::path& path, std::string_view content,
                           Durability durability);
 
+// The same for a scratch file that is to replace the file at replaced: it has that regular
+// file's permissions from the start (the default ones when no regular file stands there).
+FileResult write_new_file_like(const std::filesystem::path& path, std::string_view content,
+                               Durability durability, const std::filesystem::path& replaced);
+
 // Renames from to to.
 FileResult rename_file(const std::filesystem::path& from, const std::filesystem::path& to);
 

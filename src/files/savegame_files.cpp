@@ -64,7 +64,8 @@ FileResult write_and_commit(const SavegameFiles& save, const std::array<std::str
   }
   FileResult result;
   for (std::size_t i = 0; result && i < save.files.size(); ++i) {
-    result = write_new_file(save.scratches[i], contents[i], Durability::flushed);
+    result =
+        write_new_file_like(save.scratches[i], contents[i], Durability::flushed, save.files[i]);
   }
   if (result) result = write_new_file(save.marker_scratch, "", Durability::flushed);
   if (result) result = rename_file(save.marker_scratch, save.marker);

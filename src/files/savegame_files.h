@@ -7,8 +7,9 @@
 // The commit scheme, with base = the saves folder / NAME:
 //   1. a save left pending by a crash is finished first (below), so its marker never outlives
 //      the new save and its stale scratch files never overwrite the new files;
-//   2. the three new files are written completely under scratch names (NAME.inv.tmp, ...) and
-//      each flushed to the disk before anything is renamed;
+//   2. the three new files are written completely under scratch names (NAME.inv.tmp, ...), each
+//      with the permissions of the file it replaces, and each flushed to the disk before
+//      anything is renamed;
 //   3. an empty commit marker NAME.commit is written, flushed, renamed into place and the folder
 //      flushed: from here on the new savegame is the one that counts;
 //   4. the three scratch files are renamed over the old files and the folder flushed;

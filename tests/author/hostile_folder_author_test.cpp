@@ -243,6 +243,7 @@ TEST(HostileText, ControlBytesNeverReachTheTerminalRaw) {
   std::string walk = read_file(dir / walkthrough_file);
   walk.replace(walk.find("= Sea Cave\n"), 11, "= Sea Cavern\n");
   write_file(dir / walkthrough_file, walk);
+  write_file(dir / ("cove/tests/w" + title + ".txt"), walk);
   const std::vector<std::vector<std::string>> commands = {
       {"check", "--no-explore", "cove"},
       {"check", "--fix", "--no-explore", "cove"},
@@ -258,11 +259,25 @@ TEST(HostileText, ControlBytesNeverReachTheTerminalRaw) {
     const RunResult run = run_author(dir.path(), args, {}, bounded_seconds);
     unsetenv("LSAN_OPTIONS");
     const std::string printed = run.transcript + run.errors;
+    EXPECT_EQ(run.status, 1) << printed;  // each finds the name or the answer at fault
     EXPECT_EQ(printed.find('\x1b'), std::string::npos) << printed;
     EXPECT_EQ(printed.find('\a'), std::string::npos) << printed;
     if (args[0] == "test") {
-      EXPECT_EQ(run.status, 1);
-      EXPECT_TRUE(contains(printed, "Sea Cave<the control character 27>[")) << printed;
+      // A walkthrough is a game file: one whose name the rule refuses is named, not played.
+      EXPECT_TRUE(contains(printed,
+                           "cove/tests/w<the control character 27>]0;owned<the control "
+                           "character 7>.txt: not read: " +
+                               describe(EntryFault::bad_name) + "\n"))
+          << printed;
+      // The marks stand under the named byte and what follows it.
+      const std::string actual = "    actual:   Sea Cave<the control character 27>[";
+      const std::size_t at = printed.find(actual + "\n");
+      ASSERT_NE(at, std::string::npos) << printed;
+      const std::size_t marks_at = at + actual.size() + 1;
+      const std::string marks = printed.substr(marks_at, printed.find('\n', marks_at) - marks_at);
+      EXPECT_EQ(marks, std::string(actual.find('<'), ' ') +
+                           std::string(actual.size() - actual.find('<'), '^'))
+          << printed;
     } else {
       EXPECT_TRUE(contains(printed, "x<the control character 27>]0;owned<the control character 7>"))
           << printed;

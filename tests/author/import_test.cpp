@@ -1,11 +1,15 @@
 // kovarn-author import: fixtures made here (PNGs written with libpng, SVGs as text) imported by
 // the command, then drawn by kovarn's renderer (render, and kovarn-run at start-up) and compared
 // pixel for pixel with the mapped source; segment counts against one segment per row run; the
-// placement, the warnings, --max-segments and --simplify, and damaged sources.
+// placement, the warnings, --max-segments and --simplify, damaged sources, and hostile SVGs
+// (embedded images past the pixel limit, filters that would run for hours, sizes out of range).
 #include <png.h>
+#include <sys/resource.h>
+#include <zlib.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -594,6 +598,168 @@ TEST_F(Import, PaletteListsTheSixteenColours) {
                            " 8  #555555  dark grey\n", "15  #FFFFFF  white\n"}) {
     EXPECT_NE(run.transcript.find(line), std::string::npos) << line << run.transcript;
   }
+}
+
+// A white pixel at half transparency over the canvas's black is a grey; in line-art mode a row
+// red, red, black, black, red, red keeps its black pixels: no red line is drawn across them.
+TEST_F(Import, HalfTransparentWhiteIsGreyAndLineArtKeepsBlackBetweenItsColours) {
+  SourceImage image = blank(6, 2);
+  const int row[] = {12, 12, 0, 0, 12, 12};
+  for (int x = 0; x < 6; ++x) set(image, x, 0, rgba_of(row[x]));
+  for (int x = 0; x < 6; ++x) set(image, x, 1, {255, 255, 255, 128});
+  write_file(dir_ / "row.png", png_of(image));
+  MappedPicture expected{{100, 100, 6, 2}, {}};
+  for (int x = 0; x < 6; ++x) expected.colours.push_back(static_cast<std::int8_t>(row[x]));
+  for (int x = 0; x < 6; ++x) expected.colours.push_back(7);  // light grey, not white
+  import_and_compare("row.png", {"--at", "100,100"}, expected);
+  const MappedPicture mapped = map_colours(image, {100, 100, 6, 2}, Dither::none);
+  EXPECT_EQ(mapped.at(100, 101), 7);
+}
+
+// A PNG of width x height one-bit pixels, all black, deflated a row at a time so that even a
+// picture far past the pixel limit costs the test little.
+std::string black_png(std::uint32_t width, std::uint32_t height) {
+  auto chunk = [](const std::string& type, const std::string& data) {
+    std::string out;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      out += static_cast<char>((data.size() >> shift) & 0xff);
+    }
+    const std::string body = type + data;
+    out += body;
+    const uLong crc =
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((crc >> shift) & 0xff);
+    return out;
+  };
+  std::string header;
+  for (std::uint32_t value : {width, height}) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+      header += static_cast<char>((value >> shift) & 0xff);
+  }
+  header += std::string("\1\0\0\0\0", 5);  // 1 bit, greyscale
+  z_stream stream{};
+  deflateInit(&stream, 9);
+  const std::string line(1 + (width + 7) / 8, '\0');
+  std::string deflated;
+  char buffer[1 << 16];
+  for (std::uint32_t y = 0; y <= height; ++y) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(line.data()));
+    stream.avail_in = y < height ? static_cast<uInt>(line.size()) : 0;
+    const int flush = y < height ? Z_NO_FLUSH : Z_FINISH;
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      deflate(&stream, flush);
+      deflated.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+  }
+  deflateEnd(&stream);
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", deflated) + chunk("IEND", "");
+}
+
+std::string base64_of(const std::string& bytes) {
+  static constexpr char digits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[i + 2]);
+    for (std::size_t k = 0; k < 4; ++k) {
+      out += k <= (bytes.size() - i) ? digits[(group >> (18 - 6 * k)) & 63] : '=';
+    }
+  }
+  return out;
+}
+
+std::string svg_embedding(const std::string& png, const std::string& size = "100") {
+  return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )"
+         R"(width=")" +
+         size + R"(" height=")" + size +
+         R"("><image width="100" height="100" xlink:href="data:image/png;base64,)" +
+         base64_of(png) + R"("/></svg>)";
+}
+
+// SVGs that would take the author's machine: each is refused with a plain message and status 1,
+// nothing written, in little memory and time; an SVG whose own size is past the pixel limit is
+// scaled to fit and imported.
+TEST_F(Import, HostileSvgsAreBoundedByWhatTheyDraw) {
+  const std::string bomb = black_png(10000, 10000);  // 100 million pixels, 400 MB decoded
+  ASSERT_TRUE(decode_png(bomb).error.find("more than can be imported") != std::string::npos);
+  // An SVG holding the bomb inside an SVG it embeds.
+  const std::string inner = svg_embedding(bomb);
+  const std::string nested =
+      R"(<svg xmlns="http://www.w3.org/2000/svg" width="50" height="50"><image width="50" )"
+      R"(height="50" href="data:image/svg+xml;base64,)" +
+      base64_of(inner) + R"("/></svg>)";
+  struct Case {
+    const char* name;
+    std::string svg;
+    std::vector<std::string> extra;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"embedded",
+       svg_embedding(bomb),
+       {},
+       "the SVG is not drawn: it embeds an image of 10000 x 10000 pixels, more than can be "
+       "imported"},
+      {"nested", nested, {}, "the SVG is not drawn: it embeds an image of 10000 x 10000 pixels"},
+      {"turbulence",
+       R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><filter id="f">)"
+       R"(<feTurbulence baseFrequency="0.05" numOctaves="1000000"/></filter>)"
+       R"svg(<rect width="200" height="100" filter="url(#f)"/></svg>)svg",
+       {"--time-limit", "1"},
+       "the SVG takes longer than 1 seconds to draw"},
+      {"huge_view_box",
+       R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1e30 1e30"><rect width="1e29" )"
+       R"(height="1e29" fill="red"/></svg>)",
+       {},
+       "the SVG's size of 1e+30 x 1e+30 is out of range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(dir_ / "hostile.svg", c.svg);
+    std::vector<std::string> args = {"import", "hostile.svg", "out.gfx"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    const RunResult run = run_author(dir_.path(), args, {}, 30);
+    EXPECT_EQ(run.status, 1) << run.errors;
+    EXPECT_NE(run.errors.find("kovarn-author import: hostile.svg: " + c.message), std::string::npos)
+        << run.errors;
+    EXPECT_FALSE(fs::exists(dir_ / "out.gfx"));
+  }
+  // No run decoded the bomb: every kovarn-author run so far stayed far below its 400 MB.
+  rusage children{};
+  getrusage(RUSAGE_CHILDREN, &children);
+  EXPECT_LT(children.ru_maxrss, 300 * 1024) << "KB";
+
+  // Declared far past the pixel limit, drawn at the size it is placed at.
+  write_file(dir_ / "large.svg",
+             R"(<svg xmlns="http://www.w3.org/2000/svg" width="20000" height="20000">)"
+             R"(<rect width="20000" height="20000" fill="#FF5555"/></svg>)");
+  const RunResult large = run_author(dir_.path(), {"import", "large.svg", "out.gfx"});
+  EXPECT_EQ(large.status, 0) << large.errors;
+  EXPECT_NE(large.transcript.find("243x243"), std::string::npos) << large.transcript;
+}
+
+// Every grey maps to one of the four greys, never to a colour, darker greys never to a lighter
+// grey than lighter ones; the mid grey (128, 128, 128) to light grey.
+TEST(ImportColours, EveryGreyMapsToAGrey) {
+  const std::vector<int> greys_by_lightness = {0, 8, 7, 15};
+  std::size_t previous = 0;
+  for (int level = 0; level <= 255; ++level) {
+    const auto grey = static_cast<std::uint8_t>(level);
+    const int colour = nearest_colour(grey, grey, grey);
+    const auto rank = static_cast<std::size_t>(
+        std::find(greys_by_lightness.begin(), greys_by_lightness.end(), colour) -
+        greys_by_lightness.begin());
+    ASSERT_LT(rank, greys_by_lightness.size()) << level << " maps to " << colour;
+    EXPECT_GE(rank, previous) << level;
+    previous = rank;
+  }
+  EXPECT_EQ(nearest_colour(128, 128, 128), 7);
+  EXPECT_EQ(nearest_colour(100, 100, 100), 8);
+  EXPECT_EQ(nearest_colour(150, 150, 150), 7);
 }
 
 TEST(ImportColours, NearestInOklab) {

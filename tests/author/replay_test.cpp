@@ -2,6 +2,7 @@
 // tests/games/author_cove; every kind of check can pass and fail with its line, and --coverage
 // lists what no walkthrough ran.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "author/replay/difference.h"
 #include "author/replay/replay.h"
 #include "author/replay/walkthrough.h"
+#include "support/file_checks.h"
 #include "support/support.h"
 
 namespace kovarn::author {
@@ -477,6 +479,66 @@ TEST(Difference, MarksTheDifferingCharacters) {
   EXPECT_EQ(whole.distance, 20000u);
   EXPECT_FALSE(nearest_part(std::string(20000, 'x'), std::string(20000, 'y')).has_value());
   EXPECT_FALSE(nearest_part("anything", "").has_value());
+}
+
+// Long lines: those that differ in one character are marked at that character alone however
+// long they are; those too long to align that differ throughout are marked throughout.
+TEST(Difference, LongLinesAreMarkedWhereTheyDiffer) {
+  const std::string x2099(2099, 'x');
+  const struct {
+    const char* name;
+    std::string expected, actual;
+    std::size_t marks;  // of each text's characters
+  } cases[] = {
+      {"2100 differing in the first", "a" + x2099, "b" + x2099, 1},
+      {"2100 differing in the middle", x2099.substr(0, 1000) + "a" + x2099.substr(1000),
+       x2099.substr(0, 1000) + "b" + x2099.substr(1000), 1},
+      {"2100 differing in the last", x2099 + "a", x2099 + "b", 1},
+      {"3000 differing throughout", std::string(3000, 'x'), std::string(3000, 'y'), 3000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Difference difference = compare_texts(c.expected, c.actual);
+    EXPECT_EQ(difference.distance, c.marks);
+    auto marked = [](const std::vector<bool>& marks, std::size_t size) {
+      return static_cast<std::size_t>(
+          std::count(marks.begin(), marks.begin() + static_cast<long>(size), true));
+    };
+    EXPECT_EQ(marked(difference.expected_marks, c.expected.size()), c.marks);
+    EXPECT_EQ(marked(difference.actual_marks, c.actual.size()), c.marks);
+    const std::string shown = side_by_side(difference);
+    EXPECT_EQ(static_cast<std::size_t>(std::count(shown.begin(), shown.end(), '^')), 2 * c.marks);
+  }
+}
+
+// --bless on a walkthrough it cannot write says so and fails, the walkthrough as it was. A folder
+// made read-only stops a write only when not running as root; as root (the CI machine) the write
+// is stopped by a file size limit below the walkthrough's size instead.
+TEST(TestCommand, BlessThatCannotWriteTheWalkthroughSaysSoAndFails) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path walk = dir / "cove/tests/cove_win.txt";
+  std::string stale = read_file(walk);
+  stale.replace(stale.find("= You dig out the lamp."), 23, "= You dig out the old lamp.");
+  write_file(walk, stale);
+  const fs::perms open_folder = fs::status(dir / "cove/tests").permissions();
+  RunResult result;
+  if (geteuid() == 0) {
+    kovarn::testing::FileSizeLimit limit(stale.size() / 2);
+    result = run_author(dir.path(), {"test", "--bless", "cove/tests"});
+  } else {
+    fs::permissions(dir / "cove/tests", fs::perms::owner_read | fs::perms::owner_exec);
+    result = run_author(dir.path(), {"test", "--bless", "cove/tests"});
+    fs::permissions(dir / "cove/tests", open_folder);
+  }
+  EXPECT_EQ(result.status, 1);
+  EXPECT_NE(result.transcript.find("cove/tests/cove_win.txt:0: cannot be written: "),
+            std::string::npos)
+      << result.transcript;
+  EXPECT_EQ(result.transcript.find("blessed"), std::string::npos) << result.transcript;
+  EXPECT_NE(result.transcript.find("0 passed, 1 failed\n"), std::string::npos);
+  EXPECT_EQ(read_file(walk), stale);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir / "cove/tests"), fs::directory_iterator()), 1);
 }
 
 // A new game in an empty folder passes check and its own walkthrough at once, the command its

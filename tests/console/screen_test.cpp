@@ -1,4 +1,5 @@
-// The screen console's text layer, scrolling and figures.
+// The screen console's text layer, scrolling and figures, and the generation a window host
+// repaints by.
 #include "console/screen.h"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -320,6 +322,52 @@ TEST(Screen, APatchPutsBackExactlyTheTouchedPixels) {
   }
   patched.apply_patch(layer.patch_of(untouched));
   EXPECT_TRUE(patched.pixels() == expected.pixels());
+}
+
+// A window repaints only when the screen's generation or the caret changed: every change to
+// what the screen shows moves the generation on, text printed above all, or the window would
+// keep showing the frame before it.
+TEST(Screen, EveryChangeToWhatItShowsMovesTheGenerationOn) {
+  const struct {
+    const char* name;
+    std::function<void(Screen&)> change;
+  } changes[] = {
+      {"text printed", [](Screen& s) { s.print_text("Hello", false); }},
+      {"text printed with a line break", [](Screen& s) { s.print_text("Hello", true); }},
+      {"a character put", [](Screen& s) { s.put_character('A'); }},
+      {"a line break that scrolls",
+       [](Screen& s) {
+         s.locate(30, 1);
+         s.line_break();
+       }},
+      {"text that wraps and scrolls",
+       [](Screen& s) {
+         s.locate(30, 80);
+         s.print_text("ab", false);
+       }},
+      {"a cell written", [](Screen& s) { s.write_cell(5, 5, 'x', 14); }},
+      {"a line drawn", [](Screen& s) { s.draw_line(0, 0, 100, 100, 4); }},
+      {"a box drawn", [](Screen& s) { s.draw_box(10, 10, 50, 50, 2); }},
+      {"a box filled", [](Screen& s) { s.fill_box(10, 10, 50, 50, 1); }},
+      {"the window cleared", [](Screen& s) { s.clear_window(); }},
+      {"the screen cleared", [](Screen& s) { s.clear_screen(); }},
+  };
+  for (const auto& each : changes) {
+    Screen screen;
+    screen.open_screen();
+    screen.print_text("Before", true);
+    const std::uint64_t before = screen.generation();
+    each.change(screen);
+    EXPECT_NE(screen.generation(), before) << each.name;
+  }
+  // Text printed after text: each print moves it on again.
+  Screen screen;
+  screen.open_screen();
+  std::set<std::uint64_t> seen{screen.generation()};
+  for (const char* text : {"one", "two", "three"}) {
+    screen.print_text(text, true);
+    EXPECT_TRUE(seen.insert(screen.generation()).second) << text;
+  }
 }
 
 }  // namespace

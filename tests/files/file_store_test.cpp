@@ -1,11 +1,14 @@
 // The file stores a game context reads and writes its files through: in memory (nothing on a
-// disk), and the game read in place with every write kept in a scratch folder.
+// disk), and the game read in place with every write kept in a scratch folder; each finds a game
+// file by the game folder rule, as the disk does.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "files/file_store.h"
+#include "files/game_folder.h"
 #include "files/line_file.h"
 #include "support/support.h"
 
@@ -86,6 +89,112 @@ TEST(OverlayStore, ReadsTheGameInPlaceAndWritesInTheScratchFolder) {
   ASSERT_TRUE(timers.replace("05 X\r\n"));
   EXPECT_EQ(read_file(scratch / "tim"), "05 X\r\n");
   EXPECT_FALSE(fs::exists(game / "tim"));
+}
+
+// A file put, shared, removed and shared again is gone: from the store, from its copies and from
+// the rule's look-up.
+TEST(MemoryStore, AFileRemovedAfterSharingStaysGoneWhenSharedAgain) {
+  MemoryStore store;
+  store.put("/g/rooms/x.rm", "[KOVARN ROOM]\r\n");
+  store.put("/g/int.vor", "[KOVARN]\r\n");
+  store.share();
+  ASSERT_TRUE(store.remove("/g/rooms/x.rm"));
+  store.share();
+  MemoryStore copy = store;
+  for (MemoryStore* each : {&store, &copy}) {
+    EXPECT_EQ(each->find("/g/rooms/x.rm"), nullptr);
+    EXPECT_FALSE(each->stamp("/g/rooms/x.rm"));
+    EXPECT_FALSE(each->open_script("/g/rooms/x.rm", ScriptFile::Links::followed));
+    EXPECT_TRUE(each->game_file_place("/g", "rooms/x.rm").empty());
+    EXPECT_FALSE(each->open_game_script("/g", "rooms/x.rm"));
+    ASSERT_NE(each->find("/g/int.vor"), nullptr);  // the rest is still shared
+  }
+}
+
+// The three stores find a game file as the rule does: the folder named with or without a
+// separator at its end, and a name with ":" refused although a file of that name is there.
+TEST(FileStores, FindGameFilesByTheRuleWhateverTheFolderIsCalled) {
+  TempDir dir, scratch;
+  const fs::path game = dir / "game";
+  fs::create_directories(game / "rooms");
+  write_file(game / "rooms/x.rm", "[KOVARN ROOM]\r\nX\r\n");
+  write_file(game / "rooms/a:b.rm", "[KOVARN ROOM]\r\nAB\r\n");
+  MemoryStore memory;
+  memory.put(game / "rooms/x.rm", "[KOVARN ROOM]\r\nX\r\n");
+  memory.put(game / "rooms/a:b.rm", "[KOVARN ROOM]\r\nAB\r\n");
+  OverlayStore overlay;
+  overlay.read_in_place(scratch / "game", game);
+  struct Store {
+    const char* name;
+    FileStore& store;
+    fs::path folder;  // as the game is played from it
+  };
+  const Store stores[] = {{"disk", disk_store(), game},
+                          {"memory", memory, game},
+                          {"overlay", overlay, scratch / "game"}};
+  for (const Store& each : stores) {
+    for (const fs::path& folder : {each.folder, fs::path(each.folder.string() + "/")}) {
+      SCOPED_TRACE(std::string(each.name) + " " + folder.string());
+      EXPECT_FALSE(each.store.game_file_place(folder, "rooms/x.rm").empty());
+      std::optional<ScriptFile> room = each.store.open_game_script(folder, "rooms/x.rm");
+      ASSERT_TRUE(room);
+      room->read_line();
+      EXPECT_EQ(room->read_line(), "X");
+      EXPECT_TRUE(each.store.game_file_place(folder, "rooms/a:b.rm").empty());
+      EXPECT_FALSE(each.store.open_game_script(folder, "rooms/a:b.rm"));
+    }
+  }
+}
+
+// A play folder that holds its own copy of a room gives that copy, not the one in the game.
+TEST(OverlayStore, ARoomThePlayFolderHoldsIsReadFromThere) {
+  TempDir game, scratch;
+  fs::create_directories(game / "rooms");
+  write_file(game / "rooms/x.rm", "[KOVARN ROOM]\r\nIn the game\r\n");
+  write_file(game / "rooms/y.rm", "[KOVARN ROOM]\r\nOnly in the game\r\n");
+  fs::create_directories(scratch / "cave/rooms");
+  write_file(scratch / "cave/rooms/x.rm", "[KOVARN ROOM]\r\nIn the play folder\r\n");
+  OverlayStore store;
+  store.read_in_place(scratch / "cave", game.path());
+  const struct {
+    const char* room;
+    const char* title;
+  } cases[] = {{"rooms/x.rm", "In the play folder"}, {"rooms/y.rm", "Only in the game"}};
+  for (const auto& c : cases) {
+    std::optional<ScriptFile> room = store.open_game_script(scratch / "cave", c.room);
+    ASSERT_TRUE(room) << c.room;
+    room->read_line();
+    EXPECT_EQ(room->read_line(), c.title) << c.room;
+  }
+}
+
+// Looking up what the rule refuses gives the fault and no path to open.
+TEST(GameFilePlace, WhatTheRuleRefusesHasNoPath) {
+  TempDir game;
+  ASSERT_EQ(mkfifo((game / "fifo.rm").c_str(), 0644), 0);
+  fs::create_directory(game / "folder.rm");
+  write_file(game / "big.rm", "0123456789");
+  fs::create_directory(game / "rooms");
+  fs::create_symlink("../big.rm", game / "rooms/big.rm");
+  const struct {
+    const char* relative;
+    EntryFault fault;
+  } cases[] = {
+      {"fifo.rm", EntryFault::special_file},
+      {"folder.rm", EntryFault::folder},
+      {"big.rm", EntryFault::too_large},
+      {"rooms/big.rm", EntryFault::too_large},  // through a link inside the folder
+  };
+  for (const auto& c : cases) {
+    const GameFilePlace place = find_game_file(game.path(), c.relative, 5);
+    EXPECT_EQ(place.fault, c.fault) << c.relative;
+    EXPECT_TRUE(place.path.empty()) << c.relative << ": " << place.path;
+    EXPECT_FALSE(place) << c.relative;
+  }
+  for (const char* special : {"fifo.rm", "folder.rm"}) {
+    EXPECT_TRUE(disk_store().game_file_place(game.path(), special).empty()) << special;
+  }
+  EXPECT_TRUE(find_game_file(game.path(), "big.rm", 10));  // at the limit, not over it
 }
 
 }  // namespace

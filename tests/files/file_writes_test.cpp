@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/file_checks.h"
 #include "support/support.h"
@@ -75,6 +77,44 @@ TEST(FileWrites, AFullDiskLeavesTheOldFileAndNoScratch) {
   EXPECT_EQ(read_file(dir / "file"), "old");
   EXPECT_FALSE(fs::exists(dir / "scratch"));
   EXPECT_FALSE(fs::exists(dir / "new"));
+}
+
+// A replaced file keeps its permissions, whatever the umask; a file replaced by programs that may
+// run at once goes through a scratch file of its own, never one under the scratch name given,
+// which another program may be writing.
+TEST(FileWrites, AReplacedFileKeepsItsModeAndASharedOneTakesNoOthersScratch) {
+  TempDir dir;
+  const struct {
+    const char* name;
+    fs::perms mode;
+  } cases[] = {
+      {"private", fs::perms::owner_read | fs::perms::owner_write},
+      {"everyones", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                        fs::perms::group_write | fs::perms::others_read | fs::perms::others_write},
+  };
+  const mode_t old_mask = ::umask(022);
+  for (const auto& c : cases) {
+    write_file(dir / c.name, "old");
+    fs::permissions(dir / c.name, c.mode);
+    ASSERT_TRUE(replace_file(dir / c.name, dir / "scratch", "new"));
+    EXPECT_EQ(fs::status(dir / c.name).permissions(), c.mode) << c.name;
+    write_file(dir / "another programs scratch", "theirs");
+    ASSERT_TRUE(replace_shared_file(dir / c.name, dir / "another programs scratch", "newer"));
+    EXPECT_EQ(read_file(dir / c.name), "newer");
+    EXPECT_EQ(fs::status(dir / c.name).permissions(), c.mode) << c.name;
+    EXPECT_EQ(read_file(dir / "another programs scratch"), "theirs");
+    fs::remove(dir / "another programs scratch");
+  }
+  ::umask(old_mask);
+  // A new file takes the default permissions, and no scratch file is left by either.
+  ASSERT_TRUE(replace_shared_file(dir / "new", dir / "new.part", "made"));
+  EXPECT_EQ(fs::status(dir / "new").permissions() & fs::perms::others_write, fs::perms::none);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"everyones", "new", "private"}));
 }
 
 TEST(RecordFile, AppendsWholeRecordsOrNone) {

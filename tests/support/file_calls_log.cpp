@@ -5,13 +5,17 @@
 // ending in that text fails with the errno FAIL_FSYNC_ERRNO (EIO when unset) instead; with
 // FAIL_RENAME_TO set, a rename onto a path ending in that text fails with EIO. With
 // FILE_CALLS_LOG_MODES set, each fsync line ends with the permissions of what was flushed
-// ("fsync PATH mode 600").
+// ("fsync PATH mode 600"). Locks: with FAIL_FLOCK_OF set, an flock of a file whose path ends in
+// that text fails with EWOULDBLOCK, as when another program holds it; with
+// REPLACE_BEFORE_FLOCK_OF set, PATH.planted is renamed over such a file's PATH just before it is
+// locked, as another program replacing the lock file between its open and its lock would.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,6 +91,23 @@ int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsign
   log_line(std::string("rename ") + from + " " + to);
   return next<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2")(
       from_dir, from, to_dir, to, flags);
+}
+
+int flock(int fd, int operation) {
+  const std::string path = path_of(fd);
+  const char* fail = getenv("FAIL_FLOCK_OF");
+  if (fail != nullptr && *fail != '\0' && ends_with(path, fail)) {
+    log_line("flock-failed " + path);
+    errno = EWOULDBLOCK;
+    return -1;
+  }
+  const char* replace = getenv("REPLACE_BEFORE_FLOCK_OF");
+  if (replace != nullptr && *replace != '\0' && ends_with(path, replace)) {
+    const std::string planted = path + ".planted";
+    next<int (*)(const char*, const char*)>("rename")(planted.c_str(), path.c_str());
+    log_line("flock-replaced " + path);
+  }
+  return next<int (*)(int, int)>("flock")(fd, operation);
 }
 
 int unlink(const char* path) {

@@ -67,13 +67,23 @@ const std::array<PaletteColour, 16>& palette_colours() {
   return colours;
 }
 
+// Colours of less chroma than this in OKLab show no hue: a grey is matched among the palette's
+// greys alone, since nearest of all a mid grey lies closer to cyan than to either grey.
+constexpr float hueless_chroma = 0.01f;
+
+bool is_grey(const Lab& lab) {
+  return lab.a * lab.a + lab.b * lab.b < hueless_chroma * hueless_chroma;
+}
+
 int nearest_of_linear(const Linear& c) {
   const Lab lab = oklab_of(c);
+  const bool grey = is_grey(lab);
   int best = 0;
   float best_distance = 1e30f;
   const auto& palette = palette_colours();
   for (int i = 0; i < 16; ++i) {
     const Lab& p = palette[static_cast<std::size_t>(i)].lab;
+    if (grey && !is_grey(p)) continue;
     const float dl = lab.l - p.l, da = lab.a - p.a, db = lab.b - p.b;
     const float distance = dl * dl + da * da + db * db;
     if (distance < best_distance) {

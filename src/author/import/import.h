@@ -5,6 +5,8 @@
 // inside it, white on its frame) need no segment.
 #pragma once
 
+#include <sys/resource.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +31,13 @@ struct Decoded {
   std::string error;
 };
 
+// Sources of more pixels than this are refused rather than decoded: a PNG, an image an SVG
+// embeds, and the size an SVG is drawn at.
+inline constexpr std::uint64_t pixel_limit = 64u * 1024u * 1024u;
+
+// "the picture is W x H pixels, more than can be imported".
+std::string too_large(std::uint64_t width, std::uint64_t height);
+
 // The PNG's pixels at its own size.
 Decoded decode_png(std::string_view bytes);
 
@@ -39,9 +48,29 @@ struct SvgSize {
   std::string error;
 };
 SvgSize svg_size(std::string_view bytes);
+
+// The largest side an SVG's own size may give: it only gives the picture's proportions, the
+// picture is drawn at the size it is placed at.
+inline constexpr double largest_svg_side = 1'000'000;
+
+// The memory (address space) drawing one SVG may take, and the seconds it may take by default.
+inline constexpr rlim_t svg_memory_limit = rlim_t{2} << 30;
+inline constexpr int svg_seconds = 20;
+
 // The SVG drawn to exactly width x height pixels; crisp draws its edges and text without
-// anti-aliasing, so that line art keeps its pure colours.
-Decoded render_svg(std::string_view bytes, int width, int height, bool crisp);
+// anti-aliasing, so that line art keeps its pure colours. Drawn in a child process stopped after
+// seconds and held to svg_memory_limit (unless built with the address sanitizer, which cannot
+// run under one), so that no SVG can take the author's machine; what it embeds is judged first.
+Decoded render_svg(std::string_view bytes, int width, int height, bool crisp,
+                   int seconds = svg_seconds);
+
+// The same in this process, without a deadline (for the fuzz target): the embedded images
+// judged, then drawn.
+Decoded render_svg_unbounded(std::string_view bytes, int width, int height, bool crisp);
+
+// Why the SVG must not be drawn because of an image it embeds as a data: URL (itself, or within
+// an SVG it embeds) of more than pixel_limit pixels; empty when none is.
+std::string svg_embeds_too_large(std::string_view bytes);
 
 // Where the picture goes on the screen.
 struct Placement {

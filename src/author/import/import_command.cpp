@@ -37,6 +37,7 @@ struct ImportOptions {
   std::size_t max_segments = 0;  // 0: no limit
   bool simplify = false;
   int colours = 0;  // 0: every colour the mapping gives
+  int svg_seconds = kovarn::author::svg_seconds;
 };
 
 constexpr const char* name = "kovarn-author import: ";
@@ -116,8 +117,8 @@ Prepared prepare(const ImportOptions& options, const std::string& bytes, bool sv
       std::cerr << name << place.error << "\n";
       return {};
     }
-    Decoded drawn =
-        render_svg(bytes, place.placement->width, place.placement->height, dither == Dither::none);
+    Decoded drawn = render_svg(bytes, place.placement->width, place.placement->height,
+                               dither == Dither::none, options.svg_seconds);
     if (!drawn.image) {
       std::cerr << name << options.source << ": " << drawn.error << "\n";
       return {};
@@ -267,6 +268,11 @@ void add_import_command(CLI::App& app) {
                    "pixel to the nearest of them, so the smoothed edges of a line drawing "
                    "take its lines' colours")
       ->check(CLI::Range(1, 16));
+  import
+      ->add_option("--time-limit", options->svg_seconds,
+                   "seconds an SVG may take to draw before the import gives up (default " +
+                       std::to_string(svg_seconds) + ")")
+      ->check(CLI::PositiveNumber);
   import->callback([options] { finish(run_import(*options));
 });
 }  // namespace kovarn::author

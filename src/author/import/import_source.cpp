@@ -6,6 +6,7 @@
 #include <png.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "author/import/import.h"
@@ -13,14 +14,6 @@
 namespace kovarn::author {
 
 namespace {
-
-// Sources of more pixels than this are refused rather than decoded.
-constexpr std::uint64_t pixel_limit = 64u * 1024u * 1024u;
-
-std::string too_large(std::uint64_t width, std::uint64_t height) {
-  return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels, more than can be imported";
-}
 
 struct GErrorFree {
   void operator()(GError* error) const { g_error_free(error); }
@@ -66,7 +59,19 @@ SvgHandle open_svg(std::string_view bytes, bool crisp) {
   return {std::move(handle), {}};
 }
 
+// A size for a message: whole numbers as they are, others (1e30) in exponent form.
+std::string shown_size(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
 }  // namespace
+
+std::string too_large(std::uint64_t width, std::uint64_t height) {
+  return "the picture is " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels, more than can be imported";
+}
 
 Decoded decode_png(std::string_view bytes) {
   png_image image{};
@@ -109,15 +114,21 @@ SvgSize svg_size(std::string_view bytes) {
     height = viewbox.height;
   }
   if (!(width >= 1 && height >= 1)) return {std::nullopt, "the SVG's size is empty"};
-  if (width * height > static_cast<double>(pixel_limit)) {
-    return {std::nullopt,
-            too_large(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))};
+  // Only the proportions count: the picture is drawn at the size it is placed at, and judged
+  // there. A size no screen could show is refused before it is turned into a whole number.
+  if (!(width <= largest_svg_side && height <= largest_svg_side)) {
+    return {std::nullopt, "the SVG's size of " + shown_size(width) + " x " + shown_size(height) +
+                              " is out of range (at most " + shown_size(largest_svg_side) +
+                              " pixels a side)"};
   }
   return {std::pair(static_cast<int>(std::lround(width)), static_cast<int>(std::lround(height))),
           {}};
 }
 
-Decoded render_svg(std::string_view bytes, int width, int height, bool crisp) {
+Decoded render_svg_unbounded(std::string_view bytes, int width, int height, bool crisp) {
+  if (std::string why = svg_embeds_too_large(bytes); !why.empty()) {
+    return {std::nullopt, "the SVG is not drawn: " + why};
+  }
   SvgHandle svg = open_svg(bytes, crisp);
   if (!svg.handle) return {std::nullopt, svg.error};
   std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(

@@ -5,6 +5,7 @@
 #include "author/model/wording.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace kovarn::author {
 
@@ -73,6 +74,29 @@ std::string invisible_name(std::string_view text, std::size_t at, std::size_t* l
   return name;
 }
 
+// A line of "^" marks (and blanks) under the characters of the line above it.
+bool is_marks_line(std::string_view line) {
+  return line.find('^') != std::string_view::npos &&
+         line.find_first_not_of(" ^") == std::string_view::npos;
+}
+
+// A line and the marks under it, the line's control bytes named and each mark widened with the
+// character it stands under, so that it still stands under it.
+std::string marked_line_named(std::string_view line, std::string_view marks) {
+  std::string named, widened;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(line[i]);
+    const std::string shown = byte < 32 || byte == 127
+                                  ? "<" + invisible_name(line, i, nullptr) + ">"
+                                  : std::string(1, line[i]);
+    named += shown;
+    widened.append(shown.size(), i < marks.size() && marks[i] == '^' ? '^' : ' ');
+  }
+  if (marks.size() > line.size()) widened += marks.substr(line.size());
+  while (!widened.empty() && widened.back() == ' ') widened.pop_back();
+  return named + "\n" + widened;
+}
+
 }  // namespace
 
 std::string invisibles_named(std::string_view text) {
@@ -91,13 +115,22 @@ std::string invisibles_named(std::string_view text) {
 }
 
 std::string lines_with_invisibles_named(std::string_view text) {
-  std::string named;
+  std::vector<std::string_view> lines;
   for (std::size_t start = 0; start <= text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
-    named += invisibles_named(text.substr(start, end - start));
-    if (end < text.size()) named += '\n';
+    lines.push_back(text.substr(start, end - start));
     start = end + 1;
+  }
+  std::string named;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) named += '\n';
+    if (i + 1 < lines.size() && is_marks_line(lines[i + 1])) {
+      named += marked_line_named(lines[i], lines[i + 1]);
+      ++i;
+    } else {
+      named += invisibles_named(lines[i]);
+    }
   }
   return named;
 }

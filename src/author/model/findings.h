@@ -25,7 +25,8 @@ struct Finding {
 // no-break space) written as its name in angle brackets ("<a tab>"), never raw.
 std::string invisibles_named(std::string_view text);
 
-// The same for text of several lines, such as a game's answers: its line feeds stay line breaks.
+// The same for text of several lines, such as a game's answers: its line feeds stay line breaks,
+// and a line of "^" marks under a line is widened with it, so each mark stays under its character.
 // What every tool prints of a path or a game's text goes through one of the two, so that no byte
 // of a game file can move the cursor, clear the screen or retitle the author's terminal.
 std::string lines_with_invisibles_named(std::string_view text);

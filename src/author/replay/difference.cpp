@@ -23,10 +23,14 @@ constexpr std::size_t alignment_cells = std::size_t{1} << 22;
 Alignment align(std::string_view expected, std::string_view actual, bool free_ends) {
   const std::size_t m = expected.size(), n = actual.size();
   if ((m + 1) > alignment_cells / (n + 1)) {
+    // Every character marked; the mark past the last only where the other text goes on.
     Alignment whole;
     whole.end = n;
-    whole.difference = {std::string(expected), std::string(actual), std::vector<bool>(m + 1, true),
-                        std::vector<bool>(n + 1, true), std::max(m, n)};
+    std::vector<bool> expected_marks(m + 1, true), actual_marks(n + 1, true);
+    expected_marks[m] = n > m;
+    actual_marks[n] = m > n;
+    whole.difference = {std::string(expected), std::string(actual), std::move(expected_marks),
+                        std::move(actual_marks), std::max(m, n)};
     return whole;
   }
   std::vector<std::size_t> cost((m + 1) * (n + 1));
