@@ -321,10 +321,10 @@ PublishReport publish_game(const PublishOptions& options) {
   const fs::path game = fs::absolute(options.game).lexically_normal();
   const fs::path game_folder = game.filename().empty() ? game.parent_path() : game;
   const std::string name = game_folder.filename().string();
-  std::error_code error;
-  if (!fs::is_directory(game_folder, error)) {
-    throw PublishError("no game folder " + game_folder.string());
+  if (const std::error_code missing = game_folder_error(game_folder)) {
+    throw PublishError(no_game_folder(game_folder, missing));
   }
+  std::error_code error;
   check_game_name(name);
   PublishReport report;
   report.out = with_suffix(options.out, options.form);
@@ -358,7 +358,7 @@ PublishReport publish_game(const PublishOptions& options) {
   return report;
 }
 
-void add_publish_command(CLI::App& app) {
+Subcommand add_publish_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "publish",
       "Write a web page that plays the game: a folder to serve, a zip for a game-hosting site, "
@@ -382,33 +382,34 @@ void add_publish_command(CLI::App& app) {
       ->add_option("OUT", options->out,
                    "The folder to write, or the HTML file (.html added), or the zip (.zip added)")
       ->required();
-  command->callback([options, single_file, zip] {
-    options->form = *single_file ? PublishForm::single_file
-                    : *zip       ? PublishForm::zip
-                                 : PublishForm::folder;
-    PublishReport report;
-    try {
-      report = publish_game(*options);
-    } catch (const PublishError& failure) {
-      std::cerr << "kovarn-author publish: " << failure.what() << "\n";
-      finish(1);
-    }
-    std::cout << "Packed the game's files:\n";
-    for (const PublishedFile& file : report.packed) {
-      std::cout << "  " << shown_path(file.name) << "  " << file.bytes << " bytes\n";
-    }
-    if (!report.left_out.empty()) {
-      std::cout << "Left out (the page does not get them):\n";
-      for (const LeftOutFile& file : report.left_out) {
-        std::cout << "  " << shown_path(file.path) << "  " << file.reason << "\n";
-      }
-    }
-    std::cout << "Wrote:\n";
-    for (const PublishedFile& file : report.written) {
-      std::cout << "  " << file.name << "  " << file.bytes << " bytes\n";
-    }
-    std::cout << "Total: " << report.total_bytes << " bytes\n";
-  });
+  return {command, [options, single_file, zip] {
+            options->form = *single_file ? PublishForm::single_file
+                            : *zip       ? PublishForm::zip
+                                         : PublishForm::folder;
+            PublishReport report;
+            try {
+              report = publish_game(*options);
+            } catch (const PublishError& failure) {
+              std::cerr << "kovarn-author publish: " << failure.what() << "\n";
+              return 1;
+            }
+            std::cout << "Packed the game's files:\n";
+            for (const PublishedFile& file : report.packed) {
+              std::cout << "  " << shown_path(file.name) << "  " << file.bytes << " bytes\n";
+            }
+            if (!report.left_out.empty()) {
+              std::cout << "Left out (the page does not get them):\n";
+              for (const LeftOutFile& file : report.left_out) {
+                std::cout << "  " << shown_path(file.path) << "  " << file.reason << "\n";
+              }
+            }
+            std::cout << "Wrote:\n";
+            for (const PublishedFile& file : report.written) {
+              std::cout << "  " << file.name << "  " << file.bytes << " bytes\n";
+            }
+            std::cout << "Total: " << report.total_bytes << " bytes\n";
+            return 0;
+          }};
 }
 
 }  // namespace kovarn::author
