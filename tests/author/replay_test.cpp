@@ -571,12 +571,13 @@ TEST(New, AGameMadeInAnEmptyFolderPassesCheckAndTestAndPlays) {
   EXPECT_EQ(played.status, 0) << played.errors;
   EXPECT_TRUE(kovarn::testing::contains(played.transcript, "Type what you want to do"))
       << played.transcript;
-  // It publishes as the Next: line says (here with the page's own files and a stand-in for the
-  // compiled program), with the welcome picture new left.
+  // It publishes as the Next: line says (here with the page's own files and stand-ins for the
+  // built script and the compiled program), with the welcome picture new left.
   const fs::path frontend = dir / "frontend";
-  for (const char* file : {"index.html", "kovarn-page.js", "kovarn.css"}) {
+  for (const char* file : {"index.html", "kovarn.css", "kovarn-sw.js", "kovarn-icon.svg"}) {
     write_file(frontend / file, read_file(source_dir() / "apps/web" / file));
   }
+  write_file(frontend / "kovarn-page.js", "var kovarn = null; // the page's script, built\n");
   write_file(frontend / "kovarn.js", "var KovarnModule = 1;\n");
   write_file(frontend / "kovarn.wasm", std::string("\0asm\1\0\0\0", 8));
   const RunResult published =

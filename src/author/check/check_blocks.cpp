@@ -232,13 +232,9 @@ void check_timer_statement(const BlockFile& f, std::size_t index, const Statemen
 // A statement, END or label after blanks or tabs: the reader looks for them in column 1.
 bool check_indent(const BlockFile& f, std::size_t index) {
   const std::string& line = f.text(index);
+  const std::size_t start = indented_start(line);
+  if (start == 0) return false;
   const std::string kept = trimmed(line);
-  if (kept.empty() || !is_blank(line.front()) ||
-      !(statement_form(kept) != nullptr || kept == end_line || kept.front() == '@' ||
-        kept.front() == '&')) {
-    return false;
-  }
-  const std::size_t start = line.find_first_not_of(" \t");
   Finding finding = finding_at(
       f.file, index, Severity::error,
       "this line begins with " + blanks_named(line.substr(0, start)) +

@@ -49,8 +49,7 @@ void drop_failures_found_already(const std::vector<Finding>& findings,
 int run_check(const CheckOptions& options) {
   bool errors = false;
   for (const std::string& folder : options.games) {
-    if (!std::filesystem::is_directory(folder)) {
-      std::cerr << "kovarn-author check: " << invisibles_named(folder) << ": no such game folder\n";
+    if (require_game_folder("check", folder)) {
       errors = true;
       continue;
     }
@@ -101,7 +100,7 @@ int run_check(const CheckOptions& options) {
 
 }  // namespace
 
-void add_check_command(CLI::App& app) {
+Subcommand add_check_command(CLI::App& app) {
   auto options = std::make_shared<CheckOptions>();
   CLI::App* check = app.add_subcommand(
       "check",
@@ -119,7 +118,7 @@ void add_check_command(CLI::App& app) {
   check->add_flag("!--no-explore", options->explore,
                   "leave out the whole-game findings of a short search over the game's states "
                   "(about a second; kovarn-author explore searches further)");
-  check->callback([options] { finish(run_check(*options)); });
+  return {check, [options] { return run_check(*options); }};
 }
 
 }  // namespace kovarn::author

@@ -117,11 +117,9 @@ class LineMender {
 
   // Blanks or tabs before a statement or a label: they must begin in column 1.
   static void mend_indent(std::string& line, std::vector<std::string>& changes) {
-    if (line.empty() || !is_blank(line.front())) return;
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) return;
+    const std::size_t start = indented_start(line);
+    if (start == 0) return;
     const std::string_view rest = std::string_view(line).substr(start);
-    if (statement_form(rest) == nullptr && rest.front() != '@' && rest.front() != '&') return;
     changes.push_back(blanks_named(line.substr(0, start)) + " before " +
                       std::string(rest.substr(0, rest.find(' '))) + " removed");
     line.erase(0, start);

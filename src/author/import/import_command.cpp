@@ -239,7 +239,7 @@ int run_import(const ImportOptions& options) {
 
 }  // namespace
 
-void add_import_command(CLI::App& app) {
+Subcommand add_import_command(CLI::App& app) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* import = app.add_subcommand(
       "import",
@@ -273,8 +273,7 @@ void add_import_command(CLI::App& app) {
                    "seconds an SVG may take to draw before the import gives up (default " +
                        std::to_string(svg_seconds) + ")")
       ->check(CLI::PositiveNumber);
-  import->callback([options] { finish(run_import(*options));
-});
+  return {import, [options] { return run_import(*options); }};
 }  // namespace kovarn::author
 
 }  // namespace kovarn::author

@@ -412,10 +412,9 @@ PackedGame pack_folder(const fs::path& game_folder, bool keep_unused) {
   return game;
 }
 
-void require_game_folder(const fs::path& game_folder) {
-  std::error_code error;
-  if (!fs::is_directory(game_folder, error)) {
-    throw PublishError("no game folder " + game_folder.string());
+void require_publishable_folder(const fs::path& game_folder) {
+  if (const std::error_code missing = game_folder_error(game_folder)) {
+    throw PublishError(no_game_folder(game_folder, missing));
   }
   check_game_name(game_folder.filename().string());
 }
@@ -424,7 +423,7 @@ void require_game_folder(const fs::path& game_folder) {
 
 PackedGame pack_game(const fs::path& game, bool keep_unused) {
   const fs::path game_folder = game_folder_of(game);
-  require_game_folder(game_folder);
+  require_publishable_folder(game_folder);
   return pack_folder(game_folder, keep_unused);
 }
 
@@ -442,7 +441,7 @@ std::vector<PackedFile> page_files(const fs::path& frontend, const std::string& 
 
 PublishReport publish_game(const PublishOptions& options) {
   const fs::path game_folder = game_folder_of(options.game);
-  require_game_folder(game_folder);
+  require_publishable_folder(game_folder);
   const fs::path out = with_suffix(options.out, options.form);
   if (output_in_game_folder(game_folder, out)) {
     throw PublishError("the output " + out.string() +
@@ -522,7 +521,7 @@ void print_how_to_try(const fs::path& out, PublishForm form) {
 
 }  // namespace
 
-void add_publish_command(CLI::App& app) {
+Subcommand add_publish_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "publish",
       "Write a web page that plays the game: a folder to serve, a zip for a game-hosting site, "
@@ -548,39 +547,40 @@ void add_publish_command(CLI::App& app) {
       ->add_option("OUT", options->out,
                    "The folder to write, or the HTML file (.html added), or the zip (.zip added)")
       ->required();
-  command->callback([options, single_file, zip] {
-    options->form = *single_file ? PublishForm::single_file
-                    : *zip       ? PublishForm::zip
-                                 : PublishForm::folder;
-    PublishReport report;
-    try {
-      report = publish_game(*options);
-    } catch (const PublishError& failure) {
-      std::cerr << "kovarn-author publish: " << failure.what() << "\n";
-      finish(1);
-    }
-    std::cout << "Packed the game's files:\n";
-    for (const PublishedFile& file : report.packed) {
-      std::cout << "  " << shown_path(file.name) << "  " << counted(file.bytes, "byte")
-                << (report.builtin_welcome && file.name == welcome_picture
-                        ? " (the one built into kovarn-author: none beside the game)"
-                        : "")
-                << "\n";
-    }
-    print_unused(report, options->keep_unused);
-    if (!report.left_out.empty()) {
-      std::cout << "Left out (the page does not get them):\n";
-      for (const LeftOutFile& file : report.left_out) {
-        std::cout << "  " << shown_path(file.path) << "  " << file.reason << "\n";
-      }
-    }
-    std::cout << "Wrote:\n";
-    for (const PublishedFile& file : report.written) {
-      std::cout << "  " << file.name << "  " << counted(file.bytes, "byte") << "\n";
-    }
-    std::cout << "Total: " << counted(report.total_bytes, "byte") << "\n";
-    print_how_to_try(report.out, options->form);
-  });
+  return {command, [options, single_file, zip] {
+            options->form = *single_file ? PublishForm::single_file
+                            : *zip       ? PublishForm::zip
+                                         : PublishForm::folder;
+            PublishReport report;
+            try {
+              report = publish_game(*options);
+            } catch (const PublishError& failure) {
+              std::cerr << "kovarn-author publish: " << failure.what() << "\n";
+              return 1;
+            }
+            std::cout << "Packed the game's files:\n";
+            for (const PublishedFile& file : report.packed) {
+              std::cout << "  " << shown_path(file.name) << "  " << counted(file.bytes, "byte")
+                        << (report.builtin_welcome && file.name == welcome_picture
+                                ? " (the one built into kovarn-author: none beside the game)"
+                                : "")
+                        << "\n";
+            }
+            print_unused(report, options->keep_unused);
+            if (!report.left_out.empty()) {
+              std::cout << "Left out (the page does not get them):\n";
+              for (const LeftOutFile& file : report.left_out) {
+                std::cout << "  " << shown_path(file.path) << "  " << file.reason << "\n";
+              }
+            }
+            std::cout << "Wrote:\n";
+            for (const PublishedFile& file : report.written) {
+              std::cout << "  " << file.name << "  " << counted(file.bytes, "byte") << "\n";
+            }
+            std::cout << "Total: " << counted(report.total_bytes, "byte") << "\n";
+            print_how_to_try(report.out, options->form);
+            return 0;
+          }};
 }
 
 }  // namespace kovarn::author

@@ -49,11 +49,7 @@ void print_findings(const GameReading& reading) {
 int run_serve(const ServeOptions& options) {
   const fs::path game = fs::absolute(options.game).lexically_normal();
   const fs::path folder = game.filename().empty() ? game.parent_path() : game;
-  std::error_code error;
-  if (!fs::is_directory(folder, error)) {
-    std::cerr << "kovarn-author serve: no game folder " << options.game.string() << "\n";
-    return 1;
-  }
+  if (require_game_folder("serve", folder)) return 1;
   LiveGame live(folder);
   live.read();
   if (live.reading().broken) {
@@ -138,7 +134,7 @@ int run_serve(const ServeOptions& options) {
   std::_Exit(1);
 }
 
-void add_serve_command(CLI::App& app) {
+Subcommand add_serve_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "serve",
       "Serve the game's page on 127.0.0.1 and replay the page's commands in it on every save");
@@ -150,7 +146,7 @@ void add_serve_command(CLI::App& app) {
                       "The web front end's folder (default: the one this program was built with)");
   command->add_option("GAME", options->game, "The game folder (welcome2.gfx lies beside it)")
       ->required();
-  command->callback([options] { finish(run_serve(*options)); });
+  return {command, [options] { return run_serve(*options); }};
 }
 
 }  // namespace kovarn::author
