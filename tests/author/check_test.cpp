@@ -457,6 +457,12 @@ const Planted planted[] = {
      "this %I tests \"lamp\" as the %I on line 4 does, so both its branches are dropped "
      "together and shown together: the second picture is drawn over the first, or neither is "
      "(write %N for the other branch)"},
+    {"chkitem_under_chkitem",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "CHKITEM 1 $rope_tied\n", "CHKITEM 1 lamp\nCHKITEM 1 $rope_tied\n");
+     },
+     "rooms/cave.rm", 31, Severity::warning,
+     "this CHKITEM is the line that the CHKITEM on line 30 skips"},
     {"lines_after_the_leaving_p",
      [](const fs::path& g) {
        replace_in(g / "rooms/dock.rm", "%P beach\n", "%P beach\nYou never read this.\n");

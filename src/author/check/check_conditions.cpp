@@ -1,9 +1,10 @@
-// A description's lines as the entry display reads them, where the author's meaning and
-// kovarn's differ: a condition that drops another condition, a test that a "%G" or "%R" just
-// above settles, a statement among the text lines, two branches that test the same thing, and
-// lines after the "%P" that leaves the room.
+// Conditions as kovarn reads them, where the author's meaning and kovarn's differ: in a
+// description, a condition that drops another condition, a test that a "%G" or "%R" just above
+// settles, a statement among the text lines, two branches that test the same thing, and lines
+// after the "%P" that leaves the room; in a block, a CHKITEM that the CHKITEM above skips.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "author/check/checks.h"
 
@@ -133,11 +134,38 @@ void check_conditions_of(const Room& room, FindingList& findings) {
   }
 }
 
+// A CHKITEM right under another is the line that one skips: when the first condition fails,
+// the second test is skipped and the line below it runs whatever its item is.
+void check_block_conditions(const SourceFile& file, const std::vector<Block>& blocks,
+                            FindingList& findings) {
+  for (const Block& block : blocks) {
+    std::size_t before = none;
+    for (const BodyLine& line : block.body) {
+      const bool test =
+          line.role == BodyLine::Role::statement && line.statement == Statement::check_item;
+      if (test && line.guarded && before != none) {
+        findings.add(finding_at(
+            file, line.index, Severity::warning,
+            "this CHKITEM is the line that the CHKITEM on line " +
+                std::to_string(file.lines[before].number) +
+                " skips: a condition covers only the one line after it, so when that one fails "
+                "the line below runs whatever this item is (test each item right before the "
+                "line it guards)"));
+      }
+      before = test ? line.index : none;
+    }
+  }
+}
+
 }  // namespace
 
 void check_description_conditions(const GameModel& game, const GameFacts&, FindingList& findings) {
+  if (game.actions && game.actions->readable) {
+    check_block_conditions(game.actions->source, game.actions->blocks, findings);
+  }
   for (const auto& [name, room] : game.rooms) {
     if (description_found(room)) check_conditions_of(room, findings);
+    if (room_is_checked(room)) check_block_conditions(room.source, room.blocks, findings);
   }
 }
 

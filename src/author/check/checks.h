@@ -28,7 +28,7 @@ void check_timers(const GameModel& game, const GameFacts& facts, FindingList& fi
 // check_pictures.cpp: drawing records, and the pictures shown.
 void check_pictures(const GameModel& game, const GameFacts& facts, FindingList& findings);
 // check_conditions.cpp: a description's conditions, statements and lines as the entry display
-// reads them, where they differ from what the author meant.
+// reads them, and CHKITEM under CHKITEM, where they differ from what the author meant.
 void check_description_conditions(const GameModel& game, const GameFacts& facts,
                                   FindingList& findings);
 // check_ways.cpp: a locked way bypassed by an open one, a direction without its short form, a
