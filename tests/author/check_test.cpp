@@ -463,6 +463,13 @@ const Planted planted[] = {
      },
      "rooms/cave.rm", 31, Severity::warning,
      "this CHKITEM is the line that the CHKITEM on line 30 skips"},
+    {"statement_as_the_first_message_of_item",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "You dig out the lamp.", "SAY You dig out the lamp.");
+     },
+     "rooms/beach.rm", 15, Severity::warning,
+     "ITEM's first message is text, shown when the item is given: kovarn prints this line with "
+     "its SAY (write the text alone)"},
     {"lines_after_the_leaving_p",
      [](const fs::path& g) {
        replace_in(g / "rooms/dock.rm", "%P beach\n", "%P beach\nYou never read this.\n");

@@ -1,7 +1,8 @@
 // Conditions as kovarn reads them, where the author's meaning and kovarn's differ: in a
 // description, a condition that drops another condition, a test that a "%G" or "%R" just above
 // settles, a statement among the text lines, two branches that test the same thing, and lines
-// after the "%P" that leaves the room; in a block, a CHKITEM that the CHKITEM above skips.
+// after the "%P" that leaves the room; in a block, a CHKITEM that the CHKITEM above skips and a
+// statement written as ITEM's first message.
 #include <map>
 #include <string>
 #include <vector>
@@ -153,6 +154,17 @@ void check_block_conditions(const SourceFile& file, const std::vector<Block>& bl
                 "line it guards)"));
       }
       before = test ? line.index : none;
+      // ITEM's first message is printed as it stands, a statement's keyword with it.
+      if (line.role != BodyLine::Role::first_message) continue;
+      const std::string_view keyword = statement_written(file.lines[line.index].text);
+      if (keyword.empty()) continue;
+      findings.add(finding_at(file, line.index, Severity::warning,
+                              "ITEM's first message is text, shown when the item is given: "
+                              "kovarn prints this line with its " +
+                                  std::string(keyword) +
+                                  (keyword == "SAY" ? " (write the text alone)"
+                                                    : " and does not run it (put the statement "
+                                                      "after the two message lines)")));
     }
   }
 }
