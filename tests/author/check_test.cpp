@@ -487,6 +487,9 @@ const Planted planted[] = {
      "rooms/cove.rm", 2, Severity::warning,
      "this room keeps its picture \"cave\" and its ways (DOWN to grotto, SOUTH to beach) from "
      "rooms/cave.rm"},
+    {"command_into_its_own_room",
+     [](const fs::path& g) { replace_in(g / "rooms/grotto.rm", "GOTO cave\n", "GOTO grotto\n"); },
+     "rooms/grotto.rm", 9, Severity::warning, "this GOTO leads into the room it stands in"},
     {"direction_without_its_short_form",
      [](const fs::path& g) {
        replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@N\nGOTO cave\nEND\n[TIMER]\n");

@@ -360,4 +360,31 @@ void check_copied_rooms(const GameModel& game, const GameFacts&, FindingList& fi
   }
 }
 
+// A command block that sends the player into the room it belongs to: kovarn enters the room
+// afresh (its description again, its "%T" timers set again, its "%G" items given again). A
+// room copied from the one that leads to it keeps that way. (Timer blocks that do it are the
+// timer checks' finding.)
+void check_own_room_ways(const GameModel& game, const GameFacts&, FindingList& findings) {
+  for (const auto& [name, room] : game.rooms) {
+    if (!room_is_checked(room)) continue;
+    const SourceFile& file = room.source;
+    for (const Block& block : room.blocks) {
+      const std::string& label = file.lines[block.label].text;
+      if (!block.findable || !block.first || label.front() != '@') continue;
+      for (const BodyLine& line : block.body) {
+        if (line.role != BodyLine::Role::statement || line.statement != Statement::go_to ||
+            goto_target(file.lines[line.index].text) != name) {
+          continue;
+        }
+        findings.add(finding_at(file, line.index, Severity::warning,
+                                "this GOTO leads into the room it stands in: kovarn enters " +
+                                    name +
+                                    " afresh, shows its description again and sets its %T "
+                                    "timers again (a room copied from the one that leads "
+                                    "here keeps that way: lead elsewhere, or say it with SAY)"));
+      }
+    }
+  }
+}
+
 }  // namespace kovarn::author

@@ -32,10 +32,12 @@ void check_pictures(const GameModel& game, const GameFacts& facts, FindingList& 
 void check_description_conditions(const GameModel& game, const GameFacts& facts,
                                   FindingList& findings);
 // check_ways.cpp: a locked way bypassed by an open one, a direction without its short form, a
-// copied room that kept its original's title, picture and ways.
+// copied room that kept its original's title, picture and ways, a command that goes into its
+// own room.
 void check_locked_ways(const GameModel& game, const GameFacts& facts, FindingList& findings);
 void check_short_ways(const GameModel& game, const GameFacts& facts, FindingList& findings);
 void check_copied_rooms(const GameModel& game, const GameFacts& facts, FindingList& findings);
+void check_own_room_ways(const GameModel& game, const GameFacts& facts, FindingList& findings);
 // check_timers.cpp: DISTIMER ALL where only global timers can be pending.
 void check_stop_all_timers(const GameModel& game, const GameFacts& facts, FindingList& findings);
 // check_pictures.cpp: pictures that show nothing, a room showing another room's picture, a
