@@ -10,7 +10,7 @@
 # "--no-explore" times the checks alone; the plain run adds the short search over the game's
 # states, which has its own budget.
 # Usage: benchmarks/author_check_bench.sh BUILD_DIR [REFERENCE_COMMIT]
-# The reference is built once in BUILD_DIR/check_reference-COMMIT and kept for later runs.
+# The reference is built once in BUILD_DIR/check_reference-COMMIT-TYPE and kept for later runs.
 set -euo pipefail
 build="$(cd "${1:?usage: author_check_bench.sh BUILD_DIR [REFERENCE_COMMIT]}" && pwd)"
 reference_commit="${2:-1e6a4b6}"
@@ -22,15 +22,17 @@ if ! cmake --build "$build" --target kovarn-author >/dev/null 2>&1; then
   exit 1
 fi
 
-# The reference: the older commit's sources, built as a release without tests.
-reference_dir="$build/check_reference-$reference_commit"
+# The reference: the older commit's sources, built as BUILD_DIR is (its build type), without
+# tests.
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:STRING=//p' "$build/CMakeCache.txt")"
+reference_dir="$build/check_reference-$reference_commit-${build_type:-default}"
 reference="$reference_dir/build/apps/kovarn-author"
 if [ ! -x "$reference" ]; then
   echo "building the reference kovarn-author of $reference_commit in $reference_dir ..."
   rm -rf "$reference_dir"
   mkdir -p "$reference_dir/source"
   git -C "$repo" archive "$reference_commit" | tar -x -C "$reference_dir/source"
-  cmake -S "$reference_dir/source" -B "$reference_dir/build" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S "$reference_dir/source" -B "$reference_dir/build" -DCMAKE_BUILD_TYPE="$build_type" \
     -DKOVARN_TESTS=OFF >"$reference_dir/build.log" 2>&1 &&
     cmake --build "$reference_dir/build" --target kovarn-author -j4 >>"$reference_dir/build.log" 2>&1 ||
     { echo "cannot build the reference: see $reference_dir/build.log" >&2; exit 1; }

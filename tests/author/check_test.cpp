@@ -420,6 +420,119 @@ const Planted planted[] = {
     {"room_timer_set_in_act_vor_without_block",
      [](const fs::path& g) { replace_in(g / "act.vor", "@HELP\n", "@HELP\nTIMER 02 TIDAL\n"); },
      "act.vor", 3, Severity::error, "no room has a block &TIDAL"},
+    // What an author writes that kovarn reads otherwise than meant.
+    {"locked_room_reached_by_an_open_way",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@DIG\nGOTO grotto\nEND\n[TIMER]\n");
+     },
+     "rooms/beach.rm", 22, Severity::warning,
+     "/rooms/cave.rm:31 lets them in only as the CHKITEM before it allows: the player can come "
+     "here from the start without passing through grotto, so this way bypasses that lock"},
+    {"locked_room_reached_by_an_open_way_of_act_vor",
+     [](const fs::path& g) { replace_in(g / "act.vor", "@NORTH\n", "@XYZZY\nGOTO grotto\nEND\n@NORTH\n"); },
+     "act.vor", 6, Severity::warning, "bypasses that lock"},
+    {"condition_dropping_a_condition",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%I lamp\n", "%I lamp\n%N $rope_tied\n"); },
+     "rooms/beach.rm", 7, Severity::warning,
+     "this %N is the line that the %I on line 6 drops: a condition covers only the one line"},
+    {"condition_settled_by_a_give_above",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%I lamp\n", "%G lamp\n%I lamp\n"); },
+     "rooms/beach.rm", 7, Severity::warning,
+     "the %G on line 6 has just given \"lamp\", so this %I always drops the next line"},
+    {"condition_settled_by_a_take_above",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "%N lamp\n", "%R lamp\n%N lamp\n"); },
+     "rooms/cave.rm", 6, Severity::warning, "has just taken \"lamp\", so this %N always drops"},
+    {"statement_in_a_description",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "Waves break on the sand. A cave opens to the north.",
+                  "GOTO cave");
+     },
+     "rooms/beach.rm", 5, Severity::warning,
+     "begins with the statement GOTO, but a description's lines are text: kovarn shows it as it "
+     "stands (move the player with %P)"},
+    {"end_in_a_description",
+     [](const fs::path& g) { replace_in(g / "rooms/dock.rm", "%P beach\n", "END\n%P beach\n"); },
+     "rooms/dock.rm", 7, Severity::warning, "begins with the statement END"},
+    {"two_branches_testing_the_same",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "%D cave\n%N lamp\n",
+                  "%I lamp\n%D cave\n%I lamp\n%D gold\n%N lamp\n");
+     },
+     "rooms/cave.rm", 6, Severity::warning,
+     "this %I tests \"lamp\" as the %I on line 4 does, so both its branches are dropped "
+     "together and shown together: the second picture is drawn over the first, or neither is "
+     "(write %N for the other branch)"},
+    {"chkitem_under_chkitem",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "CHKITEM 1 $rope_tied\n", "CHKITEM 1 lamp\nCHKITEM 1 $rope_tied\n");
+     },
+     "rooms/cave.rm", 31, Severity::warning,
+     "this CHKITEM is the line that the CHKITEM on line 30 skips"},
+    {"statement_as_the_first_message_of_item",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "You dig out the lamp.", "SAY You dig out the lamp.");
+     },
+     "rooms/beach.rm", 15, Severity::warning,
+     "ITEM's first message is text, shown when the item is given: kovarn prints this line with "
+     "its SAY (write the text alone)"},
+    {"lines_after_the_leaving_p",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/dock.rm", "%P beach\n", "%P beach\nYou never read this.\n");
+     },
+     "rooms/dock.rm", 8, Severity::warning, "never shown: the %P on line 7 leaves the room"},
+    {"copied_room_keeps_the_title",
+     [](const fs::path& g) { replace_in(g / "rooms/grotto.rm", "Grotto\n", "Sea Cave\n"); },
+     "rooms/grotto.rm", 2, Severity::warning,
+     "this room keeps its title \"Sea Cave\" from rooms/cave.rm, as a copy of it would"},
+    {"copied_room_keeps_the_picture_and_ways",
+     [](const fs::path& g) {
+       write_file(g / "rooms/cove.rm", read_file(g / "rooms/cave.rm"));
+       replace_in(g / "rooms/cove.rm", "Sea Cave\n", "Inner Cove\n");
+     },
+     "rooms/cove.rm", 2, Severity::warning,
+     "this room keeps its picture \"cave\" and its ways (DOWN to grotto, SOUTH to beach) from "
+     "rooms/cave.rm"},
+    {"command_into_its_own_room",
+     [](const fs::path& g) { replace_in(g / "rooms/grotto.rm", "GOTO cave\n", "GOTO grotto\n"); },
+     "rooms/grotto.rm", 9, Severity::warning, "this GOTO leads into the room it stands in"},
+    {"direction_without_its_short_form",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@N\nGOTO cave\nEND\n[TIMER]\n");
+       replace_in(g / "rooms/cave.rm", "@OPEN CHEST\n", "@S\nGOTO beach\nEND\n@D\nGOTO grotto\nEND\n@OPEN CHEST\n");
+     },
+     "rooms/grotto.rm", 8, Severity::warning,
+     "this room answers UP but not U, as the game's other rooms do: when the player types U "
+     "here, kovarn answers \"I don`t know what `U` means.\""},
+    {"picture_all_black",
+     [](const fs::path& g) {
+       write_file(g / "gfx/gold.gfx", crlf("200 100 400 100 000\n200 100 200 200 000\n"));
+     },
+     "gfx/gold.gfx", 1, Severity::warning, "drawn in black (colour 0), the colour of the canvas"},
+    {"room_showing_another_rooms_picture",
+     [](const fs::path& g) { write_file(g / "gfx/grotto.gfx", crlf("100 010 300 200 007\n")); },
+     "rooms/grotto.rm", 4, Severity::warning,
+     "shows the picture \"cave\" of rooms/cave.rm, while gfx/grotto.gfx, named for this room, "
+     "is never shown"},
+    {"stop_all_with_only_a_global_timer",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "[ACTION]\n", "[ACTION]\n@REST\nDISTIMER ALL\nEND\n");
+     },
+     "rooms/grotto.rm", 9, Severity::warning,
+     "DISTIMER ALL stops the room timers only, and no room timer is set in this room: the global "
+     "timer $GULLS goes on (stop a global timer by its label, as DISTIMER $GULLS does)"},
+    {"timer_set_by_a_timer_block_due_past_99",
+     [](const fs::path& g) {
+       replace_in(g / "act.vor", "Gulls cry overhead.\nEND\n",
+                  "Gulls cry overhead.\nTIMER 96 $TERNS\nEND\n&$TERNS\nSAY Terns.\nEND\n");
+     },
+     "act.vor", 11, Severity::warning,
+     "which is at step 5 at the earliest (when the timer $GULLS fires): a due step past 99"},
+    {"description_beside_no_picture",
+     [](const fs::path& g) { write_file(g / "gfx/beech.txt", crlf("A beech tree.\n")); },
+     "gfx/beech.txt", 0, Severity::warning, "no picture gfx/beech.gfx beside this description"},
+    {"description_beside_a_picture_in_another_case",
+     [](const fs::path& g) { write_file(g / "gfx/Gold.txt", crlf("Gold.\n")); },
+     "gfx/Gold.txt", 0, Severity::warning, "(gfx/gold.gfx differs in letter case"},
     {"score_below_maximum",
      [](const fs::path& g) { replace_in(g / "int.vor", "\n30\n", "\n40\n"); }, "int.vor", 6,
      Severity::warning, "add up to 30"},
@@ -554,6 +667,43 @@ const Boundary boundaries[] = {
        replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@NROTH\nSAY Nor'.\nEND\n[TIMER]\n");
      },
      "rooms/beach.rm", "one letter away", false},
+    // The new kinds leave alone what the author meant.
+    {"locked_room_left_by_an_open_way_from_inside",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "[ACTION]\n", "[ACTION]\n@DOWN\nGOTO pool\nEND\n");
+       write_file(
+           g / "rooms/pool.rm",
+           crlf("[KOVARN ROOM]\nPool\n&DESC\nA pool.\n%H\n[ACTION]\n@UP\nGOTO grotto\nEND\n"));
+     },
+     "rooms/pool.rm", "bypasses", false},
+    {"statement_word_as_text",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "Waves break on the sand. A cave opens to the north.",
+                  "SAYINGS of old sailors are carved in the rock. WIN");
+     },
+     "rooms/beach.rm", "begins with the statement", false},
+    {"two_branches_of_one_test",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "%D cave\n%N lamp\n",
+                  "%I lamp\n%D cave\n%N lamp\n%D gold\n%N lamp\n");
+     },
+     "rooms/cave.rm", "both its branches", false},
+    {"picture_with_one_coloured_segment",
+     [](const fs::path& g) {
+       write_file(g / "gfx/gold.gfx", crlf("200 100 400 100 000\n200 100 200 200 014\n"));
+     },
+     "gfx/gold.gfx", "drawn in black", false},
+    {"stop_all_where_a_room_timer_is_set",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@REST\nDISTIMER ALL\nEND\n[TIMER]\n");
+     },
+     "rooms/beach.rm", "DISTIMER ALL", false},
+    {"timer_set_by_a_timer_block_due_at_99",
+     [](const fs::path& g) {
+       replace_in(g / "act.vor", "Gulls cry overhead.\nEND\n",
+                  "Gulls cry overhead.\nTIMER 94 $TERNS\nEND\n&$TERNS\nSAY Terns.\nEND\n");
+     },
+     "act.vor", "never fires", false},
     {"room_reached_only_through_act_vor",
      [](const fs::path& g) {
        replace_in(g / "act.vor", "@NORTH\n", "@DIVE\nGOTO vault\nEND\n@NORTH\n");

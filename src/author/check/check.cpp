@@ -9,8 +9,10 @@ namespace kovarn::author {
 
 std::span<const Check> game_checks() {
   static constexpr Check checks[] = {
-      check_text,   check_header,   check_rooms,      check_blocks,
-      check_timers, check_pictures, check_whole_game, check_folder_entries,
+      check_text,          check_header,      check_rooms,           check_description_conditions,
+      check_blocks,        check_locked_ways, check_short_ways,      check_copied_rooms,
+      check_own_room_ways, check_timers,      check_stop_all_timers, check_pictures,
+      check_picture_use,   check_whole_game,  check_folder_entries,
   };
   return checks;
 }

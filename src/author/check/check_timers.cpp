@@ -2,8 +2,12 @@
 #include "author/check/checks.h"
 #include "author/model/wording.h"
 
+#include <functional>
 #include <map>
+#include <optional>
+#include <queue>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "text/text.h"
@@ -138,18 +142,91 @@ std::optional<int> earliest_run(const GameFacts& facts, const TimerSet& set) {
   return found->second + (set.in_description ? 0 : 1);
 }
 
+// When timer lines run at the earliest, also those in timer blocks, which run when their timer
+// fires: the earliest due step of that timer over every line that sets it, so a block that sets
+// the next timer of a chain runs no sooner than the chain has come to it. The due steps are the
+// shortest ways through the chains, found once for the game.
+class TimerSteps {
+ public:
+  TimerSteps(const GameModel& game, const GameFacts& facts) : facts_(facts) {
+    auto add_blocks = [&](const SourceFile& file, const std::vector<Block>& blocks) {
+      for (const Block& block : blocks) {
+        const std::string& label = file.lines[block.label].text;
+        if (!block.findable || label.front() != '&') continue;
+        for (const BodyLine& line : block.body) {
+          if (line.statement == Statement::timer) block_of_[{&file, line.index}] = label.substr(1);
+        }
+      }
+    };
+    if (game.actions) add_blocks(game.actions->source, game.actions->blocks);
+    for (const auto& [name, room] : game.rooms) add_blocks(room.source, room.blocks);
+    find_due_steps();
+  }
+
+  // The timer whose block holds the line, if it stands in one.
+  const std::string* timer_block(const TimerSet& set) const {
+    auto found = block_of_.find({set.place.file, set.place.index});
+    return found != block_of_.end() ? &found->second : nullptr;
+  }
+
+  // The first step at which the line can run; nullopt when it never does.
+  std::optional<int> run(const TimerSet& set) const {
+    const std::string* block = timer_block(set);
+    if (block == nullptr) return earliest_run(facts_, set);
+    auto fires = due_.find(*block);
+    if (fires == due_.end() || fires->second > last_due_step) return std::nullopt;
+    return fires->second;
+  }
+
+ private:
+  void find_due_steps() {
+    using Due = std::pair<int, std::string>;
+    std::priority_queue<Due, std::vector<Due>, std::greater<>> queue;
+    auto reach = [&](const std::string& label, int step) {
+      auto [at, added] = due_.try_emplace(label, step);
+      if (!added && at->second <= step) return;
+      at->second = step;
+      queue.emplace(step, label);
+    };
+    std::map<std::string, std::vector<const TimerSet*>> set_in;  // by the block they stand in
+    for (const TimerSet& set : facts_.timers_set) {
+      if (set.count == 0) continue;  // it never fires
+      if (const std::string* block = timer_block(set)) {
+        set_in[*block].push_back(&set);
+      } else if (const std::optional<int> step = earliest_run(facts_, set)) {
+        reach(set.label, *step + set.count);
+      }
+    }
+    while (!queue.empty()) {
+      const auto [step, label] = queue.top();
+      queue.pop();
+      if (due_.at(label) != step || step > last_due_step) continue;
+      auto inside = set_in.find(label);
+      if (inside == set_in.end()) continue;
+      for (const TimerSet* set : inside->second) reach(set->label, step + set->count);
+    }
+  }
+
+  const GameFacts& facts_;
+  std::map<std::pair<const SourceFile*, std::size_t>, std::string> block_of_;
+  std::map<std::string, int> due_;  // the earliest due step of each timer label
+};
+
 // A timer falls due at the step it is set plus its count; a due step past 99 has no due field
 // in the timer file, so the timer never fires.
-void check_due_steps(const GameFacts& facts, FindingList& findings) {
+void check_due_steps(TimerSteps& steps, const GameFacts& facts, FindingList& findings) {
   for (const TimerSet& set : facts.timers_set) {
-    const std::optional<int> step = earliest_run(facts, set);
+    const std::optional<int> step = steps.run(set);
     if (!step || set.count == 0 || *step + set.count <= last_due_step) continue;
+    const std::string* block = steps.timer_block(set);
     findings.add(finding_at(
         set.place, Severity::warning,
         "the timer " + set.label + " falls due " +
             counted(static_cast<std::size_t>(set.count), "step") +
             " after this line runs, which is at step " + std::to_string(*step) +
-            " at the earliest: a due step past " + std::to_string(last_due_step) +
+            " at the earliest" +
+            (block != nullptr ? " (when the timer " + *block + " fires)" : std::string()) +
+            ": a due step past " + std::to_string(last_due_step) +
             " has no place in the timer file, so it never fires (set it with a smaller count)"));
   }
 }
@@ -218,11 +295,72 @@ void check_reentry(const GameModel& game, FindingList& findings) {
 
 }  // namespace
 
+// DISTIMER ALL stops the room timers only. Where no room timer can be pending and a global
+// one can, the author meant to stop the global timer, which goes on.
+void check_stop_all_timers(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+  std::set<std::string> globals;
+  std::set<std::string> rooms_with_room_timers;
+  bool room_timer_anywhere = false, room_timer_from_actions = false;
+  for (const TimerSet& set : facts.timers_set) {
+    if (set.label.front() == '$') {
+      globals.insert(set.label);
+      continue;
+    }
+    room_timer_anywhere = true;
+    if (set.room == nullptr) {
+      room_timer_from_actions = true;
+    } else {
+      rooms_with_room_timers.insert(set.room->name);
+      rooms_with_room_timers.insert(set.also_rooms.begin(), set.also_rooms.end());
+    }
+  }
+  if (globals.empty()) return;
+  std::string named;
+  std::size_t count = 0;
+  for (const std::string& label : globals) {
+    if (++count > FindingList::kept_of_a_kind) break;
+    named += (named.empty() ? "" : ", ") + label;
+  }
+  const std::string one = *globals.begin();
+  auto check_file = [&](const SourceFile& file, const std::vector<Block>& blocks,
+                        const Room* room) {
+    const bool pending =
+        room == nullptr ? room_timer_anywhere
+                        : room_timer_from_actions || rooms_with_room_timers.count(room->name) != 0;
+    if (pending) return;
+    for (const Block& block : blocks) {
+      if (!block.findable) continue;
+      for (const BodyLine& line : block.body) {
+        if (line.role != BodyLine::Role::statement || line.statement != Statement::cancel_timer) {
+          continue;
+        }
+        const std::string& text = file.lines[line.index].text;
+        if (upper_case(text_from_column(text, statement_form("DISTIMER")->column)) != "ALL") {
+          continue;
+        }
+        findings.add(finding_at(
+            file, line.index, Severity::warning,
+            std::string("DISTIMER ALL stops the room timers only, and no room timer is set ") +
+                (room == nullptr ? "in the game" : "in this room") + ": the global timer" +
+                (globals.size() == 1 ? " " : "s ") + named +
+                (globals.size() > FindingList::kept_of_a_kind ? ", ..." : "") +
+                (globals.size() == 1 ? " goes" : " go") +
+                " on (stop a global timer by its label, as DISTIMER " + one + " does)"));
+      }
+    }
+  };
+  if (game.actions) check_file(game.actions->source, game.actions->blocks, nullptr);
+  for (const auto& [name, room] : game.rooms) {
+    if (room_is_checked(room)) check_file(room.source, room.blocks, &room);
+  }
+}
+
 void check_timers(const GameModel& game, const GameFacts& facts, FindingList& findings) {
   const TimerIndex index = index_timers(game, facts);
   check_blocks_found(index, facts, findings);
   check_blocks_set(game, index, findings);
-  check_due_steps(facts, findings);
+  TimerSteps steps(game, facts);
+  check_due_steps(steps, facts, findings);
   check_stops(index, facts, findings);
   check_reentry(game, findings);
 }

@@ -27,6 +27,22 @@ void check_blocks(const GameModel& game, const GameFacts& facts, FindingList& fi
 void check_timers(const GameModel& game, const GameFacts& facts, FindingList& findings);
 // check_pictures.cpp: drawing records, and the pictures shown.
 void check_pictures(const GameModel& game, const GameFacts& facts, FindingList& findings);
+// check_conditions.cpp: a description's conditions, statements and lines as the entry display
+// reads them, and CHKITEM under CHKITEM, where they differ from what the author meant.
+void check_description_conditions(const GameModel& game, const GameFacts& facts,
+                                  FindingList& findings);
+// check_ways.cpp: a locked way bypassed by an open one, a direction without its short form, a
+// copied room that kept its original's title, picture and ways, a command that goes into its
+// own room.
+void check_locked_ways(const GameModel& game, const GameFacts& facts, FindingList& findings);
+void check_short_ways(const GameModel& game, const GameFacts& facts, FindingList& findings);
+void check_copied_rooms(const GameModel& game, const GameFacts& facts, FindingList& findings);
+void check_own_room_ways(const GameModel& game, const GameFacts& facts, FindingList& findings);
+// check_timers.cpp: DISTIMER ALL where only global timers can be pending.
+void check_stop_all_timers(const GameModel& game, const GameFacts& facts, FindingList& findings);
+// check_pictures.cpp: pictures that show nothing, a room showing another room's picture, a
+// description file beside no picture.
+void check_picture_use(const GameModel& game, const GameFacts& facts, FindingList& findings);
 // check_game.cpp: the game as a whole: items given and tested, rooms reached, the score, the
 // action file and the saves folder.
 void check_whole_game(const GameModel& game, const GameFacts& facts, FindingList& findings);
