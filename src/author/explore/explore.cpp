@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -465,7 +466,7 @@ class Worker : public PlayObserver {
   }
 
   // The state after typing the room's move from the state key.
-  std::string step(const std::string& key, std::int16_t steps_now, std::size_t move,
+  std::string step(std::string_view key, std::int16_t steps_now, std::size_t move,
                    std::int16_t& steps, Transition& transition) {
     restore(key, steps_now);
     begin(transition);
@@ -475,7 +476,7 @@ class Worker : public PlayObserver {
   }
 
   // Whether LOOK from this state could change it: only a timer due at the next step can.
-  bool look_matters(const std::string& key, std::int16_t steps_now) const {
+  bool look_matters(std::string_view key, std::int16_t steps_now) const {
     const std::string_view view(key);
     std::size_t at = timers_at(view);
     const std::uint16_t timers = get16(view, at);
@@ -489,8 +490,8 @@ class Worker : public PlayObserver {
 
   // The state after a command that changes nothing when no timer falls due at its step: the
   // same state one step on, with no need to play it.
-  std::string pass_step(const std::string& key, std::int16_t steps_now, std::int16_t& steps) const {
-    std::string next = key;
+  std::string pass_step(std::string_view key, std::int16_t steps_now, std::int16_t& steps) const {
+    std::string next(key);
     steps = static_cast<std::int16_t>(steps_now + 1);
     const std::string_view view(key);
     std::size_t at = timers_at(view);
@@ -571,7 +572,7 @@ class Worker : public PlayObserver {
     return no_line;
   }
 
-  void restore(const std::string& key, std::int16_t steps) {
+  void restore(std::string_view key, std::int16_t steps) {
     const std::string_view view(key);
     room_ = room_of(view);
     current_ = room_;
@@ -605,7 +606,7 @@ class Worker : public PlayObserver {
     restored_ = true;
     game_.timers.replace_if_changed(std::move(timers));
     restored_timers_ = game_.timers.text();
-    restored_key_ = key;
+    restored_key_.assign(key);
     // The room file is read from memory and never changes, so the one open stays usable.
     if (!game_.room_file || open_room_ != room_) {
       // Room files opened before are kept, one for each room, and put back in place.
@@ -781,6 +782,7 @@ struct StateInfo {
   std::uint16_t room = 0;
   std::uint16_t depth = 0;
   std::int16_t score = 0;
+  std::int16_t steps = 0;  // the step counter the state is played on from
   Kind kind = Kind::open;
   bool open_child = false;  // a move from it led to a state the budget left out
   LineRef cause = no_line;  // of the move into it
@@ -809,15 +811,36 @@ std::uint64_t hash_key(std::string_view key) {
   return h;
 }
 
-// The states seen so far, by the hash of their key: an open-addressing table of 12 bytes a
-// state, so memory follows the state budget. Lookups may run in parallel while nothing is added.
+// Every state's key, one after another, by the state's number.
+class StateKeys {
+ public:
+  std::string_view at(std::uint32_t id) const {
+    return {bytes_.data() + starts_[id], static_cast<std::size_t>(starts_[id + 1] - starts_[id])};
+  }
+  void add(std::string_view key) {
+    bytes_.insert(bytes_.end(), key.begin(), key.end());
+    starts_.push_back(bytes_.size());
+  }
+  std::size_t memory() const {
+    return bytes_.capacity() + starts_.capacity() * sizeof(std::uint64_t);
+  }
+
+ private:
+  std::vector<char> bytes_;
+  std::vector<std::uint64_t> starts_{0};
+};
+
+// The states seen so far: an open-addressing table of their numbers by the hash of their key, 12
+// bytes a slot. A state is the one found only when its key is equal too, so states whose hashes
+// collide stay apart. Lookups may run in parallel while nothing is added.
 class SeenStates {
  public:
-  std::uint32_t find(std::uint64_t hash) const {
+  explicit SeenStates(const StateKeys& keys) : keys_(keys) {}
+  std::uint32_t find(std::uint64_t hash, std::string_view key) const {
     if (slots_.empty()) return UINT32_MAX;
-    const std::uint64_t key = hash | 1;  // 0 marks an empty slot
-    for (std::size_t i = key & mask_;; i = (i + 1) & mask_) {
-      if (slots_[i].hash == key) return slots_[i].id;
+    const std::uint64_t stored = hash | 1;  // 0 marks an empty slot
+    for (std::size_t i = slot_of(stored);; i = (i + 1) & mask_) {
+      if (slots_[i].hash == stored && keys_.at(slots_[i].id) == key) return slots_[i].id;
       if (slots_[i].hash == 0) return UINT32_MAX;
     }
   }
@@ -826,28 +849,37 @@ class SeenStates {
     put(hash | 1, id);
     ++count_;
   }
+  std::size_t memory() const { return slots_.capacity() * sizeof(Slot); }
 
  private:
   struct Slot {
     std::uint64_t hash = 0;
     std::uint32_t id = 0;
   } __attribute__((packed));
-  void put(std::uint64_t key, std::uint32_t id) {
-    std::size_t i = key & mask_;
+  // The hash spread over the table again, so hashes that differ only in their high bits (a weak
+  // hash) still fall apart.
+  std::size_t slot_of(std::uint64_t stored) const {
+    return static_cast<std::size_t>((stored * 0x9E3779B97F4A7C15ull) >> shift_);
+  }
+  void put(std::uint64_t stored, std::uint32_t id) {
+    std::size_t i = slot_of(stored);
     while (slots_[i].hash != 0) i = (i + 1) & mask_;
-    slots_[i].hash = key;
+    slots_[i].hash = stored;
     slots_[i].id = id;
   }
   void grow() {
     std::vector<Slot> old = std::move(slots_);
     slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
     mask_ = slots_.size() - 1;
+    shift_ = 64 - std::countr_zero(slots_.size());
     for (const Slot& slot : old) {
       if (slot.hash != 0) put(slot.hash, slot.id);
     }
   }
+  const StateKeys& keys_;
   std::vector<Slot> slots_;
   std::size_t mask_ = 0;
+  int shift_ = 64;
   std::size_t count_ = 0;
 };
 
@@ -860,11 +892,14 @@ std::string with_thousands(std::size_t n) {
 class Search {
  public:
   Search(const Tables& tables, const ExploreOptions& options)
-      : tables_(tables), options_(options) {}
+      : tables_(tables), options_(options), seen_(keys_) {}
 
   ExploreResult run();
 
  private:
+  std::uint64_t hash_(std::string_view key) const {
+    return options_.hash != nullptr ? options_.hash(key) : hash_key(key);
+  }
   using Clock = std::chrono::steady_clock;
 
   void expand_layer(std::size_t begin, std::size_t end);
@@ -888,8 +923,7 @@ class Search {
   Clock::time_point started_;
   std::vector<std::unique_ptr<Worker>> workers_;
   std::vector<StateInfo> states_;
-  std::vector<std::string> keys_;  // the keys of the layer being expanded and the next
-  std::vector<std::int16_t> steps_;
+  StateKeys keys_;
   SeenStates seen_;
   std::vector<std::uint32_t> child_begin_, children_;
   std::size_t score_words_ = 0;
@@ -903,8 +937,7 @@ class Search {
     std::string message;
   };
   std::map<LineRef, Failure> failures_;
-  std::size_t key_base_ = 0;  // the state whose key is keys_[0]
-  bool budget_hit_ = false, time_hit_ = false;
+  bool budget_hit_ = false;
   Coverage coverage_;
   Transition start_;
 };
@@ -936,7 +969,7 @@ void Search::add_child(std::uint32_t parent, Child& child) {
     children_.push_back(child.known);
     return;
   }
-  const std::uint32_t found = seen_.find(h);
+  const std::uint32_t found = seen_.find(h, child.key);
   if (found != UINT32_MAX) {
     children_.push_back(found);
     return;
@@ -954,43 +987,37 @@ void Search::add_child(std::uint32_t parent, Child& child) {
   info.room = room_of(child.key);
   info.depth = static_cast<std::uint16_t>(states_[parent].depth + 1);
   info.score = score_of(child.key);
+  info.steps = child.steps;
   info.cause = t.cause;
   info.end = t.end;
   info.kind = kind_after(t.ended);
   states_.push_back(info);
   score_bits_.insert(score_bits_.end(), bits.begin(), bits.end());
   children_.push_back(id);
-  keys_.push_back(std::move(child.key));
-  steps_.push_back(child.steps);
+  keys_.add(child.key);
 }
 
 void Search::expand_layer(std::size_t layer_begin, std::size_t layer_end) {
   // A piece of the layer at a time, so the moves waiting to be merged stay few however wide the
   // layer; the pieces are merged in order, so the states are numbered the same way.
   constexpr std::size_t piece = 32768;
-  for (std::size_t begin = layer_begin; begin < layer_end && !time_hit_; begin += piece) {
+  for (std::size_t begin = layer_begin; begin < layer_end; begin += piece) {
     expand_piece(begin, std::min(layer_end, begin + piece));
   }
-  // The keys of this layer are no longer needed.
-  keys_.erase(keys_.begin(), keys_.begin() + static_cast<std::ptrdiff_t>(layer_end - key_base_));
-  steps_.erase(steps_.begin(), steps_.begin() + static_cast<std::ptrdiff_t>(layer_end - key_base_));
-  key_base_ = layer_end;
 }
 
 void Search::expand_piece(std::size_t begin, std::size_t end) {
   std::vector<std::vector<Child>> results(end - begin);
   std::vector<char> done(end - begin, 0);
   std::atomic<std::size_t> next{begin};
-  std::atomic<bool> stop{false};
   auto work = [&](Worker& worker) {
     for (;;) {
-      if (stop.load(std::memory_order_relaxed)) return;
       const std::size_t from = next.fetch_add(16);
       if (from >= end) return;
       for (std::size_t s = from; s < std::min(end, from + 16); ++s) {
         if (states_[s].kind != Kind::open) continue;  // a path's end is not played on
-        const std::string& key = keys_[s - key_base_];
-        const std::int16_t steps_now = steps_[s - key_base_];
+        const std::string_view key = keys_.at(static_cast<std::uint32_t>(s));
+        const std::int16_t steps_now = states_[s].steps;
         const std::uint16_t room = states_[s].room;
         std::vector<Child>& out = results[s - begin];
         const std::vector<Move>& moves = tables_.moves[room];
@@ -1004,10 +1031,10 @@ void Search::expand_piece(std::size_t begin, std::size_t end) {
           } else {
             child.key = worker.step(key, steps_now, m, child.steps, child.transition);
           }
-          child.hash = hash_key(child.key);
+          child.hash = hash_(child.key);
           // States found before are looked up here, in parallel: the table does not change
           // while a piece is expanded.
-          const std::uint32_t found = seen_.find(child.hash);
+          const std::uint32_t found = seen_.find(child.hash, child.key);
           if (found != UINT32_MAX) {
             child.known = found;
             child.key.clear();
@@ -1017,7 +1044,6 @@ void Search::expand_piece(std::size_t begin, std::size_t end) {
         }
         done[s - begin] = 1;
       }
-      if (options_.seconds > 0 && elapsed() > options_.seconds) stop = true;
     }
   };
   // No more threads than the piece has runs of 16 states for: a narrow layer is played by few.
@@ -1026,7 +1052,6 @@ void Search::expand_piece(std::size_t begin, std::size_t end) {
   for (std::size_t w = 1; w < useful; ++w) threads.emplace_back(work, std::ref(*workers_[w]));
   work(*workers_[0]);
   for (std::thread& thread : threads) thread.join();
-  if (stop) time_hit_ = true;
 
   // Merged in the order of the states, so the result is the same whatever the threads did.
   for (std::size_t s = begin; s < end; ++s) {
@@ -1065,9 +1090,9 @@ ExploreResult Search::run() {
     if (found != tables_.score_lines.end())
       score_bits_[found->second / 64] |= std::uint64_t{1} << (found->second % 64);
   }
-  seen_.add(hash_key(key), 0);
-  keys_.push_back(std::move(key));
-  steps_.push_back(steps);
+  states_.back().steps = steps;
+  keys_.add(key);
+  seen_.add(hash_(key), 0);
   child_begin_.assign(2, 0);
 
   ExploreResult result;
@@ -1076,7 +1101,7 @@ ExploreResult Search::run() {
   bool progress_shown = false;
   while (begin < states_.size()) {
     const std::size_t end = states_.size();
-    if (depth >= options_.depth) break;
+    if (options_.depth > 0 && depth >= options_.depth) break;
     // Terminal states are not expanded; they end their paths.
     bool any = false;
     for (std::size_t s = begin; s < end; ++s) any = any || states_[s].kind == Kind::open;
@@ -1092,7 +1117,7 @@ ExploreResult Search::run() {
       progress_shown = true;
     }
     begin = end;
-    if (budget_hit_ || time_hit_) break;
+    if (budget_hit_) break;
   }
   if (progress_shown) std::fprintf(stderr, "\r%*s\r", 60, "");
   ExploreSummary& summary = result.summary;
@@ -1101,8 +1126,8 @@ ExploreResult Search::run() {
   bool left = false;
   for (const StateInfo& info : states_) left = left || info.kind == Kind::open || info.open_child;
   summary.exhausted = !left;
-  summary.complete = !budget_hit_ && !time_hit_;
-  if (!summary.exhausted) summary.bound = budget_hit_ ? "states" : time_hit_ ? "time" : "depth";
+  summary.complete = !budget_hit_;
+  if (!summary.exhausted) summary.bound = budget_hit_ ? "states" : "depth";
   summary.seconds = elapsed();
   for (const auto& worker : workers_) coverage_.merge(worker->coverage);
   result.searched = true;
@@ -1512,10 +1537,9 @@ std::optional<std::vector<std::string>> explore_transcripts(const GameModel& gam
   return printed;
 }
 
-ExploreOptions check_budget() {
+ExploreOptions check_budget(std::size_t states) {
   ExploreOptions options;
-  options.seconds = 1.0;
-  options.states = 1'000'000;
+  options.states = states;
   return options;
 }
 
@@ -1543,8 +1567,6 @@ std::string describe_summary(const ExploreSummary& summary) {
     text += "complete to depth " + std::to_string(summary.depth);
   } else if (summary.bound == "states") {
     text += "stopped at the state budget";
-  } else if (summary.bound == "time") {
-    text += "stopped at the time budget";
   }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", summary.seconds);

@@ -68,8 +68,10 @@ void add_explore_command(CLI::App& app) {
       "shows about the whole game (can it be won, scores, soft-locks, what no path reaches) "
       "as PATH:LINE: error|warning|note: ...; exits 1 when an error was found");
   explore->add_option("GAME", options->game, "the game folder")->required();
-  explore->add_option("--depth", options->search.depth, "the most commands a path has")
-      ->default_val(options->search.depth)
+  explore
+      ->add_option("--depth", options->search.depth,
+                   "the most commands a path has (default: no limit, the search runs until no "
+                   "new state is left or the state budget is spent)")
       ->check(CLI::Range(1, 30000));
   explore->add_option("--states", options->search.states, "the most distinct states kept")
       ->default_val(options->search.states)
