@@ -214,17 +214,6 @@ void Search::unreached(ExploreResult& result) {
   const bool complete = result.summary.exhausted;
   const Severity severity = complete ? Severity::warning : Severity::note;
   const std::string within = complete ? "" : " within the search";
-  std::set<std::string> named_pictures;
-  auto note_pictures = [&](const SourceFile& source) {
-    for (const SourceLine& line : source.lines) {
-      if (line.comment()) continue;
-      if (line.text.compare(0, 2, "%D") == 0) named_pictures.insert(text_from_column(line.text, 4));
-      if (statement_of(line.text) == Statement::load_drawing) {
-        named_pictures.insert(text_from_column(line.text, 10));
-      }
-    }
-  };
-  if (tables_.model->actions) note_pictures(tables_.model->actions->source);
   auto blocks_of = [&](std::size_t file, const SourceFile& source,
                        const std::vector<Block>& blocks) {
     for (const Block& block : blocks) {
@@ -256,7 +245,6 @@ void Search::unreached(ExploreResult& result) {
     blocks_of(0, tables_.model->actions->source, tables_.model->actions->blocks);
   for (std::size_t r = 0; r < tables_.rooms.size(); ++r) {
     const Room& room = *tables_.rooms[r];
-    note_pictures(room.source);
     if (!room.recognized) continue;
     if (!coverage_.entered(r)) {
       result.findings.push_back(at(line_ref(r + 1, room.marker), severity,
@@ -266,7 +254,7 @@ void Search::unreached(ExploreResult& result) {
     blocks_of(r + 1, room.source, room.blocks);
   }
   for (const auto& [name, source] : tables_.model->pictures) {
-    if (named_pictures.count(name) == 0 || coverage_.pictures.count(name) != 0) continue;
+    if (tables_.named_pictures.count(name) == 0 || coverage_.pictures.count(name) != 0) continue;
     Finding finding;
     finding.file = tables_.model->shown_path("gfx/" + name + ".gfx");
     finding.severity = severity;

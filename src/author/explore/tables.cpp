@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <set>
 
+#include "author/model/game_facts.h"
 #include "files/game_folder.h"
 #include "interpreter/command_loop.h"
 #include "interpreter/script_format.h"
@@ -62,38 +63,27 @@ void add_id(std::vector<std::string>& names, std::unordered_map<std::string, std
   names.push_back(name);
 }
 
-// The items, timer labels and SCORE lines a file's lines can name.
-void note_lines(Tables& tables, std::size_t file, const SourceFile& source) {
-  for (std::size_t i = 0; i < source.lines.size(); ++i) {
-    const std::string& text = source.lines[i].text;
-    if (source.lines[i].comment()) continue;
-    switch (statement_of(text)) {
-      case Statement::item:
-        add_id(tables.items, tables.item_ids, text_from_column(text, 6));
-        break;
-      case Statement::silent_item:
-        add_id(tables.items, tables.item_ids, text_from_column(text, 7));
-        break;
-      case Statement::timer: {
-        tables.has_timers = true;
-        add_id(tables.labels, tables.label_ids, text_from_column(text, 10));
-        const double count = number_from_text(text_at(text, 7, 2));
-        if (count >= 1) tables.shortest_count = std::min(tables.shortest_count, int(count));
-        break;
-      }
-      case Statement::score:
-        tables.score_lines.emplace(line_ref(file, i), tables.score_lines.size());
-        break;
-      default:
-        break;
+// The items, timer labels, SCORE lines and pictures the game's lines can name, from its facts.
+void note_facts(Tables& tables, const GameFacts& facts) {
+  std::unordered_map<const SourceFile*, std::size_t> file_of;
+  for (std::size_t f = 0; f < tables.files.size(); ++f) file_of.emplace(tables.files[f].source, f);
+  const auto note_count = [&](const std::string& count) {
+    tables.has_timers = true;
+    const double steps = number_from_text(count);
+    if (steps >= 1) tables.shortest_count = std::min(tables.shortest_count, int(steps));
+  };
+  for (const LineFact& line : facts.lines) {
+    if (line.second_message) continue;
+    if (line.gives_item()) add_id(tables.items, tables.item_ids, line.argument);
+    if (line.sets_timer()) {
+      add_id(tables.labels, tables.label_ids, line.argument);
+      note_count(line.count);
     }
-    const std::string_view directive = std::string_view(text).substr(0, 2);
-    if (directive == "%G") add_id(tables.items, tables.item_ids, text_from_column(text, 4));
-    if (directive == "%T") {
-      tables.has_timers = true;
-      add_id(tables.labels, tables.label_ids, text_from_column(text, 7));
-      const double count = number_from_text(text_at(text, 4, 2));
-      if (count >= 1) tables.shortest_count = std::min(tables.shortest_count, int(count));
+    if (line.draws()) tables.named_pictures.insert(line.argument);
+    const auto file = file_of.find(line.place.file);
+    if (line.statement == Statement::score && file != file_of.end()) {
+      tables.score_lines.emplace(line_ref(file->second, line.place.index),
+                                 tables.score_lines.size());
     }
   }
 }
@@ -113,7 +103,7 @@ namespace {
 void note_timer_blocks(Tables& tables, std::size_t file, const SourceFile& source,
                        const std::vector<Block>& blocks) {
   for (const Block& block : blocks) {
-    if (source.lines[block.label].text.compare(0, 1, "&") != 0) continue;
+    if (!source.lines[block.label].text.starts_with('&')) continue;
     for (std::size_t i = block.label + 1; i <= block.stop && i < source.lines.size(); ++i) {
       tables.timer_lines.insert(line_ref(file, i));
     }
@@ -166,7 +156,6 @@ void read_files(Tables& tables, const GameModel& model) {
   tables.files.emplace_back();
   if (model.actions) {
     tables.files[0].source = &model.actions->source;
-    note_lines(tables, 0, model.actions->source);
     note_timer_blocks(tables, 0, model.actions->source, model.actions->blocks);
     for (const Block& block : model.actions->blocks) {
       if (block.findable && block.first) {
@@ -188,7 +177,6 @@ void read_files(Tables& tables, const GameModel& model) {
         file.blocks.emplace(label_text(room.source, block), block.label);
     }
     tables.files.push_back(std::move(file));
-    note_lines(tables, r + 1, room.source);
     put_file(tables, model, room.source.relative.generic_string(), true);
   }
   put_file(tables, model, "int.vor", true);
@@ -201,6 +189,7 @@ void read_files(Tables& tables, const GameModel& model) {
         tables, f == 0 ? std::string("act.vor") : "rooms/" + tables.room_names[f - 1] + ".rm"));
     if (bytes != nullptr) tables.files[f].starts = line_starts(*bytes);
   }
+  note_facts(tables, gather_facts(model));
   add_id(tables.items, tables.item_ids, "");
   // Held once: every worker's store shares the game's files and keeps only its working files.
   tables.files_in_memory.share();

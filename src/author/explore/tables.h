@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -64,6 +65,7 @@ struct Tables {
   std::unordered_map<std::string, std::uint16_t> item_ids, label_ids;
   std::unordered_map<LineRef, std::size_t> score_lines;  // SCORE line -> its bit
   std::unordered_set<LineRef> timer_lines;               // the lines of act.vor's timer blocks
+  std::set<std::string> named_pictures;                  // by a %D or LOADDRAW line
   bool has_timers = false;
   int shortest_count = 99;  // the smallest positive count a timer is set with
   MemoryStore files_in_memory;

@@ -123,7 +123,7 @@ void Worker::settle(Outcome next) {
 LineRef Worker::pass_line(std::uint16_t room) const {
   const SourceFile& source = tables_.rooms[room]->source;
   for (std::size_t i = 0; i < source.lines.size(); ++i) {
-    if (source.lines[i].text.compare(0, 2, "%P") == 0) return line_ref(room + 1, i);
+    if (directive_of(source.lines[i].text) == Directive::go_on) return line_ref(room + 1, i);
   }
   return no_line;
 }
