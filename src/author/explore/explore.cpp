@@ -19,6 +19,7 @@ using explorer::Search;
 using explorer::StateKey;
 using explorer::Tables;
 using explorer::Transition;
+using explorer::with_thousands;
 using explorer::Worker;
 
 ExploreResult explore_game(const GameModel& game, const ExploreOptions& options) {
@@ -88,6 +89,9 @@ std::string describe_summary(const ExploreSummary& summary) {
     text += "complete to depth " + std::to_string(summary.depth);
   } else if (summary.bound == "states") {
     text += "stopped at the state budget";
+  } else if (summary.bound == "memory") {
+    text += "stopped at the memory budget, its tables at " + with_thousands(summary.memory >> 20) +
+            " MB";
   }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.2f", summary.seconds);

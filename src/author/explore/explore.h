@@ -21,8 +21,11 @@ namespace kovarn::author {
 struct ExploreOptions {
   int depth = 0;                   // commands from the start; 0 for no limit
   std::size_t states = 4'000'000;  // distinct states kept (the sample game has 2,244,144)
-  unsigned threads = 0;            // 0: one for each processor
-  bool progress = false;           // a progress line on stderr once the search takes a second
+  // The bytes the search's tables of states may take; 0 for no limit. The default fits a small
+  // machine: the sample game's whole search takes about a third of it.
+  std::size_t memory = std::size_t{1024} << 20;
+  unsigned threads = 0;   // 0: one for each processor
+  bool progress = false;  // a progress line on stderr once the search takes a second
   // The hash of a state's key; nullptr for the search's own. States are told apart by their
   // whole keys: a weaker hash makes the search slower, never different.
   std::uint64_t (*hash)(std::string_view key) = nullptr;
@@ -33,7 +36,8 @@ struct ExploreSummary {
   int depth = 0;           // the deepest layer expanded
   bool complete = false;   // every state within the depth was explored
   bool exhausted = false;  // and no new state was left: every state the game can reach
-  // What stopped it when not exhausted: "depth" or "states".
+  std::size_t memory = 0;  // the bytes its tables of states took
+  // What stopped it when not exhausted: "depth", "states" or "memory".
   std::string bound;
   double seconds = 0;
 };
@@ -68,7 +72,7 @@ ExploreOptions check_budget(std::size_t states = check_states);
 std::vector<Finding> faults_found(const ExploreResult& result);
 
 // "explored 48,213 states to depth 57, complete, in 1.20 s" ("complete to depth 40", "stopped
-// at the state budget").
+// at the state budget", "stopped at the memory budget, its tables at 1,025 MB").
 std::string describe_summary(const ExploreSummary& summary);
 
 // The findings and the summary as one JSON object.

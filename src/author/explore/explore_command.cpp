@@ -22,6 +22,7 @@ struct ExploreCommandOptions {
   ExploreOptions search;
   std::string walkthrough;
   bool json = false;
+  std::size_t memory_mb = 0;  // 0: the search's default
 };
 
 int run_explore(ExploreCommandOptions& options) {
@@ -30,6 +31,7 @@ int run_explore(ExploreCommandOptions& options) {
     return 2;
   }
   options.search.progress = isatty(STDERR_FILENO) != 0;
+  if (options.memory_mb != 0) options.search.memory = options.memory_mb << 20;
   const GameModel game = read_game(options.game);
   const ExploreResult result = explore_game(game, options.search);
   bool errors = false;
@@ -76,6 +78,10 @@ void add_explore_command(CLI::App& app) {
   explore->add_option("--states", options->search.states, "the most distinct states kept")
       ->default_val(options->search.states)
       ->check(CLI::Range(std::size_t{1}, std::size_t{200'000'000}));
+  explore
+      ->add_option("--memory", options->memory_mb,
+                   "the most memory in MB the search's tables of states take (default: 1024)")
+      ->check(CLI::Range(std::size_t{16}, std::size_t{1} << 24));
   explore
       ->add_option("--threads", options->search.threads,
                    "game contexts played at once (default: one for each processor)")

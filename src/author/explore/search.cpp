@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <unordered_set>
 
 #include "author/explore/state_key.h"
 
@@ -50,23 +51,44 @@ std::string plural(std::size_t n, const std::string& word) {
   return with_thousands(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+// The SCORE lines a state keeps for its path: those run on the move into it (the start's for the
+// start) that have not been found run twice yet.
+std::span<const std::uint32_t> Search::scored_into(std::uint32_t state) const {
+  const std::uint32_t begin = scored_begin_[state];
+  const std::uint32_t end = state + 1 < scored_begin_.size()
+                                ? scored_begin_[state + 1]
+                                : static_cast<std::uint32_t>(scored_.size());
+  return {scored_.data() + begin, end - begin};
+}
+
+// Points earned twice: notes each SCORE line the move runs that already ran on the path into
+// its state (or earlier in the move), and returns the others, which the state into which the
+// move leads keeps for its own path.
+std::vector<std::uint32_t> Search::scored_twice_on(std::uint32_t parent, const Child& child) {
+  std::vector<std::uint32_t> kept;
+  if (child.transition.scores.empty()) return kept;
+  std::unordered_set<std::uint32_t> on_path;
+  for (std::uint32_t s = parent;; s = states_[s].parent) {
+    for (const std::uint32_t line : scored_into(s)) on_path.insert(line);
+    if (s == 0) break;
+  }
+  for (const LineRef line : child.transition.scores) {
+    const auto found = tables_.score_lines.find(line);
+    if (found == tables_.score_lines.end() || scored_twice_.count(line) != 0) continue;
+    const auto number = static_cast<std::uint32_t>(found->second);
+    if (!on_path.insert(number).second) {
+      scored_twice_.emplace(line, std::make_pair(parent, child.move));
+    } else {
+      kept.push_back(number);
+    }
+  }
+  return kept;
+}
+
 void Search::add_child(std::uint32_t parent, Child& child) {
   const Transition& t = child.transition;
   const std::uint64_t h = child.hash;
-  // Points earned twice: a SCORE line run again on the path into this state.
-  std::vector<std::uint64_t>& bits = bits_;
-  std::copy(score_bits_.begin() + parent * score_words_,
-            score_bits_.begin() + (parent + 1) * score_words_, bits.begin());
-  for (const LineRef line : t.scores) {
-    const auto found = tables_.score_lines.find(line);
-    if (found == tables_.score_lines.end()) continue;
-    std::uint64_t& word = bits[found->second / 64];
-    const std::uint64_t bit = std::uint64_t{1} << (found->second % 64);
-    if ((word & bit) != 0 && scored_twice_.count(line) == 0) {
-      scored_twice_.emplace(line, std::make_pair(parent, child.move));
-    }
-    word |= bit;
-  }
+  std::vector<std::uint32_t> scored = scored_twice_on(parent, child);
   if (t.ended == Transition::End::endless && passes_.count(t.pass) == 0) {
     passes_.emplace(t.pass, std::make_pair(parent, child.move));
   }
@@ -82,8 +104,10 @@ void Search::add_child(std::uint32_t parent, Child& child) {
     children_.push_back(found);
     return;
   }
-  if (states_.size() >= options_.states) {
+  const bool over_memory = options_.memory > 0 && memory() > options_.memory;
+  if (states_.size() >= options_.states || over_memory) {
     budget_hit_ = true;
+    memory_hit_ = memory_hit_ || over_memory;
     states_[parent].open_child = true;
     return;
   }
@@ -100,18 +124,35 @@ void Search::add_child(std::uint32_t parent, Child& child) {
   info.end = t.end;
   info.kind = kind_after(t.ended);
   states_.push_back(info);
-  score_bits_.insert(score_bits_.end(), bits.begin(), bits.end());
+  scored_begin_.push_back(static_cast<std::uint32_t>(scored_.size()));
+  scored_.insert(scored_.end(), scored.begin(), scored.end());
   children_.push_back(id);
   keys_.add(child.key);
 }
 
 void Search::expand_layer(std::size_t layer_begin, std::size_t layer_end) {
   // A piece of the layer at a time, so the moves waiting to be merged stay few however wide the
-  // layer; the pieces are merged in order, so the states are numbered the same way.
-  constexpr std::size_t piece = 32768;
-  for (std::size_t begin = layer_begin; begin < layer_end; begin += piece) {
-    expand_piece(begin, std::min(layer_end, begin + piece));
+  // layer and however many moves its rooms have; the pieces are merged in order, so the states
+  // are numbered the same way. Once the budget is spent no more is played.
+  constexpr std::size_t piece_states = 32768, piece_moves = 65536;
+  std::size_t begin = layer_begin;
+  while (begin < layer_end && !budget_hit_) {
+    std::size_t end = begin, moves = 0;
+    while (end < layer_end && end - begin < piece_states && moves < piece_moves) {
+      if (states_[end].kind == Kind::open) moves += tables_.moves[states_[end].room].size();
+      ++end;
+    }
+    expand_piece(begin, end);
+    begin = end;
   }
+}
+
+// What the search's own tables hold, in bytes.
+std::size_t Search::memory() const {
+  return states_.capacity() * sizeof(StateInfo) + keys_.memory() + seen_.memory() +
+         (children_.capacity() + child_begin_.capacity() + scored_.capacity() +
+          scored_begin_.capacity()) *
+             sizeof(std::uint32_t);
 }
 
 void Search::expand_piece(std::size_t begin, std::size_t end) {
@@ -180,8 +221,6 @@ ExploreResult Search::run() {
   unsigned threads = options_.threads != 0 ? options_.threads : std::thread::hardware_concurrency();
   threads = std::max(1u, threads);
   for (unsigned t = 0; t < threads; ++t) workers_.push_back(std::make_unique<Worker>(tables_));
-  score_words_ = (tables_.score_lines.size() + 63) / 64;
-  bits_.assign(score_words_, 0);
 
   std::int16_t steps = 0;
   std::string key = workers_[0]->start(steps, start_);
@@ -192,11 +231,11 @@ ExploreResult Search::run() {
   first.kind = kind_after(start_.ended);
   first.score = StateKey(key).score();
   states_.push_back(first);
-  score_bits_.assign(score_words_, 0);
+  scored_begin_.push_back(0);
   for (const LineRef line : start_.scores) {
     const auto found = tables_.score_lines.find(line);
     if (found != tables_.score_lines.end())
-      score_bits_[found->second / 64] |= std::uint64_t{1} << (found->second % 64);
+      scored_.push_back(static_cast<std::uint32_t>(found->second));
   }
   states_.back().steps = steps;
   keys_.add(key);
@@ -235,7 +274,8 @@ ExploreResult Search::run() {
   for (const StateInfo& info : states_) left = left || info.kind == Kind::open || info.open_child;
   summary.exhausted = !left;
   summary.complete = !budget_hit_;
-  if (!summary.exhausted) summary.bound = budget_hit_ ? "states" : "depth";
+  summary.memory = memory();
+  if (!summary.exhausted) summary.bound = memory_hit_ ? "memory" : budget_hit_ ? "states" : "depth";
   summary.seconds = elapsed();
   for (const auto& worker : workers_) coverage_.merge(worker->coverage);
   result.searched = true;

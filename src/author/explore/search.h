@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -72,6 +73,9 @@ class Search {
   void expand_layer(std::size_t begin, std::size_t end);
   void expand_piece(std::size_t begin, std::size_t end);
   void add_child(std::uint32_t parent, Child& child);
+  std::size_t memory() const;
+  std::span<const std::uint32_t> scored_into(std::uint32_t state) const;
+  std::vector<std::uint32_t> scored_twice_on(std::uint32_t parent, const Child& child);
   std::vector<std::string> path_to(std::uint32_t state) const;
   std::string path_text(std::uint32_t state) const;
   std::string path_text(std::uint32_t parent, std::uint16_t move) const;
@@ -93,9 +97,8 @@ class Search {
   StateKeys keys_;
   SeenStates seen_;
   std::vector<std::uint32_t> child_begin_, children_;
-  std::size_t score_words_ = 0;
-  std::vector<std::uint64_t> bits_;
-  std::vector<std::uint64_t> score_bits_;
+  // The SCORE lines each state keeps for its path, by its number: scored_begin_[s] on in scored_.
+  std::vector<std::uint32_t> scored_begin_, scored_;
   std::map<LineRef, std::pair<std::uint32_t, std::uint16_t>> scored_twice_;
   std::map<LineRef, std::pair<std::uint32_t, std::uint16_t>> passes_;
   struct Failure {
@@ -104,7 +107,7 @@ class Search {
     std::string message;
   };
   std::map<LineRef, Failure> failures_;
-  bool budget_hit_ = false;
+  bool budget_hit_ = false, memory_hit_ = false;
   Coverage coverage_;
   Transition start_;
 };
