@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -123,6 +126,8 @@ TEST(Explore, StopsAtTheStateBudgetAndSaysSo) {
   EXPECT_EQ(result.summary.bound, "states");
   EXPECT_NE(describe_summary(result.summary).find("stopped at the state budget"),
             std::string::npos);
+  EXPECT_EQ(describe_summary(result.summary).find("complete"), std::string::npos);
+  EXPECT_FALSE(result.summary.exhausted);
   // No state left unexplored is taken for a soft-lock.
   for (const Finding& finding : result.findings) {
     EXPECT_EQ(finding.message.find("soft-lock"), std::string::npos) << finding.message;
@@ -147,6 +152,56 @@ TEST(Explore, ANoWinCutShortByTheSearchIsNoFaultForCheck) {
     EXPECT_TRUE(said(result.findings));
     EXPECT_FALSE(said(faults_found(result)));
   }
+}
+
+// With no depth given the search runs until no new state is left: a dawn at step 70 is seen,
+// by explore and by check at its own budget, where a search cut at 40 commands missed it.
+TEST(Explore, RunsToItsEndWithNoDepthGiven) {
+  const GameModel game = read_game(fixture("late_dawn"));
+  const ExploreResult result = explore_game(game, ExploreOptions{});
+  EXPECT_TRUE(result.summary.exhausted);
+  EXPECT_EQ(result.summary.depth, 70);
+  EXPECT_NE(describe_summary(result.summary).find("71 states to depth 70, complete,"),
+            std::string::npos)
+      << describe_summary(result.summary);
+  const std::vector<Finding> faults = faults_found(explore_game(game, check_budget()));
+  EXPECT_NE(shown(faults).find("int.vor:7: error: a path reaches a score of 20, more than the "
+                               "maximum 10: > z; z; z;"),
+            std::string::npos)
+      << shown(faults);
+}
+
+// Two states are the same only when their keys are: a hash of 12 bits, far fewer values than the
+// search has states, gives the same states, the same findings and the same walkthrough.
+TEST(Explore, AWeakHashLeavesTheSearchUnchanged) {
+  const GameModel game = read_game(source_dir() / "games" / "lighthouse");
+  ExploreOptions options;
+  options.depth = 22;
+  const ExploreResult plain = explore_game(game, options);
+  options.hash = [](std::string_view key) -> std::uint64_t {
+    return std::hash<std::string_view>{}(key)&0xFFF;
+  };
+  const ExploreResult weak = explore_game(game, options);
+  EXPECT_GT(plain.summary.states, 0x1000u * 10);
+  EXPECT_EQ(weak.summary.states, plain.summary.states);
+  EXPECT_EQ(shown(weak.findings), shown(plain.findings));
+  EXPECT_EQ(weak.walkthrough, plain.walkthrough);
+}
+
+// check's search is bounded by a number of states, not by time: its findings and summary are the
+// same however fast the machine plays, here one game context against three (on a budget a fifth
+// of check's own, to stay quick).
+TEST(Explore, ChecksBudgetGivesTheSameSearchAtAnySpeed) {
+  const GameModel game = read_game(source_dir() / "games" / "lighthouse");
+  ExploreOptions slow = check_budget(check_states / 5), fast = check_budget(check_states / 5);
+  slow.threads = 1;
+  fast.threads = 3;
+  const ExploreResult a = explore_game(game, slow), b = explore_game(game, fast);
+  EXPECT_EQ(a.summary.states, check_states / 5);
+  EXPECT_EQ(a.summary.states, b.summary.states);
+  EXPECT_EQ(a.summary.depth, b.summary.depth);
+  EXPECT_EQ(shown(faults_found(a)), shown(faults_found(b)));
+  EXPECT_EQ(shown(a.findings), shown(b.findings));
 }
 
 TEST(Explore, TheSampleGameIsWonWithTheFullScoreAndItsWalkthroughPasses) {

@@ -24,6 +24,7 @@ struct CheckOptions {
   bool fix = false;
   bool verbose = false;
   bool explore = true;
+  std::size_t states = check_states;
 };
 
 // The search's "play ends with a failure (MESSAGE)" where a finding of a single line already
@@ -73,7 +74,7 @@ int run_check(const CheckOptions& options) {
     // The whole game: what a short search over its states shows.
     std::optional<ExploreSummary> explored;
     if (options.explore) {
-      const ExploreResult search = explore_game(game, check_budget());
+      const ExploreResult search = explore_game(game, check_budget(options.states));
       // After the findings of single lines, which often explain them, in their own order.
       std::vector<Finding> faults = faults_found(search);
       drop_failures_found_already(findings, faults);
@@ -117,7 +118,13 @@ Subcommand add_check_command(CLI::App& app) {
                   "also count the rooms and pictures on each game's summary line");
   check->add_flag("!--no-explore", options->explore,
                   "leave out the whole-game findings of a short search over the game's states "
-                  "(about a second; kovarn-author explore searches further)");
+                  "(kovarn-author explore searches further)");
+  check
+      ->add_option("--states", options->states,
+                   "the most distinct states the whole-game search keeps (the same on every "
+                   "machine, so the same game gives the same findings)")
+      ->default_val(options->states)
+      ->check(CLI::Range(std::size_t{1}, std::size_t{200'000'000}));
   return {check, [options] { return run_check(*options); }};
 }
 

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "author/model/findings.h"
@@ -14,12 +16,19 @@
 
 namespace kovarn::author {
 
+// The search runs until no new state is left, or until it has kept `states` states; `depth`
+// cuts it at that many commands from the start for those who want it.
 struct ExploreOptions {
-  int depth = 40;                  // commands from the start (the sample game is won in 29)
-  std::size_t states = 4'000'000;  // distinct states kept
-  double seconds = 0;              // a time budget; 0 for none
-  unsigned threads = 0;            // 0: one for each processor
-  bool progress = false;           // a progress line on stderr once the search takes a second
+  int depth = 0;                   // commands from the start; 0 for no limit
+  std::size_t states = 4'000'000;  // distinct states kept (the sample game has 2,244,144)
+  // The bytes the search's tables of states may take; 0 for no limit. The default fits a small
+  // machine: the sample game's whole search takes about a third of it.
+  std::size_t memory = std::size_t{1024} << 20;
+  unsigned threads = 0;   // 0: one for each processor
+  bool progress = false;  // a progress line on stderr once the search takes a second
+  // The hash of a state's key; nullptr for the search's own. States are told apart by their
+  // whole keys: a weaker hash makes the search slower, never different.
+  std::uint64_t (*hash)(std::string_view key) = nullptr;
 };
 
 struct ExploreSummary {
@@ -27,7 +36,8 @@ struct ExploreSummary {
   int depth = 0;           // the deepest layer expanded
   bool complete = false;   // every state within the depth was explored
   bool exhausted = false;  // and no new state was left: every state the game can reach
-  // What stopped it when not exhausted: "depth", "states" or "time".
+  std::size_t memory = 0;  // the bytes its tables of states took
+  // What stopped it when not exhausted: "depth", "states" or "memory".
   std::string bound;
   double seconds = 0;
 };
@@ -53,14 +63,16 @@ ExploreResult explore_game(const GameModel& game, const ExploreOptions& options)
 std::optional<std::vector<std::string>> explore_transcripts(const GameModel& game,
                                                             const std::vector<std::string>& typed);
 
-// What check takes from a search within a small budget (about a second): the errors and warnings
-// only, which a path proves or which the search found true of every state; the notes (the wins,
-// the losses, the doomed states) are explore's to tell.
-ExploreOptions check_budget();
+// What check takes from a search within a fixed budget of states, so the same game gives the same
+// findings on every machine and every run: the errors and warnings only, which a path proves or
+// which the search found true of every state; the notes (the wins, the losses, the doomed states)
+// are explore's to tell.
+constexpr std::size_t check_states = 500'000;
+ExploreOptions check_budget(std::size_t states = check_states);
 std::vector<Finding> faults_found(const ExploreResult& result);
 
 // "explored 48,213 states to depth 57, complete, in 1.20 s" ("complete to depth 40", "stopped
-// at the state budget", "stopped at the time budget").
+// at the state budget", "stopped at the memory budget, its tables at 1,025 MB").
 std::string describe_summary(const ExploreSummary& summary);
 
 // The findings and the summary as one JSON object.

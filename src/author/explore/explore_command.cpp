@@ -22,11 +22,13 @@ struct ExploreCommandOptions {
   ExploreOptions search;
   std::string walkthrough;
   bool json = false;
+  std::size_t memory_mb = 0;  // 0: the search's default
 };
 
 int run_explore(ExploreCommandOptions& options) {
   if (require_game_folder("explore", options.game)) return 1;
   options.search.progress = isatty(STDERR_FILENO) != 0;
+  if (options.memory_mb != 0) options.search.memory = options.memory_mb << 20;
   const GameModel game = read_game(options.game);
   const ExploreResult result = explore_game(game, options.search);
   bool errors = false;
@@ -65,12 +67,18 @@ Subcommand add_explore_command(CLI::App& app) {
       "shows about the whole game (can it be won, scores, soft-locks, what no path reaches) "
       "as PATH:LINE: error|warning|note: ...; exits 1 when an error was found");
   explore->add_option("GAME", options->game, "the game folder")->required();
-  explore->add_option("--depth", options->search.depth, "the most commands a path has")
-      ->default_val(options->search.depth)
+  explore
+      ->add_option("--depth", options->search.depth,
+                   "the most commands a path has (default: no limit, the search runs until no "
+                   "new state is left or the state budget is spent)")
       ->check(CLI::Range(1, 30000));
   explore->add_option("--states", options->search.states, "the most distinct states kept")
       ->default_val(options->search.states)
       ->check(CLI::Range(std::size_t{1}, std::size_t{200'000'000}));
+  explore
+      ->add_option("--memory", options->memory_mb,
+                   "the most memory in MB the search's tables of states take (default: 1024)")
+      ->check(CLI::Range(std::size_t{16}, std::size_t{1} << 24));
   explore
       ->add_option("--threads", options->search.threads,
                    "game contexts played at once (default: one for each processor)")

@@ -1,0 +1,307 @@
+// explore's findings, drawn from the graph of states once the search is over: the wins and the
+// scores, points earned twice, endless passes and failures, soft-locks at the move that made the
+// game unwinnable, what no path reaches, and the best win as a walkthrough.
+#include <algorithm>
+#include <deque>
+#include <set>
+
+#include "author/explore/search.h"
+#include "author/explore/state_key.h"
+#include "interpreter/command_loop.h"
+#include "interpreter/script_format.h"
+#include "text/text.h"
+
+namespace kovarn::author::explorer {
+
+void Search::findings(ExploreResult& result) {
+  std::vector<Finding>& out = result.findings;
+  const bool exhausted = result.summary.exhausted;
+  // Wins: the shortest, and the shortest of those with the highest score.
+  std::uint32_t shortest = UINT32_MAX, best = UINT32_MAX;
+  std::int16_t best_any = states_[0].score;
+  std::uint32_t best_any_state = 0;
+  std::map<LineRef, std::uint32_t> losses;
+  for (std::uint32_t s = 0; s < states_.size(); ++s) {
+    const StateInfo& info = states_[s];
+    if (info.score > best_any) {
+      best_any = info.score;
+      best_any_state = s;
+    }
+    if (info.kind == Kind::lost && losses.count(info.end) == 0) losses.emplace(info.end, s);
+    if (info.kind != Kind::won) continue;
+    if (shortest == UINT32_MAX) shortest = s;
+    if (best == UINT32_MAX || info.score > states_[best].score) best = s;
+  }
+  auto points = [&](std::int16_t score) {
+    return std::to_string(score) + " of " + std::to_string(tables_.max_score) + " points";
+  };
+  if (shortest != UINT32_MAX) {
+    const StateInfo& win = states_[shortest];
+    out.push_back(at(win.end, Severity::note,
+                     "the game can be won in " + plural(win.depth, "command") + " with " +
+                         points(win.score) + ": " + path_text(shortest)));
+    if (best != shortest) {
+      out.push_back(at(states_[best].end, Severity::note,
+                       "the highest score a win reaches is " + points(states_[best].score) +
+                           ", in " + plural(states_[best].depth, "command") + ": " +
+                           path_text(best)));
+    }
+    if (states_[best].score < tables_.max_score && exhausted) {
+      out.push_back(at_header(
+          4, Severity::warning,
+          "no winning path reaches the maximum score " + std::to_string(tables_.max_score) +
+              "; the most a win reaches is " + std::to_string(states_[best].score) +
+              " (a maximum of " + std::to_string(states_[best].score) + " would fit)"));
+    }
+    result.walkthrough = walkthrough(best);
+  } else if (exhausted) {
+    out.push_back(at_header(2, Severity::error, "no way to WIN from the start"));
+  } else if (result.summary.complete) {
+    result.no_win_within_bounds =
+        at_header(2, Severity::error,
+                  "no way to WIN from the start within " +
+                      plural(static_cast<std::size_t>(result.summary.depth), "command"));
+    out.push_back(*result.no_win_within_bounds);
+  } else {
+    result.no_win_within_bounds =
+        at_header(2, Severity::warning,
+                  "no WIN within the search (" + plural(states_.size(), "state") + ", depth " +
+                      std::to_string(result.summary.depth) + ")");
+    out.push_back(*result.no_win_within_bounds);
+  }
+  if (best_any > tables_.max_score) {
+    out.push_back(at_header(4, Severity::error,
+                            "a path reaches a score of " + std::to_string(best_any) +
+                                ", more than the maximum " + std::to_string(tables_.max_score) +
+                                ": " + path_text(best_any_state)));
+  }
+  for (const auto& [line, where] : scored_twice_) {
+    out.push_back(at(line, Severity::warning,
+                     "points earned twice: this SCORE line runs a second time on one path: " +
+                         path_text(where.first, where.second)));
+  }
+  for (const auto& [line, where] : passes_) {
+    out.push_back(
+        at(line, Severity::error,
+           "an endless pass between rooms by %P: " + path_text(where.first, where.second) +
+               " never waits for a command again"));
+  }
+  // The start itself: the header's starting room entered, and what its entry did.
+  if (start_.ended == Transition::End::failed) {
+    out.push_back(at_header(2, Severity::error,
+                            "play ends with a failure (" + start_.message + ") at the start"));
+  } else if (start_.ended == Transition::End::endless) {
+    out.push_back(at(start_.pass, Severity::error,
+                     "an endless pass between rooms by %P at the start: the game never waits "
+                     "for a command"));
+  }
+  for (const auto& [line, failure] : failures_) {
+    out.push_back(at(line, Severity::error,
+                     "play ends with a failure (" + failure.message + ") after " +
+                         path_text(failure.parent, failure.move)));
+  }
+  for (const auto& [line, state] : losses) {
+    out.push_back(at(line, Severity::note, "the game can be lost: " + path_text(state)));
+  }
+  soft_locks(result);
+  unreached(result);
+}
+
+// States from which no win can be reached, found backwards from the wins and from every state
+// the search left unexplored (which might still lead to one).
+bool Search::is_goto(LineRef ref) const {
+  const SourceFile* source = tables_.files[ref_file(ref)].source;
+  return source != nullptr && ref_line(ref) < source->lines.size() &&
+         statement_of(source->lines[ref_line(ref)].text) == Statement::go_to;
+}
+
+void Search::soft_locks(ExploreResult& result) {
+  const std::size_t n = states_.size();
+  std::vector<std::uint32_t> parents_begin(n + 1, 0), parents;
+  for (std::size_t s = 0; s < n; ++s) {
+    if (states_[s].kind != Kind::expanded) continue;
+    for (std::uint32_t c = child_begin_[s]; c < child_begin_[s + 1]; ++c)
+      ++parents_begin[children_[c] + 1];
+  }
+  for (std::size_t s = 0; s < n; ++s) parents_begin[s + 1] += parents_begin[s];
+  parents.resize(parents_begin[n]);
+  std::vector<std::uint32_t> fill(parents_begin.begin(), parents_begin.end() - 1);
+  for (std::size_t s = 0; s < n; ++s) {
+    if (states_[s].kind != Kind::expanded) continue;
+    for (std::uint32_t c = child_begin_[s]; c < child_begin_[s + 1]; ++c) {
+      parents[fill[children_[c]]++] = static_cast<std::uint32_t>(s);
+    }
+  }
+  auto reach_back = [&](auto is_goal) {
+    std::vector<char> reached(n, 0);
+    std::deque<std::uint32_t> queue;
+    for (std::uint32_t s = 0; s < n; ++s) {
+      if (is_goal(states_[s])) {
+        reached[s] = 1;
+        queue.push_back(s);
+      }
+    }
+    while (!queue.empty()) {
+      const std::uint32_t s = queue.front();
+      queue.pop_front();
+      for (std::uint32_t p = parents_begin[s]; p < parents_begin[s + 1]; ++p) {
+        if (!reached[parents[p]]) {
+          reached[parents[p]] = 1;
+          queue.push_back(parents[p]);
+        }
+      }
+    }
+    return reached;
+  };
+  const auto unknown = [](const StateInfo& info) {
+    return info.kind == Kind::open || info.open_child;
+  };
+  const std::vector<char> can_win =
+      reach_back([&](const StateInfo& info) { return info.kind == Kind::won || unknown(info); });
+  const std::vector<char> can_end = reach_back([&](const StateInfo& info) {
+    return info.kind == Kind::won || info.kind == Kind::lost || info.kind == Kind::failed ||
+           unknown(info);
+  });
+  // One finding for each line that leads into such states, with the shortest way in.
+  struct Entry {
+    std::uint32_t state = 0;
+    std::size_t count = 0;
+  };
+  std::map<std::pair<bool, LineRef>, Entry> entries;
+  for (std::uint32_t s = 0; s < n; ++s) {
+    const StateInfo& info = states_[s];
+    if (info.kind != Kind::expanded || can_win[s]) continue;
+    // Only the way in counts: the move from a state that could still be won.
+    if (s != 0 && !can_win[info.parent]) continue;
+    const bool stuck = !can_end[s];
+    LineRef cause = info.cause;
+    // A doomed state entered by a move that changed nothing but the room and the clock (or what
+    // changed it was a global timer's block): the time ran out. Those are one finding.
+    if (!stuck && (cause == no_line || is_goto(cause) || tables_.timer_lines.count(cause) != 0)) {
+      cause = too_late;
+    }
+    if (cause == no_line)
+      cause =
+          line_ref(info.room + 1,
+                   tables_.rooms[info.room]->marker != none ? tables_.rooms[info.room]->marker : 0);
+    Entry& entry = entries[{stuck, cause}];
+    if (entry.count++ == 0) entry.state = s;
+  }
+  for (const auto& [what, entry] : entries) {
+    const bool stuck = what.first;
+    if (what.second == too_late) {
+      std::string message =
+          "soft-lock (doomed): too late to win: from here on the timers can only end the game in "
+          "a loss, on the way " +
+          path_text(entry.state);
+      if (entry.count > 1)
+        message += " (and " + plural(entry.count - 1, "other state") + " like it)";
+      result.findings.push_back(at_header(2, Severity::note, message));
+      continue;
+    }
+    std::string message = stuck ? "soft-lock (stuck): from here on the game can never end, won "
+                                  "or lost; this line made it so, on the way "
+                                : "soft-lock (doomed): from here on the game can only be lost; "
+                                  "this line made it so, on the way ";
+    message += path_text(entry.state);
+    if (entry.count > 1) message += " (and " + plural(entry.count - 1, "other state") + " like it)";
+    result.findings.push_back(at(what.second, stuck ? Severity::warning : Severity::note, message));
+  }
+}
+
+// Rooms, blocks, timers and pictures that no path of the search reaches.
+void Search::unreached(ExploreResult& result) {
+  const bool complete = result.summary.exhausted;
+  const Severity severity = complete ? Severity::warning : Severity::note;
+  const std::string within = complete ? "" : " within the search";
+  auto blocks_of = [&](std::size_t file, const SourceFile& source,
+                       const std::vector<Block>& blocks) {
+    for (const Block& block : blocks) {
+      if (!block.findable || !block.first) continue;
+      const std::string& label = source.lines[block.label].text;
+      const LineRef ref = line_ref(file, block.label);
+      if (label.empty()) continue;
+      if (label.front() == '@') {
+        if (file != 0 || !line_typed_for(label.substr(1))) continue;
+        // A command of act.vor that every room entered answers with a block of its own.
+        bool answered = false;
+        for (std::size_t r = 0; r < tables_.rooms.size() && !answered; ++r) {
+          answered = coverage_.entered(r) && tables_.rooms[r]->action != none &&
+                     tables_.files[r + 1].blocks.count(label) == 0;
+        }
+        if (!answered) {
+          result.findings.push_back(at(ref, severity,
+                                       "no path" + within +
+                                           " runs this block: no room entered leaves the "
+                                           "command to act.vor"));
+        }
+      } else if (label.front() == '&' && coverage_.blocks.count(ref) == 0) {
+        result.findings.push_back(at(
+            ref, severity, "the timer " + label.substr(1) + " never fires on any path" + within));
+      }
+    }
+  };
+  if (tables_.model->actions)
+    blocks_of(0, tables_.model->actions->source, tables_.model->actions->blocks);
+  for (std::size_t r = 0; r < tables_.rooms.size(); ++r) {
+    const Room& room = *tables_.rooms[r];
+    if (!room.recognized) continue;
+    if (!coverage_.entered(r)) {
+      result.findings.push_back(at(line_ref(r + 1, room.marker), severity,
+                                   "no path" + within + " enters the room " + room.name));
+      continue;
+    }
+    blocks_of(r + 1, room.source, room.blocks);
+  }
+  for (const auto& [name, source] : tables_.model->pictures) {
+    if (tables_.named_pictures.count(name) == 0 || coverage_.pictures.count(name) != 0) continue;
+    Finding finding;
+    finding.file = tables_.model->shown_path("gfx/" + name + ".gfx");
+    finding.severity = severity;
+    finding.message = "no path" + within + " shows the picture " + name;
+    result.findings.push_back(std::move(finding));
+  }
+}
+
+// The walk to the state as a walkthrough that kovarn-author test replays: each command, a key
+// for every "Press any key...", the status line after each room change, and the end.
+std::string Search::walkthrough(std::uint32_t won) {
+  std::vector<std::uint32_t> chain;
+  for (std::uint32_t s = won; s != UINT32_MAX; s = states_[s].parent) {
+    chain.push_back(s);
+    if (s == 0) break;
+  }
+  std::reverse(chain.begin(), chain.end());
+  std::string text =
+      "# The shortest win with the highest score that kovarn-author explore found: " +
+      plural(states_[won].depth, "command") + ", " + std::to_string(states_[won].score) + " of " +
+      std::to_string(tables_.max_score) + " points.\n\n";
+  text += "> " + tables_.game_name + "\n";
+  text += "= Game recognized, loading...\n";
+  Worker worker(tables_);
+  Transition transition;
+  std::int16_t steps = 0;
+  std::string key = worker.start(steps, transition);
+  const auto status = [&](std::uint16_t room, std::int16_t score) {
+    return "status " + tables_.room_titles[room] + " " + std::to_string(score) + "/" +
+           number_digits(tables_.max_score) + "\n";
+  };
+  for (int p = 0; p < transition.presses; ++p) text += "+\n";
+  text += status(StateKey(key).room(), states_[0].score);
+  for (std::size_t i = 1; i < chain.size(); ++i) {
+    const StateInfo& info = states_[chain[i]];
+    const std::uint16_t from = StateKey(key).room();
+    text += "> " + tables_.moves[from][info.move].typed + "\n";
+    Transition next;
+    const std::int16_t before = steps;
+    key = worker.step(key, before, info.move, steps, next);
+    for (int p = 0; p < next.presses; ++p) text += "+\n";
+    if (next.ended == Transition::End::won) break;
+    if (StateKey(key).room() != from) text += status(StateKey(key).room(), info.score);
+  }
+  text += "= You have won the game\n";
+  text += "= Try again? (Y/N)\n> n\nexit 0\n";
+  return text;
+}
+
+}  // namespace kovarn::author::explorer
