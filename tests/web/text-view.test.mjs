@@ -11,9 +11,9 @@ import {test} from 'node:test';
 
 import * as web from './support.mjs';
 
-async function withPage(site, viewport, body) {
+async function withPage(site, viewport, body, kind = 'chromium') {
   const server = await web.serve(site);
-  const browser = await web.launch();
+  const browser = await web.launch(kind);
   try {
     const page = await web.open(browser, server.url + 'index.html');
     if (viewport) {
@@ -38,7 +38,8 @@ function storyView(page) {
   }));
 }
 
-test('the text view after the winning walkthrough', () =>
+for (const kind of web.browsers) {
+test(kind + ': the text view after the winning walkthrough', () =>
     withPage(web.publishSample(), null, async (page) => {
   const walk = web.readWalkthrough(
       path.join(web.sourceDir, 'games/lighthouse/tests/lighthouse_win.txt'));
@@ -68,6 +69,10 @@ test('the text view after the winning walkthrough', () =>
                                 'The tower door is shut and locked.', 'Keeper> look at ship',
                                 'Skerry Light is burning again!', 'Try again? (Y/N) n']);
 
+  if (kind === 'firefox') {
+    web.assertNoErrors(page);
+    return;
+  }
   // The browser's font size sets the text's, and the text reflows.
   const size = () => page.$eval('#kovarn-story', (e) => parseFloat(getComputedStyle(e).fontSize));
   const before = await size();
@@ -79,7 +84,8 @@ test('the text view after the winning walkthrough', () =>
   assert.ok(await page.$eval('#kovarn-text', (e) => e.scrollWidth <= e.clientWidth),
             'no line runs out of the view');
   web.assertNoErrors(page);
-}));
+}, kind));
+}
 
 test('a picture with a description shows it in the text view', () => {
   const games = web.scratchFolder('described');
