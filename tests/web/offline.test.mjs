@@ -18,10 +18,12 @@ async function newGame(page) {
   await web.settled(page);
 }
 
-// Opens the page, starts a new game and waits until the service worker controls the page.
+// Opens the page, starts a new game, goes to the first room (where the page registers its
+// service worker) and waits until the service worker controls the page.
 async function visit(browser, url) {
   const page = await web.open(browser, url);
   await newGame(page);
+  await web.typeKeys(page, '\r\r\r');
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, {timeout: 20000});
   return page;
 }
@@ -78,7 +80,6 @@ test('a new publish replaces the cache whole, from the next visit', async () => 
   const server = await web.serve(folder);
   const browser = await web.launch();
   const yardText = async (page) => {
-    await web.typeKeys(page, '\r\r\r');
     return (await web.transcript(page)).match(/You stand in the (\w+) yard/)[1];
   };
   try {

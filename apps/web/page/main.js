@@ -73,7 +73,7 @@ function waitForKey(wakeUp, anyKey) {
   if (status.state === 'loading') focusPlay();
   showContinue(program.anyKeyWait);
   setState('waiting');
-  keepOffline();
+  if (!program.anyKeyWait) keepOffline();  // at the first room's prompt, once it is shown
 }
 
 // The editor's key loop looks at the keyboard once a frame: between looks it waits for keys.

@@ -1,7 +1,7 @@
 // Offline and installable: a published folder (not a page opened from a file, not the editor)
 // registers its service worker (kovarn-sw.js, written by publish), which keeps the page and its
 // game for the next visit, and links its web app manifest. It is registered once the game
-// waits for its first key, so it costs the first room nothing. When a new publish is found, the
+// waits for its first command, so it costs the first room nothing. When a new publish is found, the
 // page says that it plays from the next visit (the old files stay until then, never mixed).
 import {byId, isEditor} from './config.js';
 import {say} from './questions.js';
