@@ -14,7 +14,9 @@ cd "$(dirname "$0")"
 packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libpng-dev zlib1g-dev libx11-dev unifont xvfb xdotool imagemagick
           x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev libre2-dev librsvg2-dev
-          libzip-dev file)
+          libzip-dev file
+          nlohmann-json3-dev
+          neovim)
 
 # The web front end: emscripten (with Debian's node modules for its tools), node and npm for the
 # browser tests, which drive Debian's Chromium.

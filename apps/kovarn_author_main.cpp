@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   kovarn::author::add_new_command(app);
   kovarn::author::add_publish_command(app);
   kovarn::author::add_import_command(app);
+  kovarn::author::add_lsp_command(app);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -215,7 +215,11 @@ void note_timer_blocks(Tables& tables, std::size_t file, const SourceFile& sourc
 // is not needed), put into memory.
 void put_file(Tables& tables, const GameModel& model, const std::string& name, bool content) {
   std::string bytes;
-  if (content) bytes = read_game_file(model.folder, name).bytes.value_or("");
+  if (const auto held = model.held.find(name); content && held != model.held.end()) {
+    bytes = held->second;
+  } else if (content) {
+    bytes = read_game_file(model.folder, name).bytes.value_or("");
+  }
   tables.files_in_memory.put(in_memory(tables, name), std::move(bytes));
 }
 
@@ -1040,7 +1044,10 @@ void Search::expand_piece(std::size_t begin, std::size_t end) {
         }
         done[s - begin] = 1;
       }
-      if (options_.seconds > 0 && elapsed() > options_.seconds) stop = true;
+      if ((options_.seconds > 0 && elapsed() > options_.seconds) ||
+          (options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed))) {
+        stop = true;
+      }
     }
   };
   // No more threads than the piece has runs of 16 states for: a narrow layer is played by few.

@@ -4,6 +4,7 @@
 // points earned twice, soft-locks, what no path reaches, endless %P passes, reachable losses.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct ExploreOptions {
   double seconds = 0;              // a time budget; 0 for none
   unsigned threads = 0;            // 0: one for each processor
   bool progress = false;           // a progress line on stderr once the search takes a second
+  // Stops the search as the time budget does once it is set (by another thread).
+  const std::atomic<bool>* cancel = nullptr;
 };
 
 struct ExploreSummary {

@@ -21,6 +21,7 @@ void add_new_command(CLI::App& app);
 // publish [--single-file] [--frontend DIR] GAME OUT: the game as a web page (publish.h).
 void add_publish_command(CLI::App& app);
 void add_import_command(CLI::App& app);  // import SOURCE.png|.svg OUT.gfx (import.h)
+void add_lsp_command(CLI::App& app);     // lsp: the language server (lsp/server.h)
 
 // Ends the subcommand with its exit status (0 success, 1 what it checks failed, 2 usage).
 [[noreturn]] void finish(int status);
