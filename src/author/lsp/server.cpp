@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -48,13 +49,64 @@ json error_answer(const json& id, int code, const std::string& message) {
   return {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}};
 }
 
+// The queue between the reader thread, the search thread and the main thread. The reader
+// shares it, so it stays whole when the main thread has answered exit before the reader is done.
+struct Inbox {
+  std::mutex mutex;
+  std::condition_variable ready;
+  std::deque<Event> events;
+  std::set<std::string> waiting;    // the ids of requests in the queue
+  std::set<std::string> cancelled;  // those of them cancelled
+
+  // Reads frames until the input ends; a cancel is noted at once, while the main thread may be
+  // busy with what came before it.
+  void read_messages(std::istream& in) {
+    for (;;) {
+      Frame frame = read_frame(in);
+      Event event;
+      if (frame.status == Frame::Status::end) {
+        event.kind = Event::Kind::end;
+      } else if (frame.status == Frame::Status::bad) {
+        event.kind = Event::Kind::bad_frame;
+        event.body = frame.problem;
+      } else {
+        event.message = json::parse(frame.body, nullptr, false);
+      }
+      {
+        std::lock_guard lock(mutex);
+        note_waiting(event.message);
+        events.push_back(std::move(event));
+      }
+      ready.notify_one();
+      if (frame.status == Frame::Status::end) return;
+    }
+  }
+
+  // Notes a request waiting in the queue, or a cancel of one. Called with the lock held.
+  void note_waiting(const json& message) {
+    if (!message.is_object()) return;
+    if (message.contains("method") && message.contains("id") &&
+        (message["id"].is_number_integer() || message["id"].is_string()) &&
+        message["method"] != "exit") {
+      waiting.insert(dump(message["id"]));
+    }
+    if (message.value("method", "") != "$/cancelRequest") return;
+    const json params = message.value("params", json::object());
+    if (!params.is_object() || !params.contains("id")) return;
+    if (waiting.count(dump(params["id"])) != 0) cancelled.insert(dump(params["id"]));
+  }
+};
+
 class Server {
  public:
   Server(std::istream& in, std::ostream& out, const ServerOptions& options)
       : in_(in), out_(out), options_(options) {}
 
   int run() {
-    std::thread reader([this] { read_messages(); });
+    // The reader must not flush the output before each read, as a tied stream does: only the
+    // main thread writes.
+    in_.tie(nullptr);
+    std::thread reader([inbox = inbox_, &in = in_] { inbox->read_messages(in); });
     reader.detach();  // it blocks on the input, which may outlive the answer to exit
     for (;;) {
       std::optional<Event> event = next_event();
@@ -77,74 +129,37 @@ class Server {
   }
 
  private:
-  // Reads frames until the input ends; a cancel is noted at once, while the main thread may be
-  // busy with what came before it.
-  void read_messages() {
-    for (;;) {
-      Frame frame = read_frame(in_);
-      Event event;
-      if (frame.status == Frame::Status::end) {
-        event.kind = Event::Kind::end;
-      } else if (frame.status == Frame::Status::bad) {
-        event.kind = Event::Kind::bad_frame;
-        event.body = frame.problem;
-      } else {
-        event.message = json::parse(frame.body, nullptr, false);
-      }
-      {
-        std::lock_guard lock(mutex_);
-        note_waiting(event.message);
-        events_.push_back(std::move(event));
-      }
-      ready_.notify_one();
-      if (frame.status == Frame::Status::end) return;
-    }
-  }
-
-  // Notes a request waiting in the queue, or a cancel of one. Called with the lock held.
-  void note_waiting(const json& message) {
-    if (!message.is_object()) return;
-    if (message.contains("method") && message.contains("id") &&
-        (message["id"].is_number_integer() || message["id"].is_string()) &&
-        message["method"] != "exit") {
-      waiting_.insert(dump(message["id"]));
-    }
-    if (message.value("method", "") != "$/cancelRequest") return;
-    const json params = message.value("params", json::object());
-    if (!params.is_object() || !params.contains("id")) return;
-    if (waiting_.count(dump(params["id"])) != 0) cancelled_.insert(dump(params["id"]));
-  }
-
   // The next event, or nullopt when the search is due.
   std::optional<Event> next_event() {
-    std::unique_lock lock(mutex_);
+    std::unique_lock lock(inbox_->mutex);
     for (;;) {
-      if (!events_.empty()) {
-        Event event = std::move(events_.front());
-        events_.pop_front();
+      if (!inbox_->events.empty()) {
+        Event event = std::move(inbox_->events.front());
+        inbox_->events.pop_front();
         return event;
       }
       if (search_due_) {
-        if (ready_.wait_until(lock, *search_due_) == std::cv_status::timeout && events_.empty()) {
+        if (inbox_->ready.wait_until(lock, *search_due_) == std::cv_status::timeout &&
+            inbox_->events.empty()) {
           search_due_.reset();
           return std::nullopt;
         }
       } else {
-        ready_.wait(lock);
+        inbox_->ready.wait(lock);
       }
     }
   }
 
   bool queue_empty() {
-    std::lock_guard lock(mutex_);
-    return events_.empty();
+    std::lock_guard lock(inbox_->mutex);
+    return inbox_->events.empty();
   }
 
   // Whether the request was cancelled while it waited; it waits no longer.
   bool cancelled(const json& id) {
-    std::lock_guard lock(mutex_);
-    waiting_.erase(dump(id));
-    return cancelled_.erase(dump(id)) != 0;
+    std::lock_guard lock(inbox_->mutex);
+    inbox_->waiting.erase(dump(id));
+    return inbox_->cancelled.erase(dump(id)) != 0;
   }
 
   void send(const json& message) { write_frame(out_, dump(message)); }
@@ -319,7 +334,7 @@ class Server {
 
   void search_soon() {
     if (!options_.search) return;
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(inbox_->mutex);
     search_due_ = Clock::now() + std::chrono::milliseconds(options_.search_pause_ms);
   }
 
@@ -354,10 +369,10 @@ class Server {
             event.search = std::move(done);
             if (search_cancel_) event.search.generation = UINT64_MAX;
             {
-              std::lock_guard lock(mutex_);
-              events_.push_back(std::move(event));
+              std::lock_guard lock(inbox_->mutex);
+              inbox_->events.push_back(std::move(event));
             }
-            ready_.notify_one();
+            inbox_->ready.notify_one();
           });
       return;
     }
@@ -393,11 +408,7 @@ class Server {
   bool offset_encoding_asked_ = false;
   int exit_status_ = 1;
 
-  std::mutex mutex_;
-  std::condition_variable ready_;
-  std::deque<Event> events_;
-  std::set<std::string> waiting_;    // the ids of requests in the queue
-  std::set<std::string> cancelled_;  // those of them cancelled
+  std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   std::optional<Clock::time_point> search_due_;
 
   std::thread search_thread_;
