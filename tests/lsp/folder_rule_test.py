@@ -13,7 +13,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from lsp_client import Client, uri  # noqa: E402
 
-AUTHOR, SOURCE = sys.argv[1], sys.argv[2]
+AUTHOR, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 ROOM = "[KOVARN ROOM]\r\nOutside\r\n&DESC\r\nA room outside the game.\r\n%H\r\n[ACTION]\r\n"
 

@@ -11,7 +11,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from lsp_client import Client, uri  # noqa: E402
 
-AUTHOR, SOURCE = sys.argv[1], sys.argv[2]
+AUTHOR, SOURCE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 
 
 def position(line, character):
