@@ -6,6 +6,7 @@
 #   ./dev.sh web    builds the web front end and publishes the sample game into build/web/lighthouse
 #   ./dev.sh asan   the same tests in a build with AddressSanitizer and UBSan
 #   ./dev.sh bench  builds and runs the benchmarks
+#   ./dev.sh vscode   packages the VS Code extension (editors/vscode) as build/vscode/kovarn-*.vsix
 #   ./dev.sh package  builds the Debian package build/package/kovarn_VERSION_amd64.deb, the web
 #                     front end (the web build) included
 set -euo pipefail
@@ -51,6 +52,19 @@ install_test_modules() {
   fi
 }
 
+# The VS Code extension's modules from the npm registry (its client library, and for its grammar
+# test vscode-textmate and vscode-oniguruma, as VS Code uses them; vsce to package it).
+install_editor_modules() {
+  local extra=()
+  command -v node >/dev/null || extra+=(nodejs)
+  command -v npm >/dev/null || extra+=(npm)
+  install_missing "${extra[@]}"
+  if [ ! -d editors/vscode/node_modules/vscode-textmate ] ||
+     [ editors/vscode/package-lock.json -nt editors/vscode/node_modules/.package-lock.json ]; then
+    (cd editors/vscode && npm ci --no-audit --no-fund)
+  fi
+}
+
 jobs=${KOVARN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 build() {  # build PRESET [TARGET...]
@@ -80,6 +94,7 @@ case "${1:-}" in
     ;;
   test)
     install_missing
+    install_editor_modules
     build ci
     ctest --preset ci -j "$jobs"
     # The web front end, and its browser tests against the native build's programs.
@@ -110,6 +125,13 @@ case "${1:-}" in
     build bench
     benchmarks/run.sh build/bench
     ;;
+  vscode)
+    install_editor_modules
+    mkdir -p build/vscode
+    (cd editors/vscode && npx vsce package --allow-missing-repository --skip-license \
+      -o ../../build/vscode/)
+    ls build/vscode/kovarn-*.vsix
+    ;;
   package)
     install_missing
     install_web
@@ -119,7 +141,7 @@ case "${1:-}" in
     ls build/package/kovarn_*.deb
     ;;
   *)
-    echo "usage: ./dev.sh play|test|web|asan|bench|package" >&2
+    echo "usage: ./dev.sh play|test|web|asan|bench|package|vscode" >&2
     exit 2
     ;;
 esac
