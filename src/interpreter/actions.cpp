@@ -68,12 +68,11 @@ void give_item_with_message(Block& block, const std::string& item) {
   block.game.console.print_text(message.value_or(""), true);
 }
 
-void check_item(Block& block, std::string_view line) {
-  const char c = line.size() >= 9 ? line[8] : ' ';
-  const int digit = (c >= '0' && c <= '9') ? c - '0' : 0;
+void check_item(Block& block, std::string_view line, const std::string& item) {
+  const int digit = condition_of(line);
   if (digit == 1) block.condition = Condition::skip_if_not_held;
   if (digit == 0) block.condition = Condition::skip_if_held;
-  const bool held = has_item(block.game.inventory, text_from_column(line, 11));
+  const bool held = has_item(block.game.inventory, item);
   const bool skip = block.condition == Condition::skip_if_not_held ? !held : held;
   // The skipped line is the next physical line, a comment line included.
   if (skip) block.file.skip_line();
@@ -82,57 +81,54 @@ void check_item(Block& block, std::string_view line) {
 // Carries out one statement line; returns the outcome of one that leaves the room.
 Outcome run_statement(Block& block, const std::string& line) {
   Game& game = block.game;
-  switch (statement_of(line)) {
+  const StatementForm* form = statement_form(line);
+  if (form == nullptr) return Outcome::carry_on();
+  const std::string argument = argument_text(line, *form);
+  switch (form->statement) {
     case Statement::none:
       break;
     case Statement::go_to:
       ensure_written(game, remove_timers(game.timers, "all"), game.timers);
-      return Outcome::go_to(text_from_column(line, 6));
+      return Outcome::go_to(argument);
     case Statement::score:
-      add_score(game, text_from_column(line, 7));
+      add_score(game, argument);
       break;
     case Statement::say:
-      game.console.print_text(text_from_column(line, 5), true);
+      game.console.print_text(argument, true);
       break;
     case Statement::item:
-      if (game.observer != nullptr) game.observer->item_statement(text_from_column(line, 6));
-      give_item_with_message(block, text_from_column(line, 6));
+      if (game.observer != nullptr) game.observer->item_statement(argument);
+      give_item_with_message(block, argument);
       break;
-    case Statement::silent_item: {
-      const std::string item = text_from_column(line, 7);
-      if (!has_item(game.inventory, item)) {
-        ensure_written(game, add_item(game.inventory, item), game.inventory);
+    case Statement::silent_item:
+      if (!has_item(game.inventory, argument)) {
+        ensure_written(game, add_item(game.inventory, argument), game.inventory);
       }
       break;
-    }
-    case Statement::remove_item: {
-      const std::string item = text_from_column(line, 8);
-      if (has_item(game.inventory, item)) {
-        ensure_written(game, remove_item(game.inventory, item), game.inventory);
+    case Statement::remove_item:
+      if (has_item(game.inventory, argument)) {
+        ensure_written(game, remove_item(game.inventory, argument), game.inventory);
       }
       break;
-    }
     case Statement::wait:
       press_any_key(game.console);
       break;
     case Statement::check_item:
-      check_item(block, line);
+      check_item(block, line, argument);
       break;
     case Statement::lose:
       return end_game(game, false);
     case Statement::win:
       return end_game(game, true);
     case Statement::timer:
-      ensure_written(game,
-                     add_timer(game.timers, game.state, number_from_text(text_at(line, 7, 2)),
-                               text_from_column(line, 10)),
+      ensure_written(game, add_timer(game.timers, game.state, count_of(line, *form), argument),
                      game.timers);
       break;
     case Statement::cancel_timer:
-      ensure_written(game, remove_timers(game.timers, text_from_column(line, 10)), game.timers);
+      ensure_written(game, remove_timers(game.timers, argument), game.timers);
       break;
     case Statement::load_drawing:
-      draw_game_picture(game, text_from_column(line, 10));
+      draw_game_picture(game, argument);
       break;
   }
   return Outcome::carry_on();

@@ -38,7 +38,7 @@ std::string find_description(ScriptFile& file, std::string last_read) {
     std::optional<std::string> line = read_script_line(file);
     if (!line) break;
     last_read = *std::move(line);
-    if (last_read == "&DESC") break;
+    if (last_read == description_start) break;
   }
   return last_read;
 }
@@ -48,48 +48,56 @@ std::string find_description(ScriptFile& file, std::string last_read) {
 Outcome show_description(Game& game, Display display, std::string current) {
   const bool entry = display == Display::entry;
   std::string dropped;
-  while (current != "%H") {
+  while (current != description_end) {
     if (!next_description_line(game, display, current)) return Outcome::carry_on();
     if (game.observer != nullptr) game.observer->line_run(true, game.room_file->lines_read());
-    const std::string_view directive = std::string_view(current).substr(0, 2);
-    // What follows a directive, from the fourth column on.
-    const auto argument = [&current] { return text_from_column(current, 4); };
-    if (directive == "%I" || directive == "%N") {
-      // The next line is dropped: neither shown nor obeyed, a "%H" line included.
-      if (has_item(game.inventory, argument()) == (directive == "%I") &&
-          !next_description_line(game, display, dropped)) {
-        return Outcome::carry_on();
-      }
-    } else if (directive == "%G") {
-      const std::string item = argument();
-      if (entry && !has_item(game.inventory, item)) {
-        ensure_written(game, add_item(game.inventory, item), game.inventory);
-      }
-    } else if (directive == "%R") {
-      const std::string item = argument();
-      if (entry && has_item(game.inventory, item)) {
-        ensure_written(game, remove_item(game.inventory, item), game.inventory);
-      }
-    } else if (directive == "%T") {
-      if (entry) {
-        ensure_written(game,
-                       add_timer(game.timers, game.state, number_from_text(text_at(current, 4, 2)),
-                                 text_from_column(current, 7)),
-                       game.timers);
-      }
-    } else if (directive == "%P") {
-      if (entry) {
-        press_any_key(game.console);
-        return Outcome::go_to(argument());
-      }
-    } else if (directive == "%S") {
-      press_any_key(game.console);
-    } else if (directive == "%D") {
-      if (entry) {
-        draw_game_picture(game, argument());
-      }
-    } else if (directive != "%H") {
+    const DirectiveForm* form = directive_form(current);
+    if (form == nullptr) {
       game.console.print_text(current, true);
+      continue;
+    }
+    const std::string argument = argument_text(current, *form);
+    switch (form->directive) {
+      case Directive::drop_if_held:
+      case Directive::drop_unless_held:
+        // The next line is dropped: neither shown nor obeyed, a "%H" line included.
+        if (has_item(game.inventory, argument) == (form->directive == Directive::drop_if_held) &&
+            !next_description_line(game, display, dropped)) {
+          return Outcome::carry_on();
+        }
+        break;
+      case Directive::give_item:
+        if (entry && !has_item(game.inventory, argument)) {
+          ensure_written(game, add_item(game.inventory, argument), game.inventory);
+        }
+        break;
+      case Directive::take_item:
+        if (entry && has_item(game.inventory, argument)) {
+          ensure_written(game, remove_item(game.inventory, argument), game.inventory);
+        }
+        break;
+      case Directive::timer:
+        if (entry) {
+          ensure_written(game,
+                         add_timer(game.timers, game.state, count_of(current, *form), argument),
+                         game.timers);
+        }
+        break;
+      case Directive::go_on:
+        if (entry) {
+          press_any_key(game.console);
+          return Outcome::go_to(argument);
+        }
+        break;
+      case Directive::pause:
+        press_any_key(game.console);
+        break;
+      case Directive::draw:
+        if (entry) draw_game_picture(game, argument);
+        break;
+      case Directive::end:  // exactly "%H" ends the loop; a longer line is neither shown nor obeyed
+      case Directive::none:
+        break;
     }
   }
   return Outcome::carry_on();

@@ -56,6 +56,22 @@ TEST(Map, DotOfTheFixture) {
             "}\n");
 }
 
+// The ways are those play takes: a "%P" of a description that runs into the end of its file
+// is obeyed before the end is reached; a "%P" of a room without "&DESC", whose description is
+// then empty, never runs.
+TEST(Map, WaysAreThoseTheDescriptionRuns) {
+  TempDir dir;
+  write_file(dir / "g/int.vor", "[KOVARN]\r\nG\r\nhall\r\n\r\n10\r\n");
+  write_file(dir / "g/rooms/hall.rm", "[KOVARN ROOM]\r\nHall\r\n&DESC\r\n%P yard\r\n");
+  write_file(dir / "g/rooms/yard.rm", "[KOVARN ROOM]\r\nYard\r\n%P shed\r\n%H\r\nmore\r\n");
+  write_file(dir / "g/rooms/shed.rm", "[KOVARN ROOM]\r\nShed\r\n&DESC\r\n%H\r\n");
+  const RunResult map = run_author(dir.path(), {"map", "g"});
+  EXPECT_EQ(map.status, 0) << map.errors;
+  EXPECT_TRUE(kovarn::testing::contains(map.transcript, "\"hall\" -> \"yard\" [label=\"%P\"];"))
+      << map.transcript;
+  EXPECT_FALSE(kovarn::testing::contains(map.transcript, "\"yard\" -> \"shed\"")) << map.transcript;
+}
+
 TEST(Map, SvgIsDrawnWithLinksToTheRoomFiles) {
   TempDir dir;
   dir.copy_fixture("author_cove");

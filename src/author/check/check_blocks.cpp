@@ -176,22 +176,23 @@ bool check_name(const BlockFile& f, std::size_t index, const StatementForm& form
 
 void check_condition(const BlockFile& f, std::size_t index, const StatementForm& form) {
   const std::string& line = f.text(index);
-  if (!check_separator(f, index, form, check_digit_column - 1)) return;
-  const char digit = line.size() >= check_digit_column ? line[check_digit_column - 1] : ' ';
+  if (!check_separator(f, index, form, form.count_column - 1)) return;
+  const std::string condition = count_text(line, form);
+  const char digit = condition.empty() ? ' ' : condition.front();
   if (digit >= '2' && digit <= '9') {
     f.add(index, Severity::warning,
           "CHKITEM " + std::string(1, digit) +
               " repeats the condition of the CHKITEM before it in the block: write 0 or 1");
   } else if (digit != '0' && digit != '1') {
     f.add(index, Severity::error,
-          "CHKITEM needs 0 or 1 in column " + std::to_string(check_digit_column) +
+          "CHKITEM needs 0 or 1 in column " + std::to_string(form.count_column) +
               " (1: the next line runs when the item is held, 0: when it is not); " +
               in_quotes(std::string(1, digit)) + " reads as 0",
-          check_digit_column);
+          form.count_column);
     return;
   }
-  if (!check_separator(f, index, form, check_digit_column + 1)) return;
-  check_name(f, index, form, text_from_column(line, form.column), "item");
+  if (!check_separator(f, index, form, form.count_column + form.count_width)) return;
+  check_name(f, index, form, argument_text(line, form), "item");
 }
 
 void check_timer_statement(const BlockFile& f, std::size_t index, const StatementForm& form) {
@@ -201,12 +202,12 @@ void check_timer_statement(const BlockFile& f, std::size_t index, const Statemen
   if (!parts.count_ok) {
     f.add(index, Severity::error,
           "the count of TIMER is the two characters in columns " +
-              std::to_string(timer_count_column) + " and " +
-              std::to_string(timer_count_column + count_width - 1) + ": here it reads as " +
+              std::to_string(form.count_column) + " and " +
+              std::to_string(form.count_column + form.count_width - 1) + ": here it reads as " +
               number(number_from_text(parts.count)) + " and the label from column " +
               std::to_string(form.column) + " is " + in_quotes(parts.label) +
               " (write the count with two digits, such as 05)",
-          timer_count_column);
+          form.count_column);
     return;
   }
   if (!check_separator(f, index, form, form.column - 1)) return;
@@ -219,13 +220,9 @@ void check_timer_statement(const BlockFile& f, std::size_t index, const Statemen
 // A statement, END or label after blanks or tabs: the reader looks for them in column 1.
 bool check_indent(const BlockFile& f, std::size_t index) {
   const std::string& line = f.text(index);
+  const std::size_t start = indented_start(line);
+  if (start == 0) return false;
   const std::string kept = trimmed(line);
-  if (kept.empty() || !is_blank(line.front()) ||
-      !(statement_form(kept) != nullptr || kept == end_line || kept.front() == '@' ||
-        kept.front() == '&')) {
-    return false;
-  }
-  const std::size_t start = line.find_first_not_of(" \t");
   Finding finding = finding_at(
       f.file, index, Severity::error,
       "this line begins with " + blanks_named(line.substr(0, start)) +
@@ -264,8 +261,7 @@ void check_statement(const BlockFile& f, std::size_t index) {
     return;
   }
   const std::size_t k = form->keyword.size();
-  const std::string argument =
-      form->column > 0 ? text_from_column(line, form->column) : std::string();
+  const std::string argument = argument_text(line, *form);
   switch (form->statement) {
     case Statement::say:
       check_separator(f, index, *form, k + 1);

@@ -74,13 +74,13 @@ void check_shadowed_actions(const GameModel& game, FindingList& findings) {
 
 // The points of a block's SCORE lines above zero.
 double block_points(const SourceFile& file, const Block& block, std::string& lines) {
-  const std::size_t column = statement_form("SCORE")->column;
   double points = 0;
   for (const BodyLine& line : block.body) {
     const std::string& text = file.lines[line.index].text;
     lines += text + "\n";
     if (line.role == BodyLine::Role::statement && line.statement == Statement::score) {
-      const double value = round_half_even(number_from_text(text_from_column(text, column)));
+      const double value =
+          round_half_even(number_from_text(argument_text(text, form_of(Statement::score))));
       if (value > 0) points += value;
     }
   }

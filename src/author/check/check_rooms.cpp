@@ -17,6 +17,12 @@ std::size_t last_script_line_before(const SourceFile& file, std::size_t index) {
   return none;
 }
 
+// A "%I" or "%N": the line after it may be dropped.
+bool drops_next(std::string_view line) {
+  const Directive directive = directive_of(line);
+  return directive == Directive::drop_if_held || directive == Directive::drop_unless_held;
+}
+
 // A "%P" that is not the line a "%I" or "%N" may drop: the room is left as it is entered.
 bool leaves_on_entry(const Room& room) {
   const SourceFile& file = room.source;
@@ -26,8 +32,8 @@ bool leaves_on_entry(const Room& room) {
        i = file.script_line(i + 1)) {
     const std::string& line = file.lines[i].text;
     const bool conditional = condition_before;
-    condition_before = line.rfind("%I", 0) == 0 || line.rfind("%N", 0) == 0;
-    if (line.rfind("%P", 0) == 0 && !conditional) return true;
+    condition_before = drops_next(line);
+    if (directive_of(line) == Directive::go_on && !conditional) return true;
   }
   return false;
 }
@@ -81,24 +87,32 @@ void check_title(const Room& room, const GameFacts& facts, FindingList& findings
 
 void check_description_timer(const Place& place, FindingList& findings) {
   const std::string& line = place.text();
+  const DirectiveForm& form = form_of(Directive::timer);
+  const std::string code(form.code);
+  const std::string label_column = std::to_string(form.column);
   const TimerParts parts = timer_directive_parts(line);
   if (!parts.count_ok) {
-    findings.add(
-        finding_at(place, Severity::error,
-                   "the count of %T is the two characters in columns 4 and 5: here it reads as " +
-                       number(number_from_text(parts.count)) + " and the label from column 7 is " +
-                       in_quotes(parts.label) + " (write the count with two digits, such as 05)"));
+    findings.add(finding_at(
+        place, Severity::error,
+        "the count of " + code + " is the two characters in columns " +
+            std::to_string(form.count_column) + " and " +
+            std::to_string(form.count_column + form.count_width - 1) + ": here it reads as " +
+            number(number_from_text(parts.count)) + " and the label from column " + label_column +
+            " is " + in_quotes(parts.label) + " (write the count with two digits, such as 05)"));
     return;
   }
-  if (!separator_is_blank(line, directive_label_column - 1)) {
+  if (!separator_is_blank(line, form.column - 1)) {
     findings.add(finding_at(place, Severity::error,
-                            "the label of %T starts in column 7: write %T, a blank, the two-digit "
-                            "count, a blank, then the label (here it is " +
+                            "the label of " + code + " starts in column " + label_column +
+                                ": write " + code +
+                                ", a blank, the two-digit count, a blank, then the label (here "
+                                "it is " +
                                 in_quotes(parts.label) + ")"));
     return;
   }
   if (parts.label.empty()) {
-    findings.add(finding_at(place, Severity::error, "%T names no timer label (from column 7)"));
+    findings.add(finding_at(place, Severity::error,
+                            code + " names no timer label (from column " + label_column + ")"));
     return;
   }
   if (parts.count == "00") {
@@ -164,7 +178,8 @@ void check_description(const GameModel& game, const Room& room, const std::strin
       layout.text(line, i);
       continue;
     }
-    const std::string directive = line.substr(0, 2);
+    const DirectiveForm& form = *directive_form(line);
+    const std::string directive(form.code);
     const std::string argument = text_from_column(line, directive_argument_column);
     if (line.size() >= 3 && line[2] != ' ') {
       findings.add(finding_at(place, Severity::warning,
@@ -173,32 +188,40 @@ void check_description(const GameModel& game, const Room& room, const std::strin
                                   in_quotes(line.substr(2, 1)) + " is not looked at (write " +
                                   directive + ", one blank, then the argument)"));
     }
-    if (!argument.empty() && argument.front() == '#' &&
-        (directive == "%I" || directive == "%N" || directive == "%G" || directive == "%R")) {
+    if (!argument.empty() && argument.front() == '#' && form.argument == Argument::item) {
       findings.add(finding_at(place, Severity::error, hash_item_message(argument)));
     }
-    if (directive == "%S") layout.pause();
-    if (directive == "%P") layout.leave();
-    if (directive == "%I" || directive == "%N") {
-      if (argument.empty()) {
-        findings.add(finding_at(place, Severity::warning, directive + " names no item"));
-      }
-    } else if (directive == "%T") {
-      check_description_timer(place, findings);
-    } else if (directive == "%P") {
-      check_room_reference(game, place, argument, "%P", findings);
-    } else if (directive == "%D") {
-      check_picture_reference(game, place, argument, "%D", findings);
+    switch (form.directive) {
+      case Directive::drop_if_held:
+      case Directive::drop_unless_held:
+        if (argument.empty()) {
+          findings.add(finding_at(place, Severity::warning, directive + " names no item"));
+        }
+        break;
+      case Directive::timer:
+        check_description_timer(place, findings);
+        break;
+      case Directive::go_on:
+        layout.leave();
+        check_room_reference(game, place, argument, directive, findings);
+        break;
+      case Directive::pause:
+        layout.pause();
+        break;
+      case Directive::draw:
+        check_picture_reference(game, place, argument, directive, findings);
+        break;
+      default:
+        break;
     }
   }
   layout.report(file, findings);
   if (room.exact_end && end > first) {
     const std::size_t before = last_script_line_before(file, end);
-    if (before != none && before >= first &&
-        (file.lines[before].text.rfind("%I", 0) == 0 ||
-         file.lines[before].text.rfind("%N", 0) == 0)) {
+    if (before != none && before >= first && drops_next(file.lines[before].text)) {
       findings.add(finding_at(file, end, Severity::warning,
-                              "this %H stands right after " + file.lines[before].text.substr(0, 2) +
+                              "this " + std::string(description_end) + " stands right after " +
+                                  file.lines[before].text.substr(0, 2) +
                                   ": when it is the line skipped, the description runs on past "
                                   "it"));
     }

@@ -161,7 +161,7 @@ void check_reentry(const GameModel& game, FindingList& findings) {
       for (const BodyLine& line : block.body) {
         if (line.role != BodyLine::Role::statement || line.statement != Statement::go_to) continue;
         const std::string target =
-            text_from_column(file.lines[line.index].text, statement_form("GOTO")->column);
+            argument_text(file.lines[line.index].text, form_of(Statement::go_to));
         if (target != name) continue;
         findings.add(finding_at(file, line.index, Severity::warning,
                                 "this timer block moves the player into the room it belongs to: "

@@ -85,8 +85,8 @@ class LineMender {
         if (kept == description_end) {
           mend_fixed(line, kept, description_end, changes);
           part_ = Part::actions;
-        } else if (line.size() > 3 && is_directive(line.substr(0, 2)) &&
-                   (line.substr(0, 2) == "%P" || line.substr(0, 2) == "%D")) {
+        } else if (line.size() > 3 && (directive_of(line) == Directive::go_on ||
+                                       directive_of(line) == Directive::draw)) {
           mend_directive_name(line, changes);
         }
         return changes;
@@ -117,11 +117,9 @@ class LineMender {
 
   // Blanks or tabs before a statement or a label: they must begin in column 1.
   static void mend_indent(std::string& line, std::vector<std::string>& changes) {
-    if (line.empty() || !is_blank(line.front())) return;
-    const std::size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) return;
+    const std::size_t start = indented_start(line);
+    if (start == 0) return;
     const std::string_view rest = std::string_view(line).substr(start);
-    if (statement_form(rest) == nullptr && rest.front() != '@' && rest.front() != '&') return;
     changes.push_back(blanks_named(line.substr(0, start)) + " before " +
                       std::string(rest.substr(0, rest.find(' '))) + " removed");
     line.erase(0, start);
@@ -149,8 +147,8 @@ class LineMender {
     line = line.substr(0, column - 1) + kept;
   }
   void mend_directive_name(std::string& line, std::vector<std::string>& changes) {
-    mend_name(line, line.substr(0, 2) == "%P" ? "room" : "picture", changes,
-              directive_argument_column);
+    const DirectiveForm& form = *directive_form(line);
+    mend_name(line, form.directive == Directive::go_on ? "room" : "picture", changes, form.column);
   }
   void mend_statement_name(std::string& line, std::vector<std::string>& changes) {
     const StatementForm* form = statement_form(line);

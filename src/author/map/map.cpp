@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "author/model/game_facts.h"
 #include "console/cp437.h"
 #include "interpreter/game_files.h"
 
@@ -86,38 +87,22 @@ void add_way(Ways& ways, Way way, const std::string& label) {
   if (std::find(labels.begin(), labels.end(), label) == labels.end()) labels.push_back(label);
 }
 
-// The GOTOs of findable blocks; behind a CHKITEM (right after one, or after an END that one may
-// skip) a way is locked.
-void block_ways(const SourceFile& file, const std::vector<Block>& blocks, const Way& from,
-                Ways& ways) {
-  for (const Block& block : blocks) {
-    if (!block.findable || !block.first) continue;
-    const std::string& label = file.lines[block.label].text;
-    const std::string name = label.front() == '@' ? label.substr(1) : label;
-    for (const BodyLine& line : block.body) {
-      if (line.role != BodyLine::Role::statement || line.statement != Statement::go_to) continue;
-      Way way = from;
-      way.to = text_from_column(file.lines[line.index].text, 6);
-      way.locked = line.guarded || line.after_early_end;
-      add_way(ways, std::move(way), name);
-    }
+// The ways of the blocks a search finds and of the descriptions; behind a CHKITEM (right after
+// one, or after an END that one may skip) or a "%I" or "%N" a way is locked.
+Ways game_ways(const GameFacts& facts) {
+  Ways ways;
+  for (const WayFact& fact : facts.ways) {
+    const LineFact& line = *fact.line;
+    if (!line.found()) continue;
+    Way way;
+    way.from_anywhere = fact.from_anywhere();
+    if (!way.from_anywhere) way.from = line.room->name;
+    way.to = fact.to;
+    way.locked = line.guarded;
+    const std::string& by = fact.taken_by;
+    add_way(ways, std::move(way), by.front() == '@' ? by.substr(1) : by);
   }
-}
-
-void description_ways(const Room& room, Ways& ways) {
-  if (room.description_end == none) return;
-  const SourceFile& file = room.source;
-  const std::size_t first = room.description != none ? room.description + 1 : room.title + 1;
-  bool conditional = false;
-  for (std::size_t i = file.script_line(first); i < room.description_end;
-       i = file.script_line(i + 1)) {
-    const std::string& line = file.lines[i].text;
-    const std::string directive = line.substr(0, 2);
-    if (directive == "%P") {
-      add_way(ways, {room.name, text_from_column(line, 4), false, conditional}, "%P");
-    }
-    conditional = directive == "%I" || directive == "%N";
-  }
+  return ways;
 }
 
 // The rooms the start reaches. A way of the action file is taken from any room, so it counts as
@@ -161,19 +146,7 @@ std::string free_id(std::string id, const std::set<std::string>& taken) {
 }  // namespace
 
 std::string game_map_dot(const GameModel& game, const fs::path& links_from) {
-  Ways ways;
-  for (const auto& [name, room] : game.rooms) {
-    if (!room.recognized) continue;
-    description_ways(room, ways);
-    Way from_room;
-    from_room.from = name;
-    block_ways(room.source, room.blocks, from_room, ways);
-  }
-  if (game.actions) {
-    Way anywhere;
-    anywhere.from_anywhere = true;
-    block_ways(game.actions->source, game.actions->blocks, anywhere, ways);
-  }
+  const Ways ways = game_ways(gather_facts(game));
 
   const std::optional<std::string> start = game.starting_room();
   const std::set<std::string> reached = reached_rooms(ways, start);

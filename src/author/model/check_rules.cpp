@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "interpreter/script_format.h"
 #include "text/text.h"
 
 namespace kovarn::author {
@@ -71,6 +72,15 @@ std::string hash_item_message(const std::string& item) {
 
 bool near_miss(std::string_view text, std::string_view fixed) {
   return text != fixed && upper_case(trimmed(text)) == fixed;
+}
+
+std::size_t indented_start(std::string_view line) {
+  if (line.empty() || !is_blank(line.front())) return 0;
+  const std::string kept = trimmed(line);
+  if (kept.empty()) return 0;
+  const bool label = kept.front() == '@' || kept.front() == '&';
+  if (statement_form(kept) == nullptr && kept != end_line && !label) return 0;
+  return line.find_first_not_of(" \t");
 }
 
 bool all_digits(std::string_view text) {

@@ -48,6 +48,10 @@ bool near_miss(std::string_view text, std::string_view fixed);
 bool all_digits(std::string_view text);
 // Blanks, an optional sign and digits, with at most one decimal point among them when fraction.
 bool plain_number(std::string_view text, bool fraction);
+// Where a statement, END or label begins on a line that has blanks or tabs before it, or 0 when
+// the line is no such line. The reader looks for them in column 1, so it passes the line over:
+// check reports it and check --fix removes the blanks, by this one rule.
+std::size_t indented_start(std::string_view line);
 // Edit distance with transpositions, enough to tell a misspelled keyword.
 std::size_t edit_distance(std::string_view a, std::string_view b);
 // A number as a message shows it: its number text without the leading blank.

@@ -33,111 +33,189 @@ bool usable_name(const std::string& name) {
 }
 
 TimerParts timer_statement_parts(std::string_view line) {
-  const StatementForm& form = *statement_form("TIMER");
+  const StatementForm& form = form_of(Statement::timer);
   TimerParts parts;
-  parts.count = text_at(line, timer_count_column, count_width);
-  parts.label = text_from_column(line, form.column);
-  parts.count_ok = parts.count.size() == count_width && all_digits(parts.count);
+  parts.count = count_text(line, form);
+  parts.label = argument_text(line, form);
+  parts.count_ok = parts.count.size() == form.count_width && all_digits(parts.count);
   parts.well_formed = parts.count_ok && separator_is_blank(line, form.keyword.size() + 1) &&
                       separator_is_blank(line, form.column - 1) && usable_name(parts.label);
   return parts;
 }
 
 TimerParts timer_directive_parts(std::string_view line) {
+  const DirectiveForm& form = form_of(Directive::timer);
   TimerParts parts;
-  parts.count = text_at(line, directive_count_column, count_width);
-  parts.label = text_from_column(line, directive_label_column);
-  parts.count_ok = parts.count.size() == count_width && all_digits(parts.count);
-  parts.well_formed = parts.count_ok && separator_is_blank(line, directive_label_column - 1) &&
-                      !parts.label.empty();
+  parts.count = count_text(line, form);
+  parts.label = argument_text(line, form);
+  parts.count_ok = parts.count.size() == form.count_width && all_digits(parts.count);
+  parts.well_formed =
+      parts.count_ok && separator_is_blank(line, form.column - 1) && !parts.label.empty();
   return parts;
+}
+
+bool LineFact::gives_item() const {
+  return statement == Statement::item || statement == Statement::silent_item ||
+         directive == Directive::give_item;
+}
+bool LineFact::takes_item() const {
+  return statement == Statement::remove_item || directive == Directive::take_item;
+}
+bool LineFact::tests_item() const {
+  return statement == Statement::check_item || directive == Directive::drop_if_held ||
+         directive == Directive::drop_unless_held;
+}
+bool LineFact::sets_timer() const {
+  return statement == Statement::timer || directive == Directive::timer;
+}
+bool LineFact::stops_timer() const {
+  return statement == Statement::cancel_timer;
+}
+bool LineFact::moves() const {
+  return statement == Statement::go_to || directive == Directive::go_on;
+}
+bool LineFact::draws() const {
+  return statement == Statement::load_drawing || directive == Directive::draw;
 }
 
 namespace {
 
+bool drops_next(Directive directive) {
+  return directive == Directive::drop_if_held || directive == Directive::drop_unless_held;
+}
+
+// Whether a directive is written as the author meant.
+bool well_formed_directive(const DirectiveForm& form, std::string_view line,
+                           const std::string& argument) {
+  if (form.directive == Directive::timer) return timer_directive_parts(line).well_formed;
+  return form.argument == Argument::none || !argument.empty();
+}
+
+// Whether a statement is written as the author meant.
+bool well_formed_statement(const StatementForm& form, std::string_view line,
+                           const std::string& argument) {
+  const bool separated = separator_is_blank(line, form.keyword.size() + 1);
+  switch (form.argument) {
+    case Argument::none:
+    case Argument::text:
+    case Argument::points:
+      return separated;
+    case Argument::condition_item: {
+      const std::string digit = count_text(line, form);
+      return separator_is_blank(line, form.count_column - 1) && digit.size() == 1 &&
+             all_digits(digit) && separator_is_blank(line, form.count_column + form.count_width) &&
+             usable_name(argument);
+    }
+    case Argument::count_timer:
+      return timer_statement_parts(line).well_formed;
+    default:
+      return separated && usable_name(argument);
+  }
+}
+
 void gather_description(const Room& room, GameFacts& facts) {
   const SourceFile& file = room.source;
-  std::vector<std::string> moves;
-  const std::size_t timers_before = facts.timers_set.size();
+  bool after_condition = false;
   for (std::size_t i = file.script_line(description_first(room)); i < description_stop(room);
        i = file.script_line(i + 1)) {
     const std::string& line = file.lines[i].text;
-    const Place place{&file, i};
+    const bool guarded = after_condition;
+    after_condition = drops_next(directive_of(line));
     if (!is_directive(line)) continue;
-    const std::string directive = line.substr(0, 2);
-    const std::string argument = text_from_column(line, directive_argument_column);
-    if (directive == "%I" || directive == "%N") {
-      if (!argument.empty()) facts.tested[argument].push_back(place);
-    } else if (directive == "%G") {
-      if (!argument.empty()) facts.given[argument].push_back(place);
-    } else if (directive == "%T") {
-      const TimerParts parts = timer_directive_parts(line);
-      if (parts.well_formed) {
-        facts.timers_set.push_back({place, &room, {}, parts.label, std::stoi(parts.count), true});
-      }
-    } else if (directive == "%P") {
-      facts.moves[room.name].insert(argument);
-      facts.passes[room.name].insert(argument);
-      moves.push_back(argument);
-    } else if (directive == "%D") {
-      facts.used_pictures.insert(argument);
-    }
-  }
-  // Timers set before a "%P" go on to the room it leads to.
-  for (std::size_t i = timers_before; i < facts.timers_set.size(); ++i) {
-    facts.timers_set[i].also_rooms = moves;
+    const DirectiveForm& form = *directive_form(line);
+    LineFact fact;
+    fact.place = {&file, i};
+    fact.room = &room;
+    fact.directive = form.directive;
+    fact.argument = argument_text(line, form);
+    fact.count = count_text(line, form);
+    fact.guarded = guarded;
+    fact.well_formed = well_formed_directive(form, line, fact.argument);
+    facts.lines.push_back(std::move(fact));
   }
 }
 
 void gather_blocks(const SourceFile& file, const std::vector<Block>& blocks, const Room* room,
                    GameFacts& facts) {
-  const std::string from = room != nullptr ? room->name : std::string();
   for (const Block& block : blocks) {
+    LabelFact label;
+    label.place = {&file, block.label};
+    label.room = room;
+    label.block = &block;
+    label.text = file.lines[block.label].text;
+    facts.labels.push_back(std::move(label));
     for (const BodyLine& body : block.body) {
-      if (body.role != BodyLine::Role::statement) continue;
+      const bool statement_line = body.role == BodyLine::Role::statement;
+      if (!statement_line && body.role != BodyLine::Role::second_message) continue;
       const std::string& line = file.lines[body.index].text;
       const StatementForm* form = statement_form(line);
       if (form == nullptr) continue;
-      const Place place{&file, body.index};
-      const bool separated = separator_is_blank(line, form->keyword.size() + 1);
-      const std::string argument =
-          form->column > 0 ? text_from_column(line, form->column) : std::string();
-      switch (form->statement) {
-        case Statement::go_to:
-          facts.moves[from].insert(argument);
-          break;
-        case Statement::item:
-        case Statement::silent_item:
-          if (separated && usable_name(argument)) facts.given[argument].push_back(place);
-          break;
-        case Statement::check_item: {
-          const char digit = line.size() >= check_digit_column ? line[check_digit_column - 1] : ' ';
-          if (separator_is_blank(line, check_digit_column - 1) && digit >= '0' && digit <= '9' &&
-              separator_is_blank(line, check_digit_column + 1) && usable_name(argument)) {
-            facts.tested[argument].push_back(place);
-          }
-          break;
-        }
-        case Statement::timer: {
-          const TimerParts parts = timer_statement_parts(line);
-          if (parts.well_formed) {
-            facts.timers_set.push_back({place, room, {}, parts.label, std::stoi(parts.count)});
-          }
-          break;
-        }
-        case Statement::cancel_timer:
-          if (separated && usable_name(argument) && upper_case(argument) != "ALL") {
-            facts.timers_stopped.push_back({place, room, argument});
-          }
-          break;
-        case Statement::load_drawing:
-          if (separated && usable_name(argument)) facts.used_pictures.insert(argument);
-          break;
-        default:
-          break;
-      }
+      LineFact fact;
+      fact.place = {&file, body.index};
+      fact.room = room;
+      fact.block = &block;
+      fact.statement = form->statement;
+      fact.argument = argument_text(line, *form);
+      fact.count = count_text(line, *form);
+      fact.guarded = body.guarded || body.after_early_end;
+      fact.second_message = !statement_line;
+      fact.well_formed = well_formed_statement(*form, line, fact.argument);
+      facts.lines.push_back(std::move(fact));
     }
   }
+}
+
+// The ways, and what check reads: the lines written as the author meant (and every way and
+// picture named, since check reports the names that are missing).
+void derive_from_lines(GameFacts& facts) {
+  const Room* description_room = nullptr;
+  std::size_t description_timers = 0;
+  std::vector<std::string> description_moves;
+  // Timers set by a description go on to the rooms its "%P" lines lead to.
+  const auto end_description = [&] {
+    for (std::size_t i = description_timers; i < facts.timers_set.size(); ++i) {
+      facts.timers_set[i].also_rooms = description_moves;
+    }
+    description_room = nullptr;
+    description_moves.clear();
+  };
+  for (const LineFact& line : facts.lines) {
+    if (line.second_message) continue;
+    const bool in_description = line.block == nullptr;
+    if (description_room != nullptr && (!in_description || line.room != description_room)) {
+      end_description();
+    }
+    if (in_description && description_room == nullptr) {
+      description_room = line.room;
+      description_timers = facts.timers_set.size();
+    }
+    const std::string from = line.room != nullptr ? line.room->name : std::string();
+    if (line.moves()) {
+      std::string taken_by = in_description ? std::string(form_of(Directive::go_on).code)
+                                            : line.place.file->lines[line.block->label].text;
+      facts.ways.push_back({&line, line.argument, std::move(taken_by)});
+      facts.moves[from].insert(line.argument);
+      if (in_description) {
+        facts.passes[from].insert(line.argument);
+        description_moves.push_back(line.argument);
+      }
+    }
+    if (line.draws() && (in_description || line.well_formed)) {
+      facts.used_pictures.insert(line.argument);
+    }
+    if (!line.well_formed) continue;
+    if (line.gives_item()) facts.given[line.argument].push_back(line.place);
+    if (line.takes_item()) facts.taken[line.argument].push_back(line.place);
+    if (line.tests_item()) facts.tested[line.argument].push_back(line.place);
+    if (line.sets_timer()) {
+      facts.timers_set.push_back(
+          {line.place, line.room, {}, line.argument, std::stoi(line.count), in_description});
+    }
+    if (line.stops_timer() && upper_case(line.argument) != "ALL") {
+      facts.timers_stopped.push_back({line.place, line.room, line.argument});
+    }
+  }
+  if (description_room != nullptr) end_description();
 }
 
 // Entering the starting room is step 0; a command is one step more and a "%P" none.
@@ -188,6 +266,7 @@ GameFacts gather_facts(const GameModel& game) {
     if (description_found(room)) gather_description(room, facts);
     gather_blocks(room.source, room.blocks, &room, facts);
   }
+  derive_from_lines(facts);
   find_earliest_steps(game, facts);
   return facts;
 }

@@ -1,7 +1,10 @@
-// What a game's files say about one another, gathered once before the checks run: the items each
-// line tests and gives, the timers set, the pictures shown, the ways between rooms and the
-// maximum score. Each check reads these instead of filling them as it goes, so no check depends
-// on another having run first.
+// What a game's files say about one another, gathered once before the tools run: every line a
+// block or a description can run, read as the runner reads it (its statement or directive, its
+// argument, whether a condition guards it, whether it is written as the author meant), the
+// block labels, the ways between rooms, the items given, taken and tested, the timers set and
+// stopped, the pictures shown and the maximum score. check, map and explore read these instead
+// of reading lines themselves, so no tool depends on another having run first and none reads a
+// column of its own.
 #pragma once
 
 #include <cstddef>
@@ -32,8 +35,65 @@ struct TimerStop {
   std::string label;
 };
 
+// One line a block or a description can run, as the runner reads it.
+struct LineFact {
+  Place place;
+  const Room* room = nullptr;             // the room whose file holds it; nullptr for act.vor
+  const Block* block = nullptr;           // the block it stands in; nullptr for a description line
+  Statement statement = Statement::none;  // a block's line
+  Directive directive = Directive::none;  // a description's line
+  std::string argument;                   // the name or text, from its column
+  std::string count;     // CHKITEM's condition or the timer's two characters, as written
+  bool guarded = false;  // a CHKITEM (or an END it may skip), a "%I" or a "%N" may keep it from
+                         // running
+  bool second_message = false;  // ITEM's second message line: it runs when the item is given
+  bool well_formed = false;     // written as the author meant: blanks where the argument's columns
+                                // want them, a usable name
+
+  // Its block is the one a search finds (the first with its label where its kind is searched);
+  // a description line always runs when the room is entered.
+  bool found() const { return block == nullptr || (block->findable && block->first); }
+  bool gives_item() const;
+  bool takes_item() const;
+  bool tests_item() const;
+  bool sets_timer() const;
+  bool stops_timer() const;  // DISTIMER, with a label or ALL
+  bool moves() const;        // GOTO or "%P"
+  bool draws() const;        // LOADDRAW or "%D"
+};
+
+// The label line of a block.
+struct LabelFact {
+  Place place;
+  const Room* room = nullptr;  // nullptr for act.vor
+  const Block* block = nullptr;
+  std::string text;  // the whole line: "@" and a command, or "&" and a timer label
+};
+
+// A way to another room: a GOTO of a block, taken by its command or timer, or a "%P" of a
+// description, taken as the room is entered.
+struct WayFact {
+  const LineFact* line = nullptr;
+  std::string to;
+  std::string taken_by;                                         // the block's label line, or "%P"
+  bool from_anywhere() const { return line->room == nullptr; }  // a block of act.vor
+  bool on_entry() const { return line->block == nullptr; }
+};
+
 struct GameFacts {
-  std::map<std::string, std::vector<Place>> tested, given;  // by item
+  GameFacts() = default;
+  // The ways point into lines.
+  GameFacts(const GameFacts&) = delete;
+  GameFacts& operator=(const GameFacts&) = delete;
+  GameFacts(GameFacts&&) = default;
+  GameFacts& operator=(GameFacts&&) = default;
+
+  std::vector<LineFact> lines;  // act.vor's blocks first, then each room's description and blocks
+  std::vector<LabelFact> labels;
+  std::vector<WayFact> ways;
+
+  // What check reads, from the lines written as the author meant:
+  std::map<std::string, std::vector<Place>> tested, given, taken;  // by item
   std::vector<TimerSet> timers_set;
   std::set<std::string> used_pictures;
   std::vector<TimerStop> timers_stopped;               // DISTIMER lines with a label other than ALL

@@ -55,10 +55,9 @@ std::vector<std::size_t> description_lines(const Room& room) {
 
 // The picture a %D or LOADDRAW line draws, or empty.
 std::string picture_drawn(const std::string& line) {
-  if (line.substr(0, 2) == "%D") return text_from_column(line, directive_argument_column);
+  if (directive_of(line) == Directive::draw) return argument_text(line, form_of(Directive::draw));
   if (statement_of(line) == Statement::load_drawing) {
-    const StatementForm* form = statement_form(line);
-    return text_from_column(line, form->column);
+    return argument_text(line, form_of(Statement::load_drawing));
   }
   return {};
 }
