@@ -327,7 +327,7 @@ const Planted planted[] = {
        for (int i = 0; i < 12; ++i) rows += "Row " + std::to_string(i) + ".\n";
        replace_in(g / "rooms/grotto.rm", "under the cave.\n", "under the cave.\n" + rows);
      },
-     "rooms/grotto.rm", 17, Severity::warning, "takes 13 rows"},
+     "rooms/grotto.rm", 16, Severity::warning, "takes 13 rows"},
     {"long_title",
      [](const fs::path& g) {
        replace_in(g / "rooms/grotto.rm", "Grotto\n", std::string(71, 'G') + "\n");
@@ -404,6 +404,127 @@ const Planted planted[] = {
     {"unreachable_room",
      [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "GOTO grotto", "GOTO beach"); },
      "rooms/grotto.rm", 1, Severity::warning, "no GOTO or %P leads here"},
+    {"act_vor_block_every_room_answers",
+     [](const fs::path& g) {
+       for (const char* room : {"beach", "cave", "grotto"}) {
+         replace_in(g / "rooms" / (std::string(room) + ".rm"), "[ACTION]\n",
+                    "[ACTION]\n@HELP\nSAY Here?\nEND\n");
+       }
+     },
+     "act.vor", 2, Severity::note, "every room answers @HELP"},
+    {"room_timer_set_in_act_vor_without_block",
+     [](const fs::path& g) { replace_in(g / "act.vor", "@HELP\n", "@HELP\nTIMER 02 TIDAL\n"); },
+     "act.vor", 3, Severity::error, "no room has a block &TIDAL"},
+    // What an author writes that kovarn reads otherwise than meant.
+    {"locked_room_reached_by_an_open_way",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@DIG\nGOTO grotto\nEND\n[TIMER]\n");
+     },
+     "rooms/beach.rm", 22, Severity::warning,
+     "/rooms/cave.rm:31 lets them in only as the CHKITEM before it allows: the player can come "
+     "here from the start without passing through grotto, so this way bypasses that lock"},
+    {"locked_room_reached_by_an_open_way_of_act_vor",
+     [](const fs::path& g) { replace_in(g / "act.vor", "@NORTH\n", "@XYZZY\nGOTO grotto\nEND\n@NORTH\n"); },
+     "act.vor", 6, Severity::warning, "bypasses that lock"},
+    {"condition_dropping_a_condition",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%I lamp\n", "%I lamp\n%N $rope_tied\n"); },
+     "rooms/beach.rm", 7, Severity::warning,
+     "this %N is the line that the %I on line 6 drops: a condition covers only the one line"},
+    {"condition_settled_by_a_give_above",
+     [](const fs::path& g) { replace_in(g / "rooms/beach.rm", "%I lamp\n", "%G lamp\n%I lamp\n"); },
+     "rooms/beach.rm", 7, Severity::warning,
+     "the %G on line 6 has just given \"lamp\", so this %I always drops the next line"},
+    {"condition_settled_by_a_take_above",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "%N lamp\n", "%R lamp\n%N lamp\n"); },
+     "rooms/cave.rm", 6, Severity::warning, "has just taken \"lamp\", so this %N always drops"},
+    {"statement_in_a_description",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "Waves break on the sand. A cave opens to the north.",
+                  "GOTO cave");
+     },
+     "rooms/beach.rm", 5, Severity::warning,
+     "begins with the statement GOTO, but a description's lines are text: kovarn shows it as it "
+     "stands (move the player with %P)"},
+    {"end_in_a_description",
+     [](const fs::path& g) { replace_in(g / "rooms/dock.rm", "%P beach\n", "END\n%P beach\n"); },
+     "rooms/dock.rm", 7, Severity::warning, "begins with the statement END"},
+    {"two_branches_testing_the_same",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "%D cave\n%N lamp\n",
+                  "%I lamp\n%D cave\n%I lamp\n%D gold\n%N lamp\n");
+     },
+     "rooms/cave.rm", 6, Severity::warning,
+     "this %I tests \"lamp\" as the %I on line 4 does, so both its branches are dropped "
+     "together and shown together: the second picture is drawn over the first, or neither is "
+     "(write %N for the other branch)"},
+    {"chkitem_under_chkitem",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "CHKITEM 1 $rope_tied\n", "CHKITEM 1 lamp\nCHKITEM 1 $rope_tied\n");
+     },
+     "rooms/cave.rm", 31, Severity::warning,
+     "this CHKITEM is the line that the CHKITEM on line 30 skips"},
+    {"statement_as_the_first_message_of_item",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "You dig out the lamp.", "SAY You dig out the lamp.");
+     },
+     "rooms/beach.rm", 15, Severity::warning,
+     "ITEM's first message is text, shown when the item is given: kovarn prints this line with "
+     "its SAY (write the text alone)"},
+    {"lines_after_the_leaving_p",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/dock.rm", "%P beach\n", "%P beach\nYou never read this.\n");
+     },
+     "rooms/dock.rm", 8, Severity::warning, "never shown: the %P on line 7 leaves the room"},
+    {"copied_room_keeps_the_title",
+     [](const fs::path& g) { replace_in(g / "rooms/grotto.rm", "Grotto\n", "Sea Cave\n"); },
+     "rooms/grotto.rm", 2, Severity::warning,
+     "this room keeps its title \"Sea Cave\" from rooms/cave.rm, as a copy of it would"},
+    {"copied_room_keeps_the_picture_and_ways",
+     [](const fs::path& g) {
+       write_file(g / "rooms/cove.rm", read_file(g / "rooms/cave.rm"));
+       replace_in(g / "rooms/cove.rm", "Sea Cave\n", "Inner Cove\n");
+     },
+     "rooms/cove.rm", 2, Severity::warning,
+     "this room keeps its picture \"cave\" and its ways (DOWN to grotto, SOUTH to beach) from "
+     "rooms/cave.rm"},
+    {"direction_without_its_short_form",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@N\nGOTO cave\nEND\n[TIMER]\n");
+       replace_in(g / "rooms/cave.rm", "@OPEN CHEST\n", "@S\nGOTO beach\nEND\n@D\nGOTO grotto\nEND\n@OPEN CHEST\n");
+     },
+     "rooms/grotto.rm", 8, Severity::warning,
+     "this room answers UP but not U, as the game's other rooms do: when the player types U "
+     "here, kovarn answers \"I don`t know what `U` means.\""},
+    {"picture_all_black",
+     [](const fs::path& g) {
+       write_file(g / "gfx/gold.gfx", crlf("200 100 400 100 000\n200 100 200 200 000\n"));
+     },
+     "gfx/gold.gfx", 1, Severity::warning, "drawn in black (colour 0), the colour of the canvas"},
+    {"room_showing_another_rooms_picture",
+     [](const fs::path& g) { write_file(g / "gfx/grotto.gfx", crlf("100 010 300 200 007\n")); },
+     "rooms/grotto.rm", 4, Severity::warning,
+     "shows the picture \"cave\" of rooms/cave.rm, while gfx/grotto.gfx, named for this room, "
+     "is never shown"},
+    {"stop_all_with_only_a_global_timer",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "[ACTION]\n", "[ACTION]\n@REST\nDISTIMER ALL\nEND\n");
+     },
+     "rooms/grotto.rm", 9, Severity::warning,
+     "DISTIMER ALL stops the room timers only, and no room timer is set in this room: the global "
+     "timer $GULLS goes on (stop a global timer by its label, as DISTIMER $GULLS does)"},
+    {"timer_set_by_a_timer_block_due_past_99",
+     [](const fs::path& g) {
+       replace_in(g / "act.vor", "Gulls cry overhead.\nEND\n",
+                  "Gulls cry overhead.\nTIMER 96 $TERNS\nEND\n&$TERNS\nSAY Terns.\nEND\n");
+     },
+     "act.vor", 11, Severity::warning,
+     "which is at step 5 at the earliest (when the timer $GULLS fires): a due step past 99"},
+    {"description_beside_no_picture",
+     [](const fs::path& g) { write_file(g / "gfx/beech.txt", crlf("A beech tree.\n")); },
+     "gfx/beech.txt", 0, Severity::warning, "no picture gfx/beech.gfx beside this description"},
+    {"description_beside_a_picture_in_another_case",
+     [](const fs::path& g) { write_file(g / "gfx/Gold.txt", crlf("Gold.\n")); },
+     "gfx/Gold.txt", 0, Severity::warning, "(gfx/gold.gfx differs in letter case"},
     {"score_below_maximum",
      [](const fs::path& g) { replace_in(g / "int.vor", "\n30\n", "\n40\n"); }, "int.vor", 6,
      Severity::warning, "add up to 30"},
@@ -521,6 +642,60 @@ const Boundary boundaries[] = {
        replace_in(g / "rooms/grotto.rm", "Grotto\n", std::string(70, 'G') + "\n");
      },
      "rooms/grotto.rm", "status line", false},
+    {"act_vor_block_all_but_one_room_answer",
+     [](const fs::path& g) {
+       for (const char* room : {"beach", "cave"}) {
+         replace_in(g / "rooms" / (std::string(room) + ".rm"), "[ACTION]\n",
+                    "[ACTION]\n@HELP\nSAY Here?\nEND\n");
+       }
+     },
+     "act.vor", "every room answers", false},
+    {"room_timer_set_in_act_vor_with_a_block_in_a_room",
+     [](const fs::path& g) { replace_in(g / "act.vor", "@HELP\n", "@HELP\nTIMER 02 TIDE\n"); },
+     "act.vor", "no room has a block", false},
+    // A room that answers act.vor's label itself means another command by its near miss.
+    {"label_one_letter_from_one_the_room_has",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@NROTH\nSAY Nor'.\nEND\n[TIMER]\n");
+     },
+     "rooms/beach.rm", "one letter away", false},
+    // The new kinds leave alone what the author meant.
+    {"locked_room_left_by_an_open_way_from_inside",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "[ACTION]\n", "[ACTION]\n@DOWN\nGOTO pool\nEND\n");
+       write_file(
+           g / "rooms/pool.rm",
+           crlf("[KOVARN ROOM]\nPool\n&DESC\nA pool.\n%H\n[ACTION]\n@UP\nGOTO grotto\nEND\n"));
+     },
+     "rooms/pool.rm", "bypasses", false},
+    {"statement_word_as_text",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "Waves break on the sand. A cave opens to the north.",
+                  "SAYINGS of old sailors are carved in the rock. WIN");
+     },
+     "rooms/beach.rm", "begins with the statement", false},
+    {"two_branches_of_one_test",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "%D cave\n%N lamp\n",
+                  "%I lamp\n%D cave\n%N lamp\n%D gold\n%N lamp\n");
+     },
+     "rooms/cave.rm", "both its branches", false},
+    {"picture_with_one_coloured_segment",
+     [](const fs::path& g) {
+       write_file(g / "gfx/gold.gfx", crlf("200 100 400 100 000\n200 100 200 200 014\n"));
+     },
+     "gfx/gold.gfx", "drawn in black", false},
+    {"stop_all_where_a_room_timer_is_set",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "[TIMER]\n", "@REST\nDISTIMER ALL\nEND\n[TIMER]\n");
+     },
+     "rooms/beach.rm", "DISTIMER ALL", false},
+    {"timer_set_by_a_timer_block_due_at_99",
+     [](const fs::path& g) {
+       replace_in(g / "act.vor", "Gulls cry overhead.\nEND\n",
+                  "Gulls cry overhead.\nTIMER 94 $TERNS\nEND\n&$TERNS\nSAY Terns.\nEND\n");
+     },
+     "act.vor", "never fires", false},
     {"room_reached_only_through_act_vor",
      [](const fs::path& g) {
        replace_in(g / "act.vor", "@NORTH\n", "@DIVE\nGOTO vault\nEND\n@NORTH\n");
@@ -546,6 +721,103 @@ TEST_P(CheckBoundary, FindsOnlyPastTheLimit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cove, CheckBoundary, ::testing::ValuesIn(boundaries),
+                         [](const auto& param) { return std::string(param.param.name); });
+
+// Lines that check must read exactly as kovarn does, one character either way: each case plants
+// a line and says whether the finding is there, at its line (0: anywhere in the file). A case
+// with no text to find wants the file to have no finding at all.
+struct AsKovarnReads {
+  const char* name;
+  std::function<void(const fs::path& game)> plant;
+  const char* file;
+  int line;
+  std::string says;
+  bool found;
+};
+
+// Lines of n full rows of the text window, 80 characters each.
+std::string full_rows(int n) {
+  std::string rows;
+  for (int i = 0; i < n; ++i) rows += std::string(79, static_cast<char>('a' + i % 26)) + ".\n";
+  return rows;
+}
+
+const std::string word_of_80 = "SAY " + std::string(80, 'w');
+
+const AsKovarnReads as_kovarn_reads[] = {
+    // The 80th character ends a word: the window wraps between two words.
+    {"say_wrapped_after_a_whole_word",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", word_of_80 + " tie"); },
+     "rooms/cave.rm", 26, "kovarn wraps it after its 80th character (break", true},
+    {"say_wrapped_after_a_whole_word_is_not_cut",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", word_of_80 + " tie"); },
+     "rooms/cave.rm", 26, "in the middle of the word", false},
+    {"say_wrapped_inside_a_word",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SAY You tie", word_of_80 + "tie"); },
+     "rooms/cave.rm", 26, "in the middle of the word \"" + std::string(80, 'w') + "tie", true},
+    // Eleven rows fill the window above the empty line and the prompt that follow a
+    // description; a line of 80 characters is one row. After a pause the eleven rows start
+    // again, and "Press any key..." may scroll away.
+    {"description_of_full_rows_that_fills_the_window",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "A tiny grotto under the cave.\n", full_rows(11));
+     },
+     "rooms/grotto.rm", 0, "rows of the text window", false},
+    {"description_of_full_rows_one_too_many",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "A tiny grotto under the cave.\n", full_rows(12));
+     },
+     "rooms/grotto.rm", 16, "takes 12 rows of the text window, which shows 11", true},
+    {"description_that_fills_the_window_after_a_pause",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "A tiny grotto under the cave.\n",
+                  full_rows(11) + "%S\n" + full_rows(11));
+     },
+     "rooms/grotto.rm", 0, "rows of the text window", false},
+    {"description_one_row_too_many_after_a_pause",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/grotto.rm", "A tiny grotto under the cave.\n",
+                  full_rows(11) + "%S\n" + full_rows(12));
+     },
+     "rooms/grotto.rm", 28, "takes 12 rows", true},
+    {"score_of_a_point_alone",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "SCORE 20", "SCORE ."); },
+     "rooms/cave.rm", 19, "the points \".\" are not a number: kovarn adds 0", true},
+    {"comment_in_utf8",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/beach.rm", "%I lamp\n", "%I lamp\n# caf\xC3\xA9 \xE2\x80\x99\n");
+     },
+     "rooms/beach.rm", 0, "", false},
+    {"chkitem_2",
+     [](const fs::path& g) {
+       replace_in(g / "rooms/cave.rm", "CHKITEM 0 lamp\nEND", "CHKITEM 2 lamp\nEND");
+     },
+     "rooms/cave.rm", 16, "CHKITEM 2 repeats the condition of the CHKITEM before it", true},
+    {"indented_timer_label",
+     [](const fs::path& g) { replace_in(g / "rooms/cave.rm", "&DRIP\n", "&DRIP\n  &LATE\n"); },
+     "rooms/cave.rm", 35, "begins with 2 blanks: a label must begin in column 1", true},
+};
+
+class CheckAsKovarnReads : public ::testing::TestWithParam<AsKovarnReads> {};
+
+TEST_P(CheckAsKovarnReads, FindsWhatKovarnDoes) {
+  const AsKovarnReads& c = GetParam();
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  c.plant(game);
+  const std::vector<Finding> findings = findings_in(check_folder(game), game / c.file);
+  if (c.says.empty()) {
+    EXPECT_EQ(findings_text(findings), "");
+    return;
+  }
+  const bool found = std::any_of(findings.begin(), findings.end(), [&](const Finding& f) {
+    return (c.line == 0 || f.line == c.line) && f.message.find(c.says) != std::string::npos;
+  });
+  EXPECT_EQ(found, c.found) << findings_text(findings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cove, CheckAsKovarnReads, ::testing::ValuesIn(as_kovarn_reads),
                          [](const auto& param) { return std::string(param.param.name); });
 
 // More bad records of one kind than the fold limit: the first few, then one note counting the
@@ -645,6 +917,33 @@ TEST(Check, GivesTheColumnWhereTheRuleIsAboutOne) {
       << text;
   EXPECT_NE(text.find(g + "/rooms/cave.rm:15:85: warning: this text is 85"), std::string::npos)
       << text;
+}
+
+// Many pictures without a description are one note for the game, with their count and the first
+// names; a single one stays a note at its picture.
+TEST(Check, FoldsThePicturesWithoutADescriptionIntoOneNote) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  const fs::path game = dir / "cove";
+  for (const char* name : {"beach", "cave", "gold"})
+    fs::remove(game / "gfx" / (std::string(name) + ".txt"));
+  for (const char* name : {"x1", "x2"}) {
+    write_file(game / "gfx" / (std::string(name) + ".gfx"), crlf("100 010 300 200 007\n"));
+  }
+  replace_in(game / "rooms/cave.rm", "LOADDRAW gold\n",
+             "LOADDRAW gold\nLOADDRAW x1\nLOADDRAW x2\n");
+  std::vector<Finding> notes;
+  for (const Finding& finding : check_folder(game)) {
+    if (finding.message.find("no description") != std::string::npos) notes.push_back(finding);
+  }
+  ASSERT_EQ(notes.size(), 1u) << findings_text(notes);
+  EXPECT_EQ(notes[0].file, (game / "gfx").lexically_normal().string());
+  EXPECT_EQ(notes[0].line, 0);
+  EXPECT_EQ(notes[0].severity, Severity::note);
+  EXPECT_NE(notes[0].message.find("5 pictures shown have no description (gfx/beach.txt, "
+                                  "gfx/cave.txt, gfx/gold.txt and 2 more)"),
+            std::string::npos)
+      << notes[0].message;
 }
 
 TEST(Check, SummaryCountsEachSeverity) {

@@ -55,9 +55,10 @@ function interpreterKeywords() {
   const forms = header.slice(header.indexOf("statement_forms[]"));
   const statements = [...forms.slice(0, forms.indexOf("};")).matchAll(/\{"([A-Z]+)",/g)].map(
     (m) => m[1]);
-  const directiveList = header.slice(header.indexOf("directives[]"));
-  const directives = [...directiveList.slice(0, directiveList.indexOf("};")).matchAll(/"(%[A-Z])"/g)]
-    .map((m) => m[1]);
+  const directiveList = header.slice(header.indexOf("directive_forms[]"));
+  const directives = [
+    ...directiveList.slice(0, directiveList.indexOf("};")).matchAll(/\{"(%[A-Z])",/g),
+  ].map((m) => m[1]);
   return { statements, directives };
 }
 

@@ -9,8 +9,10 @@ namespace kovarn::author {
 
 std::span<const Check> game_checks() {
   static constexpr Check checks[] = {
-      check_text,   check_header,   check_rooms,      check_blocks,
-      check_timers, check_pictures, check_whole_game, check_folder_entries,
+      check_text,       check_header,          check_rooms,      check_description_conditions,
+      check_blocks,     check_locked_ways,     check_short_ways, check_copied_rooms,
+      check_timers,     check_stop_all_timers, check_pictures,   check_picture_use,
+      check_whole_game, check_folder_entries,
   };
   return checks;
 }
@@ -26,8 +28,9 @@ std::vector<Finding> check_folder(const std::filesystem::path& folder) {
   return check_game(read_game(folder));
 }
 
-void check_room_reference(const GameModel& game, const Place& place, const std::string& name,
-                          std::string_view what, FindingList& findings, bool starting) {
+void check_room_reference(const GameModel& game, const GameFacts& facts, const Place& place,
+                          const std::string& name, std::string_view what, FindingList& findings,
+                          bool starting) {
   if (name.empty()) {
     findings.add(finding_at(place, Severity::error, std::string(what) + " names no room"));
     return;
@@ -49,14 +52,11 @@ void check_room_reference(const GameModel& game, const Place& place, const std::
   std::string hint;
   if (game.rooms.count(trimmed(name)) != 0) {
     hint = " (the name has blanks around it; rooms/" + trimmed(name) + ".rm exists)";
-  } else {
-    for (const auto& [other, room] : game.rooms) {
-      if (upper_case(other) == upper_case(name)) {
-        hint = " (rooms/" + other + ".rm differs in letter case; names are used exactly)";
-      }
-    }
+  } else if (auto other = facts.rooms_by_upper_case.find(upper_case(name));
+             other != facts.rooms_by_upper_case.end()) {
+    hint = " (rooms/" + other->second + ".rm differs in letter case; names are used exactly)";
   }
-  if (hint.empty()) hint = refused_reference_hint(game, "rooms", name, ".rm");
+  if (hint.empty()) hint = refused_reference_hint(facts, "rooms", name, ".rm");
   const std::string room =
       starting ? "the starting room " + in_quotes(name)
                : std::string(what) + " leads to the room " + in_quotes(name) + ", which";
@@ -65,20 +65,18 @@ void check_room_reference(const GameModel& game, const Place& place, const std::
                               ": kovarn ends with \"Room " + name + " not found.\""));
 }
 
-void check_picture_reference(const GameModel& game, const Place& place, const std::string& name,
-                             std::string_view what, FindingList& findings) {
+void check_picture_reference(const GameModel& game, const GameFacts& facts, const Place& place,
+                             const std::string& name, std::string_view what,
+                             FindingList& findings) {
   if (game.pictures.count(name) != 0) return;
   std::string hint;
   if (game.pictures.count(trimmed(name)) != 0) {
     hint = " (the name has blanks around it; gfx/" + trimmed(name) + ".gfx exists)";
-  } else {
-    for (const auto& [other, file] : game.pictures) {
-      if (upper_case(other) == upper_case(name)) {
-        hint = " (gfx/" + other + ".gfx differs in letter case; names are used exactly)";
-      }
-    }
+  } else if (auto other = facts.pictures_by_upper_case.find(upper_case(name));
+             other != facts.pictures_by_upper_case.end()) {
+    hint = " (gfx/" + other->second + ".gfx differs in letter case; names are used exactly)";
   }
-  if (hint.empty()) hint = refused_reference_hint(game, "gfx", name, ".gfx");
+  if (hint.empty()) hint = refused_reference_hint(facts, "gfx", name, ".gfx");
   findings.add(finding_at(place, Severity::error,
                           std::string(what) + " shows the picture " + in_quotes(name) +
                               ", which has no file gfx/" + name + ".gfx" + hint +

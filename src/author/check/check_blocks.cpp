@@ -3,6 +3,8 @@
 #include "author/check/checks.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 #include "text/text.h"
 
@@ -24,6 +26,7 @@ std::string_view misspelled_keyword(std::string_view line) {
 // What the block checks of one file share.
 struct BlockFile {
   const GameModel& game;
+  const GameFacts& facts;
   const SourceFile& file;
   const std::vector<Block>& blocks;
   const Room* room;  // nullptr for act.vor
@@ -73,20 +76,14 @@ void check_findable(const BlockFile& f, const Block& block) {
 
 // A room's label one slip away from a label of act.vor: the command the author meant gets
 // act.vor's reply (a default such as "You cannot go that way."), which hides the typo.
-void check_label_spelling(const BlockFile& f, std::size_t index, const std::string& label) {
+void check_label_spelling(const BlockFile& f, const std::set<std::string>& room_labels,
+                          std::size_t index, const std::string& label) {
   if (!f.game.actions || label.size() < 5) return;
+  if (f.facts.action_labels.count(label) != 0) return;
   const SourceFile& actions = f.game.actions->source;
-  auto room_has = [&](const std::string& other) {
-    return std::any_of(f.blocks.begin(), f.blocks.end(),
-                       [&](const Block& block) { return f.text(block.label) == other; });
-  };
-  for (const Block& block : f.game.actions->blocks) {
-    if (actions.lines[block.label].text == label) return;
-  }
-  for (const Block& block : f.game.actions->blocks) {
-    const std::string& other = actions.lines[block.label].text;
-    if (other.front() == '@' && block.first && edit_distance(other, label) == 1 &&
-        !room_has(other)) {
+  for (const std::size_t id : f.facts.action_commands.one_slip_from(label)) {
+    const std::string& other = actions.lines[f.facts.action_command_blocks[id]->label].text;
+    if (room_labels.count(other) == 0) {
       f.add(index, Severity::warning,
             label + " is one letter away from act.vor's " + other +
                 ": if it is meant to be that command, act.vor's block answers it instead");
@@ -270,7 +267,7 @@ void check_statement(const BlockFile& f, std::size_t index) {
     case Statement::go_to:
       if (check_separator(f, index, *form, k + 1) &&
           check_name(f, index, *form, argument, "room")) {
-        check_room_reference(f.game, {&f.file, index}, argument, "GOTO", f.findings);
+        check_room_reference(f.game, f.facts, {&f.file, index}, argument, "GOTO", f.findings);
       }
       break;
     case Statement::score:
@@ -312,7 +309,8 @@ void check_statement(const BlockFile& f, std::size_t index) {
     case Statement::load_drawing:
       if (check_separator(f, index, *form, k + 1) &&
           check_name(f, index, *form, argument, "picture")) {
-        check_picture_reference(f.game, {&f.file, index}, argument, "LOADDRAW", f.findings);
+        check_picture_reference(f.game, f.facts, {&f.file, index}, argument, "LOADDRAW",
+                                f.findings);
       }
       break;
     case Statement::none:
@@ -383,22 +381,25 @@ void check_body(const BlockFile& f, const Block& block) {
 }
 
 void check_file_blocks(const BlockFile& f) {
+  std::set<std::string> labels;
+  std::map<std::string, const Block*> first_found;  // the block each search finds, by label
+  for (const Block& block : f.blocks) {
+    labels.insert(f.text(block.label));
+    if (block.findable && block.first) first_found.emplace(f.text(block.label), &block);
+  }
   for (const Block& block : f.blocks) {
     const std::string& label = f.text(block.label);
     check_findable(f, block);
     if (block.findable && !block.first) {
-      for (const Block& other : f.blocks) {
-        if (other.findable && other.first && f.text(other.label) == label) {
-          f.add(block.label, Severity::warning,
-                "never runs: the block " + label + " on line " +
-                    std::to_string(f.file.lines[other.label].number) + " comes first");
-          break;
-        }
+      if (auto other = first_found.find(label); other != first_found.end()) {
+        f.add(block.label, Severity::warning,
+              "never runs: the block " + label + " on line " +
+                  std::to_string(f.file.lines[other->second->label].number) + " comes first");
       }
     }
     if (label.front() == '@') check_command_label(f, block.label, label.substr(1));
     if (label.front() == '@' && f.room != nullptr && block.findable) {
-      check_label_spelling(f, block.label, label);
+      check_label_spelling(f, labels, block.label, label);
     }
     check_body(f, block);
   }
@@ -421,7 +422,7 @@ void check_outside_blocks(const BlockFile& f, std::size_t from) {
 
 }  // namespace
 
-void check_blocks(const GameModel& game, const GameFacts&, FindingList& findings) {
+void check_blocks(const GameModel& game, const GameFacts& facts, FindingList& findings) {
   if (game.actions && game.actions->readable) {
     const ActionFile& actions = *game.actions;
     for (std::size_t i = 0; i < actions.source.lines.size(); ++i) {
@@ -432,13 +433,13 @@ void check_blocks(const GameModel& game, const GameFacts&, FindingList& findings
             in_quotes(line.text) + " is not the section line [TIMER], which must be exact"));
       }
     }
-    const BlockFile f{game, actions.source, actions.blocks, nullptr, findings};
+    const BlockFile f{game, facts, actions.source, actions.blocks, nullptr, findings};
     check_file_blocks(f);
     check_outside_blocks(f, 0);
   }
   for (const auto& [name, room] : game.rooms) {
     if (!room_is_checked(room)) continue;
-    const BlockFile f{game, room.source, room.blocks, &room, findings};
+    const BlockFile f{game, facts, room.source, room.blocks, &room, findings};
     check_file_blocks(f);
     check_outside_blocks(
         f, room.description_end != none ? room.description_end + 1 : room.source.lines.size());

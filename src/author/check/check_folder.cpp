@@ -54,7 +54,7 @@ void check_folder_entries(const GameModel& game, const GameFacts&, FindingList& 
   }
 }
 
-std::string refused_reference_hint(const GameModel& game, std::string_view folder,
+std::string refused_reference_hint(const GameFacts& facts, std::string_view folder,
                                    std::string_view name, std::string_view extension) {
   if (!is_game_name(name)) {
     return " (\"" + std::string(name) + "\" is " + describe(EntryFault::bad_name) +
@@ -62,13 +62,10 @@ std::string refused_reference_hint(const GameModel& game, std::string_view folde
   }
   const std::filesystem::path relative =
       std::filesystem::path(folder) / (std::string(name) + std::string(extension));
-  for (const GameEntry& entry : game.refused) {
-    if (entry.relative == relative) {
-      return " (" + relative.string() + " is " + describe(entry.fault) +
-             ", which kovarn never reads)";
-    }
-  }
-  return "";
+  auto refused = facts.refused.find(relative);
+  if (refused == facts.refused.end()) return "";
+  return " (" + relative.string() + " is " + describe(refused->second) +
+         ", which kovarn never reads)";
 }
 
 }  // namespace kovarn::author

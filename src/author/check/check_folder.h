@@ -20,7 +20,7 @@ void check_folder_entries(const GameModel& game, const GameFacts& facts, Finding
 // For a reference to a room or picture name that the game lacks, whose file would be
 // folder/NAME.extension (such as rooms/NAME.rm): why, when the folder rule refuses the name or
 // the file (" (...)"), or "".
-std::string refused_reference_hint(const GameModel& game, std::string_view folder,
+std::string refused_reference_hint(const GameFacts& facts, std::string_view folder,
                                    std::string_view name, std::string_view extension);
 
 }  // namespace kovarn::author

@@ -2,7 +2,8 @@
 // that every room answers first, the maximum score, the action file and the saves folder.
 #include "author/check/checks.h"
 
-#include <algorithm>
+#include <map>
+#include <set>
 
 #include "text/text.h"
 
@@ -11,12 +12,16 @@ namespace kovarn::author {
 namespace {
 
 void check_items(const GameFacts& facts, FindingList& findings) {
+  // The items given by their names in upper case without blanks around them: of several, the
+  // last in name order.
+  std::map<std::string, std::string> given_by_spelling;
+  for (const auto& [given, where] : facts.given) {
+    given_by_spelling[upper_case(trimmed(given))] = given;
+  }
   for (const auto& [item, places] : facts.tested) {
     if (facts.given.count(item) != 0) continue;
-    std::string other;
-    for (const auto& [given, where] : facts.given) {
-      if (upper_case(trimmed(given)) == upper_case(trimmed(item))) other = given;
-    }
+    auto spelled = given_by_spelling.find(upper_case(trimmed(item)));
+    const std::string other = spelled != given_by_spelling.end() ? spelled->second : "";
     for (const Place& place : places) {
       if (!other.empty()) {
         const Place& at = facts.given.at(other).front();
@@ -55,16 +60,21 @@ void check_shadowed_actions(const GameModel& game, FindingList& findings) {
     if (room.recognized && room.action != none) answering.push_back(&room);
   }
   if (answering.empty()) return;
+  // How many of those rooms answer each label with a block of their own.
+  std::map<std::string, std::size_t> answered;
+  for (const Room* room : answering) {
+    std::set<std::string> own;
+    for (const Block& block : room->blocks) {
+      if (block.findable) own.insert(room->source.lines[block.label].text);
+    }
+    for (const std::string& label : own) ++answered[label];
+  }
   const ActionFile& actions = *game.actions;
   for (const Block& block : actions.blocks) {
     const std::string& label = actions.source.lines[block.label].text;
     if (!block.first || label.front() != '@') continue;
-    const bool shadowed = std::all_of(answering.begin(), answering.end(), [&](const Room* room) {
-      return std::any_of(room->blocks.begin(), room->blocks.end(), [&](const Block& own) {
-        return own.findable && room->source.lines[own.label].text == label;
-      });
-    });
-    if (shadowed) {
+    auto count = answered.find(label);
+    if (count != answered.end() && count->second == answering.size()) {
       findings.add(finding_at(
           actions.source, block.label, Severity::note,
           "every room answers " + label + " with a block of its own: this block never runs"));

@@ -31,7 +31,7 @@ void check_max_score(const GameModel& game, const Place& place, FindingList& fin
 
 }  // namespace
 
-void check_header(const GameModel& game, const GameFacts&, FindingList& findings) {
+void check_header(const GameModel& game, const GameFacts& facts, FindingList& findings) {
   const std::string& name = game.name;
   if (!game.header) {
     findings.add(
@@ -72,7 +72,7 @@ void check_header(const GameModel& game, const GameFacts&, FindingList& findings
             name + " not found.\""));
   }
   if (lines.size() >= 3) {
-    check_room_reference(game, {&header, lines[2]}, header.lines[lines[2]].text,
+    check_room_reference(game, facts, {&header, lines[2]}, header.lines[lines[2]].text,
                          "the starting room", findings, true);
   }
   if (lines.size() >= 5) check_max_score(game, {&header, lines[4]}, findings);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "author/check/check.h"
 #include "drawing/drawing.h"
@@ -111,6 +113,35 @@ std::optional<Finding> check_record(const SourceFile& file, std::size_t index,
   return std::nullopt;
 }
 
+// The pictures shown that have no description: one note, at the picture when there is one, and
+// one for the game counting them and naming the first few when there are more.
+void report_undescribed(const GameModel& game,
+                        const std::vector<std::pair<std::string, const SourceFile*>>& undescribed,
+                        FindingList& findings) {
+  const std::string effect = ": the web page's text view and screen readers say nothing when ";
+  const std::string mend = "write a sentence or two of what ";
+  auto description = [&](std::size_t i) { return "gfx/" + undescribed[i].first + ".txt"; };
+  if (undescribed.size() == 1) {
+    findings.add(finding_at(*undescribed.front().second, 0, Severity::note,
+                            "no description " + description(0) + effect +
+                                "this picture is shown (" + mend + "it shows in that file)"));
+    return;
+  }
+  const std::size_t named = std::min<std::size_t>(undescribed.size(), FindingList::kept_of_a_kind);
+  std::string names;
+  for (std::size_t i = 0; i < named; ++i) {
+    names += (i == 0 ? "" : ", ") + description(i);
+  }
+  if (undescribed.size() > named) {
+    names += " and " + std::to_string(undescribed.size() - named) + " more";
+  }
+  findings.add(file_finding(game.shown_path("gfx"), Severity::note,
+                            std::to_string(undescribed.size()) +
+                                " pictures shown have no description (" + names + ")" + effect +
+                                "they are shown (" + mend +
+                                "each shows in the file beside it, NAME.txt beside NAME.gfx)"));
+}
+
 }  // namespace
 
 bool record_can_be_padded(const std::string& record) {
@@ -129,6 +160,7 @@ bool record_can_be_padded(const std::string& record) {
 }
 
 void check_pictures(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+  std::vector<std::pair<std::string, const SourceFile*>> undescribed;
   for (const auto& [name, file] : game.pictures) {
     if (!file || !read_as_lines(*file)) continue;
     for (std::size_t i = 0; i < file->lines.size(); ++i) {
@@ -142,12 +174,86 @@ void check_pictures(const GameModel& game, const GameFacts& facts, FindingList& 
       findings.add_game_wide(
           finding_at(*file, 0, Severity::note, "no %D or LOADDRAW shows this picture"));
     } else if (game.picture_descriptions.count(name) == 0) {
-      findings.add(finding_at(*file, 0, Severity::note,
-                              "no description gfx/" + name +
-                                  ".txt: the web page's text view and screen readers say nothing "
-                                  "when this picture is shown (write a sentence or two of what "
-                                  "it shows in that file)"));
+      undescribed.emplace_back(name, &*file);
     }
+  }
+  if (!undescribed.empty()) report_undescribed(game, undescribed, findings);
+}
+
+}  // namespace kovarn::author
+
+namespace kovarn::author {
+
+namespace {
+
+// Every record draws in black, the canvas's own colour. Only a file of well-formed records
+// counts: a misread record has its own finding, which explains its colour; an empty file draws
+// nothing at all.
+bool draws_only_black(const SourceFile& file) {
+  for (const SourceLine& line : file.lines) {
+    if (!has_record_fields(line.text) ||
+        drawn_colour(parse_segment_record(line.text).colour) != 0) {
+      return false;
+    }
+  }
+  return !file.lines.empty();
+}
+
+// The first picture a room's description shows, with its line.
+std::optional<Place> first_picture(const Room& room) {
+  if (!description_found(room)) return std::nullopt;
+  const SourceFile& file = room.source;
+  for (std::size_t i = file.script_line(description_first(room)); i < description_stop(room);
+       i = file.script_line(i + 1)) {
+    if (file.lines[i].text.rfind("%D", 0) == 0) return Place{&file, i};
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Pictures as the player sees them: one that draws only in black shows nothing on the black
+// canvas; a room that shows another room's picture while the picture named for it is never
+// shown kept its original's picture when it was copied; a description file beside no picture
+// is never shown.
+void check_picture_use(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+  for (const auto& [name, file] : game.pictures) {
+    if (!file || !read_as_lines(*file) || facts.used_pictures.count(name) == 0) continue;
+    if (draws_only_black(*file)) {
+      findings.add(finding_at(*file, 0, Severity::warning,
+                              "every segment of this picture is drawn in black (colour 0), the "
+                              "colour of the canvas, so it shows nothing but the frame (the "
+                              "colour is the fifth field, columns 17 to 19)"));
+    }
+  }
+  for (const auto& [name, room] : game.rooms) {
+    if (!room_is_checked(room) || game.pictures.count(name) == 0 ||
+        facts.used_pictures.count(name) != 0) {
+      continue;
+    }
+    const std::optional<Place> shown = first_picture(room);
+    if (!shown) continue;
+    const std::string other = text_from_column(shown->text(), directive_argument_column);
+    if (other == name || game.rooms.count(other) == 0) continue;
+    findings.add(finding_at(*shown, Severity::warning,
+                            "this room shows the picture " + in_quotes(other) + " of rooms/" +
+                                other + ".rm, while gfx/" + name +
+                                ".gfx, named for this room, is never shown (a copied room keeps "
+                                "its original's picture: write %D " +
+                                name + ")"));
+  }
+  for (const std::string& name : game.picture_descriptions) {
+    if (game.pictures.count(name) != 0) continue;
+    std::string hint;
+    if (auto other = facts.pictures_by_upper_case.find(upper_case(name));
+        other != facts.pictures_by_upper_case.end()) {
+      hint = " (gfx/" + other->second + ".gfx differs in letter case; names are used exactly)";
+    }
+    findings.add(file_finding(game.shown_path("gfx/" + name + ".txt"), Severity::warning,
+                              "no picture gfx/" + name +
+                                  ".gfx beside this description, so it is never shown" + hint +
+                                  ": a description is named as its picture, NAME.txt beside "
+                                  "NAME.gfx"));
   }
 }
 

@@ -39,11 +39,12 @@ bool leaves_on_entry(const Room& room) {
 }
 
 // How the text window shows a description on entry: its rows from the last pause ("%S") on,
-// with every line a "%I" or "%N" may drop counted. Past the rows above the prompt's row, the
-// first lines scroll away before the player can read them.
+// with every line a "%I" or "%N" may drop counted. The command loop then prints an empty line
+// and the prompt on the window's last row; past the rows above those two, the first lines
+// scroll away before the player can read them.
 class Layout {
  public:
-  static constexpr int rows_shown = last_row - text_top_row;  // the last row is the prompt's
+  static constexpr int rows_shown = last_row - text_top_row - 1;
 
   void text(std::string_view line, std::size_t index) {
     if (left_) return;
@@ -51,7 +52,7 @@ class Layout {
     if (rows_ > rows_shown && first_lost_ == none) first_lost_ = index;
     most_ = std::max(most_, rows_);
   }
-  void pause() { rows_ = 1; }  // "Press any key..." stays on the row below
+  void pause() { rows_ = 0; }  // "Press any key..." has been read: it may scroll away
   void leave() { left_ = true; }
   void report(const SourceFile& file, FindingList& findings) const {
     if (first_lost_ == none) return;
@@ -59,7 +60,8 @@ class Layout {
                             "the description takes " + std::to_string(most_) +
                                 " rows of the text window, which shows " +
                                 std::to_string(rows_shown) +
-                                " above the prompt: from this line on it scrolls its first lines "
+                                " above the empty line and the prompt: from this line on it "
+                                "scrolls its first lines "
                                 "away before the player can read them (shorten it, or put a %S "
                                 "line before this one to pause)"));
   }
@@ -121,8 +123,8 @@ void check_description_timer(const Place& place, FindingList& findings) {
   }
 }
 
-void check_description(const GameModel& game, const Room& room, const std::string& not_found,
-                       FindingList& findings) {
+void check_description(const GameModel& game, const GameFacts& facts, const Room& room,
+                       const std::string& not_found, FindingList& findings) {
   const SourceFile& file = room.source;
   if (room.description == none) {
     std::size_t at = room.title;
@@ -203,13 +205,13 @@ void check_description(const GameModel& game, const Room& room, const std::strin
         break;
       case Directive::go_on:
         layout.leave();
-        check_room_reference(game, place, argument, directive, findings);
+        check_room_reference(game, facts, place, argument, directive, findings);
         break;
       case Directive::pause:
         layout.pause();
         break;
       case Directive::draw:
-        check_picture_reference(game, place, argument, directive, findings);
+        check_picture_reference(game, facts, place, argument, directive, findings);
         break;
       default:
         break;
@@ -289,7 +291,7 @@ void check_room(const GameModel& game, const GameFacts& facts, const Room& room,
     return;
   }
   check_title(room, facts, findings);
-  check_description(game, room, not_found, findings);
+  check_description(game, facts, room, not_found, findings);
   check_sections(room, findings);
 }
 

@@ -1,7 +1,13 @@
 // Timers: every timer set has a block that its tick can find, and every timer block is set.
 #include "author/check/checks.h"
 
-#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <queue>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "text/text.h"
 
@@ -9,39 +15,77 @@ namespace kovarn::author {
 
 namespace {
 
-bool has_timer_block(const SourceFile& file, const std::vector<Block>& blocks,
-                     const std::string& label) {
-  return std::any_of(blocks.begin(), blocks.end(), [&](const Block& block) {
-    return block.findable && file.lines[block.label].text == "&" + label;
-  });
-}
+// The labels of the timer blocks a tick can find, by where it looks, and the rooms and lines
+// that set each timer label: built once, so that neither the timers set nor the blocks are
+// compared with every one of the other.
+struct TimerIndex {
+  std::set<std::string> in_actions;                       // act.vor's findable "&" labels
+  std::map<std::string, std::set<std::string>> in_rooms;  // by room name
+  std::set<std::string> in_any_room;
+  struct Setters {
+    bool anywhere = false;        // set in act.vor, or a global timer
+    std::set<std::string> rooms;  // the rooms it is set in or passed on to by "%P"
+    std::size_t last = 0;         // the index in timers_set of the last line setting it
+  };
+  std::map<std::string, Setters> set;                                 // by label
+  std::map<std::string, std::vector<std::string>> set_by_upper_case;  // the labels, each once
 
-bool room_has_timer_block(const GameModel& game, const std::string& room_name,
-                          const std::string& label) {
-  auto found = game.rooms.find(room_name);
-  return found != game.rooms.end() &&
-         has_timer_block(found->second.source, found->second.blocks, label);
-}
+  bool room_has_block(const std::string& room, const std::string& label) const {
+    auto found = in_rooms.find(room);
+    return found != in_rooms.end() && found->second.count(label) != 0;
+  }
+  const Setters* setters(const std::string& label) const {
+    auto found = set.find(label);
+    return found != set.end() ? &found->second : nullptr;
+  }
+};
 
-bool actions_have_timer_block(const GameModel& game, const std::string& label) {
-  return game.actions && has_timer_block(game.actions->source, game.actions->blocks, label);
+TimerIndex index_timers(const GameModel& game, const GameFacts& facts) {
+  TimerIndex index;
+  auto add_blocks = [](const SourceFile& file, const std::vector<Block>& blocks,
+                       std::set<std::string>& labels) {
+    for (const Block& block : blocks) {
+      const std::string& label = file.lines[block.label].text;
+      if (block.findable && label.front() == '&') labels.insert(label.substr(1));
+    }
+  };
+  if (game.actions) add_blocks(game.actions->source, game.actions->blocks, index.in_actions);
+  for (const auto& [name, room] : game.rooms) {
+    std::set<std::string>& labels = index.in_rooms[name];
+    add_blocks(room.source, room.blocks, labels);
+    index.in_any_room.insert(labels.begin(), labels.end());
+  }
+  for (std::size_t i = 0; i < facts.timers_set.size(); ++i) {
+    const TimerSet& timer = facts.timers_set[i];
+    auto [at, added] = index.set.try_emplace(timer.label);
+    TimerIndex::Setters& setters = at->second;
+    if (added) index.set_by_upper_case[upper_case(timer.label)].push_back(timer.label);
+    setters.last = i;
+    if (timer.label.front() == '$' || timer.room == nullptr) {
+      setters.anywhere = true;
+    } else {
+      setters.rooms.insert(timer.room->name);
+      setters.rooms.insert(timer.also_rooms.begin(), timer.also_rooms.end());
+    }
+  }
+  return index;
 }
 
 // Each timer set has a block where its tick looks.
-void check_blocks_found(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+void check_blocks_found(const TimerIndex& index, const GameFacts& facts, FindingList& findings) {
   for (const TimerSet& set : facts.timers_set) {
     const std::string& label = set.label;
     if (label.front() == '$') {
-      if (!actions_have_timer_block(game, label)) {
+      if (index.in_actions.count(label) == 0) {
         findings.add(finding_at(set.place, Severity::error,
                                 "no block &" + label +
                                     " after act.vor's [TIMER] line: when the timer falls due "
                                     "nothing runs, and no other timer fires on that step"));
       }
     } else if (set.room != nullptr) {
-      bool found = room_has_timer_block(game, set.room->name, label);
+      bool found = index.room_has_block(set.room->name, label);
       for (const std::string& other : set.also_rooms) {
-        found = found || room_has_timer_block(game, other, label);
+        found = found || index.room_has_block(other, label);
       }
       if (!found) {
         findings.add(finding_at(set.place, Severity::error,
@@ -50,9 +94,7 @@ void check_blocks_found(const GameModel& game, const GameFacts& facts, FindingLi
                                     ".rm: when the timer falls due nothing runs, and no other "
                                     "timer fires on that step"));
       }
-    } else if (std::none_of(game.rooms.begin(), game.rooms.end(), [&](const auto& room) {
-                 return room_has_timer_block(game, room.first, label);
-               })) {
+    } else if (index.in_any_room.count(label) == 0) {
       findings.add(finding_at(set.place, Severity::error,
                               "no room has a block &" + label +
                                   " after its [TIMER] line: a room timer's block is searched in "
@@ -62,14 +104,11 @@ void check_blocks_found(const GameModel& game, const GameFacts& facts, FindingLi
 }
 
 // Each timer block is set by some TIMER or %T that can reach it.
-void check_blocks_set(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+void check_blocks_set(const GameModel& game, const TimerIndex& index, FindingList& findings) {
   auto is_set = [&](const std::string& label, const Room* room) {
-    return std::any_of(facts.timers_set.begin(), facts.timers_set.end(), [&](const TimerSet& set) {
-      if (set.label != label) return false;
-      if (label.front() == '$' || set.room == nullptr || set.room == room) return true;
-      return std::find(set.also_rooms.begin(), set.also_rooms.end(), room->name) !=
-             set.also_rooms.end();
-    });
+    const TimerIndex::Setters* setters = index.setters(label);
+    return setters != nullptr &&
+           (setters->anywhere || room == nullptr || setters->rooms.count(room->name) != 0);
   };
   auto unset_blocks = [&](const SourceFile& file, const std::vector<Block>& blocks,
                           const Room* room) {
@@ -102,38 +141,116 @@ std::optional<int> earliest_run(const GameFacts& facts, const TimerSet& set) {
   return found->second + (set.in_description ? 0 : 1);
 }
 
+// When timer lines run at the earliest, also those in timer blocks, which run when their timer
+// fires: the earliest due step of that timer over every line that sets it, so a block that sets
+// the next timer of a chain runs no sooner than the chain has come to it. The due steps are the
+// shortest ways through the chains, found once for the game.
+class TimerSteps {
+ public:
+  TimerSteps(const GameModel& game, const GameFacts& facts) : facts_(facts) {
+    auto add_blocks = [&](const SourceFile& file, const std::vector<Block>& blocks) {
+      for (const Block& block : blocks) {
+        const std::string& label = file.lines[block.label].text;
+        if (!block.findable || label.front() != '&') continue;
+        for (const BodyLine& line : block.body) {
+          if (line.statement == Statement::timer) block_of_[{&file, line.index}] = label.substr(1);
+        }
+      }
+    };
+    if (game.actions) add_blocks(game.actions->source, game.actions->blocks);
+    for (const auto& [name, room] : game.rooms) add_blocks(room.source, room.blocks);
+    find_due_steps();
+  }
+
+  // The timer whose block holds the line, if it stands in one.
+  const std::string* timer_block(const TimerSet& set) const {
+    auto found = block_of_.find({set.place.file, set.place.index});
+    return found != block_of_.end() ? &found->second : nullptr;
+  }
+
+  // The first step at which the line can run; nullopt when it never does.
+  std::optional<int> run(const TimerSet& set) const {
+    const std::string* block = timer_block(set);
+    if (block == nullptr) return earliest_run(facts_, set);
+    auto fires = due_.find(*block);
+    if (fires == due_.end() || fires->second > last_due_step) return std::nullopt;
+    return fires->second;
+  }
+
+ private:
+  void find_due_steps() {
+    using Due = std::pair<int, std::string>;
+    std::priority_queue<Due, std::vector<Due>, std::greater<>> queue;
+    auto reach = [&](const std::string& label, int step) {
+      auto [at, added] = due_.try_emplace(label, step);
+      if (!added && at->second <= step) return;
+      at->second = step;
+      queue.emplace(step, label);
+    };
+    std::map<std::string, std::vector<const TimerSet*>> set_in;  // by the block they stand in
+    for (const TimerSet& set : facts_.timers_set) {
+      if (set.count == 0) continue;  // it never fires
+      if (const std::string* block = timer_block(set)) {
+        set_in[*block].push_back(&set);
+      } else if (const std::optional<int> step = earliest_run(facts_, set)) {
+        reach(set.label, *step + set.count);
+      }
+    }
+    while (!queue.empty()) {
+      const auto [step, label] = queue.top();
+      queue.pop();
+      if (due_.at(label) != step || step > last_due_step) continue;
+      auto inside = set_in.find(label);
+      if (inside == set_in.end()) continue;
+      for (const TimerSet* set : inside->second) reach(set->label, step + set->count);
+    }
+  }
+
+  const GameFacts& facts_;
+  std::map<std::pair<const SourceFile*, std::size_t>, std::string> block_of_;
+  std::map<std::string, int> due_;  // the earliest due step of each timer label
+};
+
 // A timer falls due at the step it is set plus its count; a due step past 99 has no due field
 // in the timer file, so the timer never fires.
-void check_due_steps(const GameFacts& facts, FindingList& findings) {
+void check_due_steps(TimerSteps& steps, const GameFacts& facts, FindingList& findings) {
   for (const TimerSet& set : facts.timers_set) {
-    const std::optional<int> step = earliest_run(facts, set);
+    const std::optional<int> step = steps.run(set);
     if (!step || set.count == 0 || *step + set.count <= last_due_step) continue;
+    const std::string* block = steps.timer_block(set);
     findings.add(finding_at(
         set.place, Severity::warning,
         "the timer " + set.label + " falls due " + std::to_string(set.count) +
             " steps after this line runs, which is at step " + std::to_string(*step) +
-            " at the earliest: a due step past " + std::to_string(last_due_step) +
+            " at the earliest" +
+            (block != nullptr ? " (when the timer " + *block + " fires)" : std::string()) +
+            ": a due step past " + std::to_string(last_due_step) +
             " has no place in the timer file, so it never fires (set it with a smaller count)"));
   }
 }
 
 // A DISTIMER that no pending timer can answer: nothing sets the label, or a room timer set only
 // in other rooms, which GOTO cancels on the way here.
-void check_stops(const GameFacts& facts, FindingList& findings) {
+void check_stops(const TimerIndex& index, const GameFacts& facts, FindingList& findings) {
   for (const TimerStop& stop : facts.timers_stopped) {
+    // Of the labels set that differ from this one only in letter case, the one set last.
     std::string other_case;
-    bool set_somewhere = false, reachable = false;
-    for (const TimerSet& set : facts.timers_set) {
-      if (set.label != stop.label) {
-        if (upper_case(set.label) == upper_case(stop.label)) other_case = set.label;
-        continue;
+    std::size_t other_last = 0;
+    if (auto spellings = index.set_by_upper_case.find(upper_case(stop.label));
+        spellings != index.set_by_upper_case.end()) {
+      for (const std::string& label : spellings->second) {
+        const std::size_t last = index.setters(label)->last;
+        if (label != stop.label && (other_case.empty() || last > other_last)) {
+          other_case = label;
+          other_last = last;
+        }
       }
-      set_somewhere = true;
-      reachable = reachable || stop.label.front() == '$' || stop.room == nullptr ||
-                  set.room == nullptr || set.room == stop.room ||
-                  std::find(set.also_rooms.begin(), set.also_rooms.end(), stop.room->name) !=
-                      set.also_rooms.end();
     }
+    const TimerIndex::Setters* setters = index.setters(stop.label);
+    const bool set_somewhere = setters != nullptr;
+    const bool reachable =
+        set_somewhere && (stop.label.front() == '$' || stop.room == nullptr || setters->anywhere ||
+                          setters->rooms.count(stop.room->name) != 0);
     if (!set_somewhere) {
       findings.add(finding_at(
           stop.place, Severity::warning,
@@ -176,11 +293,73 @@ void check_reentry(const GameModel& game, FindingList& findings) {
 
 }  // namespace
 
+// DISTIMER ALL stops the room timers only. Where no room timer can be pending and a global
+// one can, the author meant to stop the global timer, which goes on.
+void check_stop_all_timers(const GameModel& game, const GameFacts& facts, FindingList& findings) {
+  std::set<std::string> globals;
+  std::set<std::string> rooms_with_room_timers;
+  bool room_timer_anywhere = false, room_timer_from_actions = false;
+  for (const TimerSet& set : facts.timers_set) {
+    if (set.label.front() == '$') {
+      globals.insert(set.label);
+      continue;
+    }
+    room_timer_anywhere = true;
+    if (set.room == nullptr) {
+      room_timer_from_actions = true;
+    } else {
+      rooms_with_room_timers.insert(set.room->name);
+      rooms_with_room_timers.insert(set.also_rooms.begin(), set.also_rooms.end());
+    }
+  }
+  if (globals.empty()) return;
+  std::string named;
+  std::size_t count = 0;
+  for (const std::string& label : globals) {
+    if (++count > FindingList::kept_of_a_kind) break;
+    named += (named.empty() ? "" : ", ") + label;
+  }
+  const std::string one = *globals.begin();
+  auto check_file = [&](const SourceFile& file, const std::vector<Block>& blocks,
+                        const Room* room) {
+    const bool pending =
+        room == nullptr ? room_timer_anywhere
+                        : room_timer_from_actions || rooms_with_room_timers.count(room->name) != 0;
+    if (pending) return;
+    for (const Block& block : blocks) {
+      if (!block.findable) continue;
+      for (const BodyLine& line : block.body) {
+        if (line.role != BodyLine::Role::statement || line.statement != Statement::cancel_timer) {
+          continue;
+        }
+        const std::string& text = file.lines[line.index].text;
+        if (upper_case(text_from_column(text, statement_form("DISTIMER")->column)) != "ALL") {
+          continue;
+        }
+        findings.add(finding_at(
+            file, line.index, Severity::warning,
+            std::string("DISTIMER ALL stops the room timers only, and no room timer is set ") +
+                (room == nullptr ? "in the game" : "in this room") + ": the global timer" +
+                (globals.size() == 1 ? " " : "s ") + named +
+                (globals.size() > FindingList::kept_of_a_kind ? ", ..." : "") +
+                (globals.size() == 1 ? " goes" : " go") +
+                " on (stop a global timer by its label, as DISTIMER " + one + " does)"));
+      }
+    }
+  };
+  if (game.actions) check_file(game.actions->source, game.actions->blocks, nullptr);
+  for (const auto& [name, room] : game.rooms) {
+    if (room_is_checked(room)) check_file(room.source, room.blocks, &room);
+  }
+}
+
 void check_timers(const GameModel& game, const GameFacts& facts, FindingList& findings) {
-  check_blocks_found(game, facts, findings);
-  check_blocks_set(game, facts, findings);
-  check_due_steps(facts, findings);
-  check_stops(facts, findings);
+  const TimerIndex index = index_timers(game, facts);
+  check_blocks_found(index, facts, findings);
+  check_blocks_set(game, index, findings);
+  TimerSteps steps(game, facts);
+  check_due_steps(steps, facts, findings);
+  check_stops(index, facts, findings);
   check_reentry(game, findings);
 }
 

@@ -3,6 +3,7 @@
 
 #include "author/model/game_facts.h"
 #include "interpreter/script_format.h"
+#include "text/text.h"
 
 namespace kovarn::author::lsp {
 
@@ -14,48 +15,29 @@ void add_use(std::vector<NameUse>& uses, NameKind kind, const std::string& line,
   uses.push_back({kind, line.substr(from), index, from, line.size(), gives});
 }
 
-// A statement line of a block: the name its argument gives, if it names one.
+// The name a statement's or directive's argument gives, if it names one.
+template <typename Form>
+void argument_name(const std::string& line, std::size_t index, const Form& form, bool gives,
+                   std::vector<NameUse>& uses) {
+  const std::optional<NameKind> kind = name_kind(form.argument);
+  if (!kind || form.column == 0) return;
+  // DISTIMER ALL stops every timer: it names none.
+  if (form.argument == Argument::timer && upper_case(argument_text(line, form)) == "ALL") return;
+  add_use(uses, *kind, line, index, form.column - 1, gives);
+}
+
 void statement_names(const std::string& line, std::size_t index, std::vector<NameUse>& uses) {
   const StatementForm* form = statement_form(line);
-  if (form == nullptr || form->column == 0) return;
-  const std::size_t from = form->column - 1;
-  switch (form->statement) {
-    case Statement::go_to:
-      add_use(uses, NameKind::room, line, index, from);
-      break;
-    case Statement::load_drawing:
-      add_use(uses, NameKind::picture, line, index, from);
-      break;
-    case Statement::item:
-    case Statement::silent_item:
-      add_use(uses, NameKind::item, line, index, from, true);
-      break;
-    case Statement::remove_item:
-    case Statement::check_item:
-      add_use(uses, NameKind::item, line, index, from);
-      break;
-    case Statement::timer:
-      add_use(uses, NameKind::timer, line, index, from);
-      break;
-    case Statement::cancel_timer:
-      if (line.substr(from) != "ALL") add_use(uses, NameKind::timer, line, index, from);
-      break;
-    default:
-      break;
-  }
+  if (form == nullptr) return;
+  const bool gives =
+      form->statement == Statement::item || form->statement == Statement::silent_item;
+  argument_name(line, index, *form, gives, uses);
 }
 
 void directive_names(const std::string& line, std::size_t index, std::vector<NameUse>& uses) {
-  if (!is_directive(line)) return;
-  const std::string_view directive = std::string_view(line).substr(0, 2);
-  const std::size_t from = directive_argument_column - 1;
-  if (directive == "%P") add_use(uses, NameKind::room, line, index, from);
-  if (directive == "%D") add_use(uses, NameKind::picture, line, index, from);
-  if (directive == "%G") add_use(uses, NameKind::item, line, index, from, true);
-  if (directive == "%I" || directive == "%N" || directive == "%R") {
-    add_use(uses, NameKind::item, line, index, from);
-  }
-  if (directive == "%T") add_use(uses, NameKind::timer, line, index, directive_label_column - 1);
+  const DirectiveForm* form = directive_form(line);
+  if (form == nullptr) return;
+  argument_name(line, index, *form, form->directive == Directive::give_item, uses);
 }
 
 // The blocks' lines: statements, and each timer block's label.
@@ -75,6 +57,23 @@ void block_names(const SourceFile& source, const std::vector<Block>& blocks, std
 }
 
 }  // namespace
+
+std::optional<NameKind> name_kind(Argument argument) {
+  switch (argument) {
+    case Argument::room:
+      return NameKind::room;
+    case Argument::picture:
+      return NameKind::picture;
+    case Argument::item:
+    case Argument::condition_item:
+      return NameKind::item;
+    case Argument::count_timer:
+    case Argument::timer:
+      return NameKind::timer;
+    default:
+      return std::nullopt;
+  }
+}
 
 std::string_view kind_word(NameKind kind) {
   switch (kind) {

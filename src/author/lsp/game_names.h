@@ -7,15 +7,20 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "author/model/game_model.h"
+#include "interpreter/script_format.h"
 
 namespace kovarn::author::lsp {
 
 enum class NameKind { room, picture, item, timer };
+
+// The kind of name an argument of the grammar is, if it is a name.
+std::optional<NameKind> name_kind(Argument argument);
 
 // "room", "picture", "item", "timer".
 std::string_view kind_word(NameKind kind);

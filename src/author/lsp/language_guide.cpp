@@ -56,16 +56,27 @@ const std::vector<GuideEntry>& statement_guide() {
 }
 
 const std::vector<GuideEntry>& directive_guide() {
-  static const std::vector<GuideEntry> guide = {
-      {"%I", "%I item", "drops the next line when the item is held"},
-      {"%N", "%N item", "drops the next line when the item is not held"},
-      {"%G", "%G item", "gives the item on entering the room, unless it is held"},
-      {"%R", "%R item", "takes the item away on entering the room, if it is held"},
-      {"%T", "%T NN label", "sets the timer &label to run after NN commands, on entering"},
-      {"%P", "%P room", "waits for a key, then passes on to the room"},
-      {"%S", "%S", "prints \"Press any key...\" and waits for a key"},
-      {"%D", "%D picture", "draws the picture gfx/picture.gfx on entering the room"},
+  static const std::map<Directive, Explanation> explanations = {
+      {Directive::drop_if_held, {"%I item", "drops the next line when the item is held"}},
+      {Directive::drop_unless_held, {"%N item", "drops the next line when the item is not held"}},
+      {Directive::give_item, {"%G item", "gives the item on entering the room, unless it is held"}},
+      {Directive::take_item,
+       {"%R item", "takes the item away on entering the room, if it is held"}},
+      {Directive::timer,
+       {"%T NN label", "sets the timer &label to run after NN commands, on entering"}},
+      {Directive::go_on, {"%P room", "waits for a key, then passes on to the room"}},
+      {Directive::pause, {"%S", "prints \"Press any key...\" and waits for a key"}},
+      {Directive::draw, {"%D picture", "draws the picture gfx/picture.gfx on entering the room"}},
+      {Directive::end, {"%H", "ends the description (the line exactly %H)"}},
   };
+  static const std::vector<GuideEntry> guide = [] {
+    std::vector<GuideEntry> entries;
+    for (const DirectiveForm& form : directive_forms) {
+      const Explanation& explanation = explanations.at(form.directive);
+      entries.push_back({form.code, explanation.form, explanation.meaning});
+    }
+    return entries;
+  }();
   return guide;
 }
 

@@ -1,6 +1,7 @@
 // A line of the author's guide for each statement and description directive, shown by
 // completion and hover. The keywords and their columns come from the interpreter's own table
-// (interpreter/script_format.h); only the explanations are written here.
+// (interpreter/script_format.h); only the explanations are written here, by statement and
+// directive.
 #pragma once
 
 #include <string_view>

@@ -162,48 +162,18 @@ std::set<std::string> names_of(const Game& game, NameKind kind) {
   return names;
 }
 
-json guide_items(const std::vector<GuideEntry>& guide, const json& range, bool directives) {
+json guide_items(const std::vector<GuideEntry>& guide, const json& range) {
   json items = json::array();
   for (const GuideEntry& entry : guide) {
     const bool argument = entry.form.size() > entry.keyword.size();
-    items.push_back({{"label", entry.keyword},
-                     {"kind", completion_keyword},
-                     {"detail", entry.form},
-                     {"documentation", entry.meaning},
-                     {"textEdit", text_edit(range, std::string(entry.keyword) +
-                                                       (argument || directives ? " " : ""))}});
+    items.push_back(
+        {{"label", entry.keyword},
+         {"kind", completion_keyword},
+         {"detail", entry.form},
+         {"documentation", entry.meaning},
+         {"textEdit", text_edit(range, std::string(entry.keyword) + (argument ? " " : ""))}});
   }
   return items;
-}
-
-// The kind of name a statement's argument is.
-std::optional<NameKind> argument_kind(Statement statement) {
-  switch (statement) {
-    case Statement::go_to:
-      return NameKind::room;
-    case Statement::load_drawing:
-      return NameKind::picture;
-    case Statement::item:
-    case Statement::silent_item:
-    case Statement::remove_item:
-    case Statement::check_item:
-      return NameKind::item;
-    case Statement::timer:
-    case Statement::cancel_timer:
-      return NameKind::timer;
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<NameKind> directive_kind(std::string_view directive) {
-  if (directive == "%P") return NameKind::room;
-  if (directive == "%D") return NameKind::picture;
-  if (directive == "%G" || directive == "%I" || directive == "%N" || directive == "%R") {
-    return NameKind::item;
-  }
-  if (directive == "%T") return NameKind::timer;
-  return std::nullopt;
 }
 
 std::string first_line(std::string text) {
@@ -224,8 +194,8 @@ std::string room_hover(const Workspace& workspace, const Game& game, const std::
   if (description_found(room)) {
     for (std::size_t i = description_first(room); i < description_stop(room); ++i) {
       if (lines[i].comment()) continue;
-      if (lines[i].text.starts_with("%D") && picture.empty()) {
-        picture = text_from_column(lines[i].text, directive_argument_column);
+      if (directive_of(lines[i].text) == Directive::draw && picture.empty()) {
+        picture = argument_text(lines[i].text, form_of(Directive::draw));
       } else if (!is_directive(lines[i].text) && !trimmed(lines[i].text).empty() &&
                  text.find("\n\n") == std::string::npos) {
         text += "\n\n" + text_of_bytes(lines[i].text);
@@ -477,14 +447,15 @@ json completion(Workspace& workspace, const json& params) {
   const std::size_t index = source != nullptr ? index_of_line(*source, place->line) : none;
   if (room != nullptr && index != none && in_description(*room, index)) {
     if (bytes.starts_with("%") && bytes.size() <= 2) {
-      return guide_items(directive_guide(), range_from(0), true);
+      return guide_items(directive_guide(), range_from(0));
     }
-    if (bytes.size() < 2 || !is_directive(bytes.substr(0, 2))) return json::array();
-    const std::optional<NameKind> kind = directive_kind(bytes.substr(0, 2));
-    const std::size_t from =
-        kind == NameKind::timer ? directive_label_column - 1 : directive_argument_column - 1;
-    if (!kind || bytes.size() < from) return json::array();
-    return names(*kind, from);
+    const DirectiveForm* form = directive_form(bytes);
+    if (form == nullptr || form->column == 0 || bytes.size() < form->column - 1) {
+      return json::array();
+    }
+    const std::optional<NameKind> kind = name_kind(form->argument);
+    if (!kind) return json::array();
+    return names(*kind, form->column - 1);
   }
   if (relative != "act.vor" && room == nullptr) return json::array();
   if (room != nullptr && index != none && room->description_end != none &&
@@ -493,13 +464,13 @@ json completion(Workspace& workspace, const json& params) {
   }
   if (const StatementForm* form = statement_form(bytes);
       form != nullptr && form->column > 0 && bytes.size() >= form->column - 1) {
-    const std::optional<NameKind> kind = argument_kind(form->statement);
+    const std::optional<NameKind> kind = name_kind(form->argument);
     if (!kind) return json::array();
     return names(*kind, form->column - 1);
   }
   if (bytes.find(' ') == std::string::npos && !bytes.starts_with("@") && !bytes.starts_with("&") &&
       !bytes.starts_with("#")) {
-    return guide_items(statement_guide(), range_from(0), false);
+    return guide_items(statement_guide(), range_from(0));
   }
   return json::array();
 }

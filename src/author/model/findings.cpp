@@ -171,15 +171,19 @@ std::vector<Finding> FindingList::take() {
          "... and " + std::to_string(kind.count - kept_of_a_kind) + " more like it in this file"});
   }
   sort_findings(findings_);
+  // The causes by the finding that shows each, in the order of their names.
+  auto shown_as = [](const Finding& finding) {
+    return finding.file + '\n' + std::to_string(finding.line) + '\n' + finding.message;
+  };
+  std::map<std::string, std::vector<std::string>> causes_shown;
+  for (const auto& [cause, first] : causes_) causes_shown[shown_as(first)].push_back(cause);
   std::vector<Finding> out;
   out.reserve(findings_.size());
   for (Finding& finding : findings_) {
     out.push_back(finding);
-    for (const auto& [cause, first] : causes_) {
-      if (first.file != finding.file || first.line != finding.line ||
-          first.message != finding.message) {
-        continue;
-      }
+    auto shown = causes_shown.find(shown_as(finding));
+    if (shown == causes_shown.end()) continue;
+    for (const std::string& cause : shown->second) {
       auto following = following_.find(cause);
       if (following != following_.end() && !following->second.empty()) {
         append_following(out, finding, std::move(following->second));

@@ -236,6 +236,9 @@ void find_earliest_steps(const GameModel& game, GameFacts& facts) {
     }
   };
   static const std::set<std::string> nowhere;
+  // act.vor's ways are open from every room, so they are followed once, from the start: from
+  // any later room they lead nowhere sooner.
+  bool actions_followed = false;
   auto ways = [&](const std::map<std::string, std::set<std::string>>& all,
                   const std::string& room) -> const std::set<std::string>& {
     auto found = all.find(room);
@@ -247,7 +250,27 @@ void find_earliest_steps(const GameModel& game, GameFacts& facts) {
     const int step = facts.earliest_step[room];
     for (const std::string& next : ways(facts.passes, room)) reach(next, step, true);
     for (const std::string& next : ways(facts.moves, room)) reach(next, step + 1, false);
+    if (actions_followed) continue;
+    actions_followed = true;
     for (const std::string& next : ways(facts.moves, std::string())) reach(next, step + 1, false);
+  }
+}
+
+void index_names(const GameModel& game, GameFacts& facts) {
+  for (const auto& [name, room] : game.rooms) facts.rooms_by_upper_case[upper_case(name)] = name;
+  for (const auto& [name, file] : game.pictures) {
+    facts.pictures_by_upper_case[upper_case(name)] = name;
+  }
+  for (const GameEntry& entry : game.refused) facts.refused.emplace(entry.relative, entry.fault);
+  if (!game.actions) return;
+  const ActionFile& actions = *game.actions;
+  for (const Block& block : actions.blocks) {
+    const std::string& label = actions.source.lines[block.label].text;
+    facts.action_labels.insert(label);
+    if (label.front() == '@' && block.first) {
+      facts.action_commands.add(label);
+      facts.action_command_blocks.push_back(&block);
+    }
   }
 }
 
@@ -268,6 +291,7 @@ GameFacts gather_facts(const GameModel& game) {
   }
   derive_from_lines(facts);
   find_earliest_steps(game, facts);
+  index_names(game, facts);
   return facts;
 }
 

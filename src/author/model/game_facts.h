@@ -17,6 +17,7 @@
 
 #include "author/model/check_rules.h"
 #include "author/model/game_model.h"
+#include "author/model/label_spelling.h"
 
 namespace kovarn::author {
 
@@ -102,6 +103,18 @@ struct GameFacts {
   // The first step at which the player can be in each room reached from the start.
   std::map<std::string, int> earliest_step;
   std::optional<std::int16_t> max_score;
+
+  // Names looked up across the game, indexed once so that no check compares every name of one
+  // kind with every name of another.
+  // The rooms and pictures by their names in upper case: of several, the last in name order.
+  std::map<std::string, std::string> rooms_by_upper_case, pictures_by_upper_case;
+  // The game files the folder rule refused, by their path below the game folder.
+  std::map<std::filesystem::path, EntryFault> refused;
+  // Every label line of act.vor, and its command labels where each is first, by block order
+  // (action_commands' ids are indices into action_command_blocks).
+  std::set<std::string> action_labels;
+  SlipIndex action_commands;
+  std::vector<const Block*> action_command_blocks;
 };
 
 GameFacts gather_facts(const GameModel& game);
