@@ -10,6 +10,7 @@
 #   ./dev.sh web    builds the web front end and publishes the sample game into build/web/lighthouse
 #   ./dev.sh asan   the same tests in a build with AddressSanitizer and UBSan
 #   ./dev.sh bench  builds and runs the benchmarks
+#   ./dev.sh vscode   packages the VS Code extension (editors/vscode) as build/vscode/kovarn-*.vsix
 #   ./dev.sh package  builds the Debian package build/package/kovarn_VERSION_amd64.deb, the web
 #                     front end (the web build) included
 set -euo pipefail
@@ -20,7 +21,9 @@ packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev lib
           x11-apps x11-utils xauth openbox libcli11-dev libgraphviz-dev libre2-dev librsvg2-dev
           libzip-dev file
           libcpp-httplib-dev
-          libxml2-dev)
+          libxml2-dev
+          nlohmann-json3-dev
+          neovim)
 
 # The web front end: emscripten (with Debian's node modules for its tools; acorn also makes the
 # page's modules into its script), node and npm for the browser tests, which drive Debian's
@@ -57,6 +60,19 @@ install_test_modules() {
   fi
 }
 
+# The VS Code extension's modules from the npm registry (its client library, and for its grammar
+# test vscode-textmate and vscode-oniguruma, as VS Code uses them; vsce to package it).
+install_editor_modules() {
+  local extra=()
+  command -v node >/dev/null || extra+=(nodejs)
+  command -v npm >/dev/null || extra+=(npm)
+  install_missing "${extra[@]}"
+  if [ ! -d editors/vscode/node_modules/vscode-textmate ] ||
+     [ editors/vscode/package-lock.json -nt editors/vscode/node_modules/.package-lock.json ]; then
+    (cd editors/vscode && npm ci --no-audit --no-fund)
+  fi
+}
+
 jobs=${KOVARN_JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 build() {  # build PRESET [TARGET...]
@@ -72,7 +88,7 @@ native_built=""
 build_native() {  # the ci build, made once for every group that needs it
   if [ -z "$native_built" ]; then
     native_built=ok
-    { install_missing && build ci; } || native_built=failed
+    { install_missing && install_editor_modules && build ci; } || native_built=failed
   fi
   [ "$native_built" = ok ]
 }
@@ -206,6 +222,13 @@ case "${1:-}" in
     build bench
     benchmarks/run.sh build/bench
     ;;
+  vscode)
+    install_editor_modules
+    mkdir -p build/vscode
+    (cd editors/vscode && npx vsce package --allow-missing-repository --skip-license \
+      -o ../../build/vscode/)
+    ls build/vscode/kovarn-*.vsix
+    ;;
   package)
     install_missing
     install_web
@@ -215,7 +238,7 @@ case "${1:-}" in
     ls build/package/kovarn_*.deb
     ;;
   *)
-    echo "usage: ./dev.sh play|test [--quick]|install [PREFIX]|web|asan|bench|package" >&2
+    echo "usage: ./dev.sh play|test [--quick]|install [PREFIX]|web|asan|bench|package|vscode" >&2
     exit 2
     ;;
 esac

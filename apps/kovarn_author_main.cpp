@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
       add_check_command(app),   add_test_command(app),  add_record_command(app),
       add_explore_command(app), add_map_command(app),   add_pictures_command(app),
       add_render_command(app),  add_new_command(app),   add_publish_command(app),
-      add_import_command(app),  add_serve_command(app),
+      add_import_command(app),  add_serve_command(app), add_lsp_command(app),
   };
   try {
     app.parse(argc, argv);

@@ -3,6 +3,10 @@
 # desktop entries and icons, the author's guide, the sample game and the web front end under /usr.
 # The libraries it needs are found by dpkg-shlibdeps from the programs themselves.
 
+# The Neovim plugin for kovarn's files and its language server (kovarn-author lsp), for an
+# author's runtime path: share/kovarn/nvim.
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/editors/nvim/" DESTINATION ${CMAKE_INSTALL_DATADIR}/kovarn/nvim)
+
 # The web front end (the WebAssembly build of the web preset, its frontend folder) installed into
 # share/kovarn/web, where an installed kovarn-author publish finds it. The package preset takes
 # build/web/frontend, which ./dev.sh package builds first.

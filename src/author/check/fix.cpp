@@ -221,13 +221,12 @@ bool replace_keeping_mode(const fs::path& file, std::string_view content) {
   return static_cast<bool>(replace_shared_file(file, scratch, content));
 }
 
-void fix_file(const GameModel& game, const SourceFile& source, Kind kind, FixResult& result) {
-  GameFileRead read = read_game_file(game.folder, source.relative);
-  if (!read) return;
-  const std::optional<std::string>& bytes = read.bytes;
-  const std::size_t cut = bytes->find(ctrl_z);
-  const std::string text = bytes->substr(0, cut);
-  const std::string rest = cut == std::string::npos ? std::string() : bytes->substr(cut);
+// The bytes with every mend made, and the changes said ("PATH:LINE: fixed: ...").
+MendedText mend_bytes(const GameModel& game, const SourceFile& source, Kind kind,
+                      const std::string& bytes) {
+  const std::size_t cut = bytes.find(ctrl_z);
+  const std::string text = bytes.substr(0, cut);
+  const std::string rest = cut == std::string::npos ? std::string() : bytes.substr(cut);
 
   // Every line end becomes CR LF; the lines are mended one by one.
   std::vector<std::string> lines;
@@ -252,7 +251,8 @@ void fix_file(const GameModel& game, const SourceFile& source, Kind kind, FixRes
   const bool ends_with_line_end = text.empty() || last_ended;
   if (!ends_with_line_end) lines.push_back(std::move(line));
 
-  std::vector<std::string> changes;
+  MendedText mended;
+  std::vector<std::string>& changes = mended.changes;
   if (ends_mended > 0) {
     changes.push_back(source.shown + ": fixed: " + std::to_string(ends_mended) +
                       " line ends made CR LF");
@@ -270,23 +270,37 @@ void fix_file(const GameModel& game, const SourceFile& source, Kind kind, FixRes
     lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
   }
   std::stable_sort(changes.begin() + (ends_mended > 0 ? 1 : 0), changes.end(), by_line);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    mended.bytes += lines[i];
+    if (i + 1 < lines.size() || ends_with_line_end) mended.bytes += line_end;
+  }
+  mended.bytes += rest;
+  return mended;
+}
+
+Kind kind_of_file(const fs::path& relative) {
+  if (relative == "int.vor") return Kind::header;
+  if (relative == "act.vor") return Kind::actions;
+  if (relative.extension() == ".gfx") return Kind::drawing;
+  return Kind::room;
+}
+
+void fix_file(const GameModel& game, const SourceFile& source, FixResult& result) {
+  GameFileRead read = read_game_file(game.folder, source.relative);
+  if (!read) return;
+  const MendedText mended = mend_bytes(game, source, kind_of_file(source.relative), *read.bytes);
+  const std::vector<std::string>& changes = mended.changes;
   if (changes.empty()) return;
   if (const std::string why = why_not_replaced(game.folder, source.relative); !why.empty()) {
     result.not_fixed.push_back(Finding{source.shown, 0, Severity::warning, "not fixed: " + why});
     return;
   }
-  std::string content;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    content += lines[i];
-    if (i + 1 < lines.size() || ends_with_line_end) content += line_end;
-  }
-  content += rest;
   // Only notes (characters code page 437 lacks, left as they are): the file stays untouched.
-  if (content == *bytes) {
+  if (mended.bytes == *read.bytes) {
     result.changes.insert(result.changes.end(), changes.begin(), changes.end());
     return;
   }
-  if (!replace_keeping_mode(source.file, content)) {
+  if (!replace_keeping_mode(source.file, mended.bytes)) {
     result.failures.push_back(source.shown);
     return;
   }
@@ -295,13 +309,18 @@ void fix_file(const GameModel& game, const SourceFile& source, Kind kind, FixRes
 
 }  // namespace
 
+MendedText mend_file_text(const GameModel& game, const SourceFile& source,
+                          const std::string& bytes) {
+  return mend_bytes(game, source, kind_of_file(source.relative), bytes);
+}
+
 FixResult fix_game(const GameModel& game) {
   FixResult result;
-  if (game.header) fix_file(game, *game.header, Kind::header, result);
-  if (game.actions) fix_file(game, game.actions->source, Kind::actions, result);
-  for (const auto& [name, room] : game.rooms) fix_file(game, room.source, Kind::room, result);
+  if (game.header) fix_file(game, *game.header, result);
+  if (game.actions) fix_file(game, game.actions->source, result);
+  for (const auto& [name, room] : game.rooms) fix_file(game, room.source, result);
   for (const auto& [name, picture] : game.pictures) {
-    if (picture) fix_file(game, *picture, Kind::drawing, result);
+    if (picture) fix_file(game, *picture, result);
   }
   for (const GameEntry& entry : game.refused) {
     result.not_fixed.push_back(

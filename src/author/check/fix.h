@@ -21,4 +21,13 @@ struct FixResult {
 
 FixResult fix_game(const GameModel& game);
 
+// The file's bytes as --fix mends them (without writing them), with the changes said as in
+// FixResult; the bytes unchanged when there is nothing to mend.
+struct MendedText {
+  std::string bytes;
+  std::vector<std::string> changes;
+};
+MendedText mend_file_text(const GameModel& game, const SourceFile& source,
+                          const std::string& bytes);
+
 }  // namespace kovarn::author

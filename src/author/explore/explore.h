@@ -4,6 +4,7 @@
 // points earned twice, soft-locks, what no path reaches, endless %P passes, reachable losses.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -26,6 +27,8 @@ struct ExploreOptions {
   std::size_t memory = std::size_t{1024} << 20;
   unsigned threads = 0;   // 0: one for each processor
   bool progress = false;  // a progress line on stderr once the search takes a second
+  // Stops the search as its budget does once it is set (by another thread).
+  const std::atomic<bool>* cancel = nullptr;
   // The hash of a state's key; nullptr for the search's own. States are told apart by their
   // whole keys: a weaker hash makes the search slower, never different.
   std::uint64_t (*hash)(std::string_view key) = nullptr;

@@ -137,6 +137,10 @@ void Search::expand_layer(std::size_t layer_begin, std::size_t layer_end) {
   constexpr std::size_t piece_states = 32768, piece_moves = 65536;
   std::size_t begin = layer_begin;
   while (begin < layer_end && !budget_hit_) {
+    if (options_.cancel != nullptr && options_.cancel->load(std::memory_order_relaxed)) {
+      budget_hit_ = true;
+      break;
+    }
     std::size_t end = begin, moves = 0;
     while (end < layer_end && end - begin < piece_states && moves < piece_moves) {
       if (states_[end].kind == Kind::open) moves += tables_.moves[states_[end].room].size();

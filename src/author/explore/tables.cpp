@@ -112,9 +112,14 @@ void note_timer_blocks(Tables& tables, std::size_t file, const SourceFile& sourc
 
 // The game file name, read by the folder rule from the game folder (only looked for when content
 // is not needed), put into memory.
+// A file the editor holds is taken as the editor has it.
 void put_file(Tables& tables, const GameModel& model, const std::string& name, bool content) {
   std::string bytes;
-  if (content) bytes = read_game_file(model.folder, name).bytes.value_or("");
+  if (const auto held = model.held.find(name); content && held != model.held.end()) {
+    bytes = held->second;
+  } else if (content) {
+    bytes = read_game_file(model.folder, name).bytes.value_or("");
+  }
   tables.files_in_memory.put(in_memory(tables, name), std::move(bytes));
 }
 

@@ -35,6 +35,7 @@ Subcommand add_publish_command(CLI::App& app);
 Subcommand add_import_command(CLI::App& app);  // import SOURCE.png|.svg OUT.gfx (import.h)
 // serve [--port N] [--open] [--frontend DIR] GAME: the page, replayed on every save (serve.h).
 Subcommand add_serve_command(CLI::App& app);
+Subcommand add_lsp_command(CLI::App& app);  // lsp: the language server (lsp/server.h)
 
 // Why a path given as a game folder is none: an empty error code for a folder; otherwise
 // no_such_file_or_directory, not_a_directory, filename_too_long, permission_denied or whatever

@@ -206,11 +206,47 @@ std::vector<std::pair<std::string, fs::path>> files_in(const fs::path& game_fold
 
 // A game file by the folder rule; one that is there but refused is noted in the game.
 std::optional<SourceFile> load_game_file(GameModel& game, const fs::path& relative) {
-  SourceRead read = load_source(game.folder, relative, game.shown_path(relative.string()));
+  const auto held = game.held.find(relative);
+  SourceRead read = load_source(game.folder, relative, game.shown_path(relative.string()),
+                                held != game.held.end() ? &held->second : nullptr);
   if (read.fault != EntryFault::none && read.fault != EntryFault::missing) {
     game.refused.push_back({relative, read.fault});
   }
   return std::move(read.source);
+}
+
+// The files of files_in and those the editor holds there that the disk lacks.
+std::vector<std::pair<std::string, fs::path>> game_files_in(const GameModel& game,
+                                                            const fs::path& subfolder,
+                                                            std::string_view extension) {
+  std::vector<std::pair<std::string, fs::path>> files = files_in(game.folder, subfolder, extension);
+  for (const auto& [relative, text] : game.held) {
+    if (relative.parent_path() != subfolder || relative.extension() != extension) continue;
+    std::pair<std::string, fs::path> entry{relative.stem().string(), relative};
+    const auto at = std::lower_bound(files.begin(), files.end(), entry);
+    if (at == files.end() || *at != entry) files.insert(at, std::move(entry));
+  }
+  return files;
+}
+
+void read_header(GameModel& game) {
+  game.header = load_game_file(game, "int.vor");
+  game.header_lines.clear();
+  game.header_readable = true;
+  if (!game.header) return;
+  game.header_readable = !game.header->lf_only();
+  for (std::size_t i = game.header->script_line(0);
+       game.header_readable && i < game.header->lines.size() &&
+       game.header_lines.size() < static_cast<std::size_t>(header_lines);
+       i = game.header->script_line(i + 1)) {
+    game.header_lines.push_back(i);
+  }
+}
+
+bool readable_description(const GameModel& game, const fs::path& relative) {
+  return game.held.count(relative) != 0
+             ? is_game_name(relative.string())
+             : game_entry_fault(game.folder, relative) == EntryFault::none;
 }
 
 }  // namespace
@@ -236,10 +272,11 @@ std::string refused_message(const GameModel& game, const GameEntry& entry) {
          ": not read: " + describe(entry.fault);
 }
 
-GameModel read_game(const fs::path& folder) {
+GameModel read_game(const fs::path& folder, std::map<fs::path, std::string> held) {
   GameModel game;
   game.folder = folder;
   game.shown = folder.string();
+  game.held = std::move(held);
   fs::path normal = folder.lexically_normal();
   if (normal.filename().empty()) normal = normal.parent_path();
   game.name = normal.filename().string();
@@ -248,37 +285,57 @@ GameModel read_game(const fs::path& folder) {
     game.name = fs::weakly_canonical(folder, error).filename().string();
   }
 
-  game.header = load_game_file(game, "int.vor");
-  if (game.header) {
-    game.header_readable = !game.header->lf_only();
-    for (std::size_t i = game.header->script_line(0);
-         game.header_readable && i < game.header->lines.size() &&
-         game.header_lines.size() < static_cast<std::size_t>(header_lines);
-         i = game.header->script_line(i + 1)) {
-      game.header_lines.push_back(i);
-    }
-  }
+  read_header(game);
   if (std::optional<SourceFile> actions = load_game_file(game, "act.vor")) {
     game.actions = read_actions(*std::move(actions));
   }
-  for (const auto& [name, relative] : files_in(folder, "rooms", ".rm")) {
+  for (const auto& [name, relative] : game_files_in(game, "rooms", ".rm")) {
     std::optional<SourceFile> source = load_game_file(game, relative);
     if (source) game.rooms.emplace(name, read_room(name, *std::move(source)));
   }
-  for (const auto& [name, relative] : files_in(folder, "gfx", ".gfx")) {
+  for (const auto& [name, relative] : game_files_in(game, "gfx", ".gfx")) {
     // A picture the folder rule refuses is no picture, as for kovarn.
     if (std::optional<SourceFile> source = load_game_file(game, relative)) {
       game.pictures.emplace(name, std::move(source));
     }
   }
-  for (const auto& [name, relative] : files_in(folder, "gfx", ".txt")) {
-    if (game_entry_fault(folder, relative) == EntryFault::none) {
-      game.picture_descriptions.insert(name);
-    }
+  for (const auto& [name, relative] : game_files_in(game, "gfx", ".txt")) {
+    if (readable_description(game, relative)) game.picture_descriptions.insert(name);
   }
   std::error_code error;
   game.saves = fs::is_directory(folder / "saves", error);
   return game;
+}
+
+void read_game_file_again(GameModel& game, const fs::path& relative) {
+  std::erase_if(game.refused, [&](const GameEntry& entry) { return entry.relative == relative; });
+  const std::string name = relative.stem().string();
+  const fs::path folder = relative.parent_path();
+  if (relative == "int.vor") {
+    read_header(game);
+  } else if (relative == "act.vor") {
+    game.actions.reset();
+    if (std::optional<SourceFile> actions = load_game_file(game, relative)) {
+      game.actions = read_actions(*std::move(actions));
+    }
+  } else if (folder == "rooms" && relative.extension() == ".rm") {
+    game.rooms.erase(name);
+    if (std::optional<SourceFile> source = load_game_file(game, relative)) {
+      game.rooms.emplace(name, read_room(name, *std::move(source)));
+    }
+  } else if (folder == "gfx" && relative.extension() == ".gfx") {
+    game.pictures.erase(name);
+    if (std::optional<SourceFile> source = load_game_file(game, relative)) {
+      game.pictures.emplace(name, std::move(source));
+    }
+  } else if (folder == "gfx" && relative.extension() == ".txt") {
+    game.picture_descriptions.erase(name);
+    std::error_code error;
+    if ((game.held.count(relative) != 0 || fs::exists(game.folder / relative, error)) &&
+        readable_description(game, relative)) {
+      game.picture_descriptions.insert(name);
+    }
+  }
 }
 
 }  // namespace kovarn::author

@@ -78,6 +78,9 @@ struct GameModel {
   std::map<std::string, std::optional<SourceFile>> pictures;  // every gfx/*.gfx, by name
   std::set<std::string> picture_descriptions;                 // the names of every gfx/*.txt
   bool saves = false;
+  // The text an editor holds for some game files, by path below the folder, read instead of
+  // the disk's bytes (load_source).
+  std::map<std::filesystem::path, std::string> held;
   // The game files that were not read by the folder rule (a link out of the folder, a FIFO, a
   // file over the size limit, a name that cannot be used), with why.
   std::vector<GameEntry> refused;
@@ -92,7 +95,14 @@ std::string refused_message(const GameModel& game, const GameEntry& entry);
 
 // Reads the game by the folder rule: nothing is read through a link out of the folder, no FIFO,
 // device or socket is opened, no file over the size limit is read.
-GameModel read_game(const std::filesystem::path& folder);
+// Files the editor holds are read from held instead of the disk, and count as there when the
+// disk has no file yet.
+GameModel read_game(const std::filesystem::path& folder,
+                    std::map<std::filesystem::path, std::string> held = {});
+
+// Reads one game file again (relative below the folder: int.vor, act.vor, rooms/NAME.rm,
+// gfx/NAME.gfx or gfx/NAME.txt), from held or the disk, leaving the rest of the model as it is.
+void read_game_file_again(GameModel& game, const std::filesystem::path& relative);
 
 // The blocks of a file: a label line ("@" or "&" first) starts one at every index in labels;
 // the body follows the action runner's reading to its END.

@@ -48,8 +48,21 @@ std::size_t SourceFile::script_line(std::size_t index) const {
 }
 
 SourceRead load_source(const std::filesystem::path& game_folder,
-                       const std::filesystem::path& relative, std::string shown) {
-  GameFileRead bytes = read_game_file(game_folder, relative);
+                       const std::filesystem::path& relative, std::string shown,
+                       const std::string* held) {
+  GameFileRead bytes;
+  if (held != nullptr) {
+    // Nothing is opened: the rule is applied to what stands there, a file not yet saved is
+    // taken as the editor holds it.
+    bytes.fault = game_entry_fault(game_folder, relative);
+    if (bytes.fault == EntryFault::missing) bytes.fault = EntryFault::none;
+    if (bytes.fault == EntryFault::none && held->size() > game_file_size_limit) {
+      bytes.fault = EntryFault::too_large;
+    }
+    if (bytes.fault == EntryFault::none) bytes.bytes = *held;
+  } else {
+    bytes = read_game_file(game_folder, relative);
+  }
   if (!bytes) return {std::nullopt, bytes.fault};
   ScriptFile script = ScriptFile::from_text(*bytes.bytes);
   SourceFile source;

@@ -44,8 +44,11 @@ struct SourceRead {
   EntryFault fault = EntryFault::none;
 };
 
-// Reads the file at relative below the game folder by the folder rule.
+// Reads the file at relative below the game folder by the folder rule. With held (the text an
+// editor holds for it), those bytes are read instead of the disk's, by the same rule: a file
+// the rule refuses stays refused whatever the editor holds.
 SourceRead load_source(const std::filesystem::path& game_folder,
-                       const std::filesystem::path& relative, std::string shown);
+                       const std::filesystem::path& relative, std::string shown,
+                       const std::string* held = nullptr);
 
 }  // namespace kovarn::author

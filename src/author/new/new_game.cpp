@@ -136,6 +136,17 @@ void leave_welcome_picture(const fs::path& parent, NewGame& made) {
 
 }  // namespace
 
+std::string new_room_text(const std::string& name) {
+  return crlf("[KOVARN ROOM]\n" + title_of(name) +
+              "\n"
+              "# Lines between the title and &DESC are never shown: notes for yourself.\n"
+              "&DESC\n"
+              "The room is not written yet.\n"
+              "%H\n"
+              "[ACTION]\n"
+              "[TIMER]\n");
+}
+
 NewGame make_new_game(const fs::path& folder) {
   NewGame made;
   auto failed = [&made](std::string failure) {

@@ -20,6 +20,10 @@ struct NewGame {
 // lower-case letters, digits and "_".
 NewGame make_new_game(const std::filesystem::path& folder);
 
+// A room file that plays and passes check, for a room of the given name (its title made from
+// the name), with CR LF line ends.
+std::string new_room_text(const std::string& name);
+
 // What new prints once the game is made: its files and the commands to go on with.
 std::string new_game_report(const std::filesystem::path& folder, const NewGame& game);
 
