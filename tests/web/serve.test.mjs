@@ -200,7 +200,7 @@ test('the commands played are saved as a walkthrough that test passes', async ()
   assert.equal((await bar(page)).saved, '201');
   const file = path.join(game, 'tests', 'from_the_page.txt');
   const walk = fs.readFileSync(file, 'latin1');
-  assert.match(walk, /^> lighthouse\n[^]*> search coat\n[^]*> north\n[^]*> south\n/m);
+  assert.match(walk, /^> lighthouse\r\n[^]*> search coat\r\n[^]*> north\r\n[^]*> south\r\n/m);
   // Only the walkthrough was written.
   const now = listing(game);
   delete now['tests/from_the_page.txt'];
