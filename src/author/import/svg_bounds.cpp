@@ -4,6 +4,7 @@
 // octaves, a blur as wide as the picture, filters chained on filters), so no list of parameters
 // to refuse can be complete: only a deadline bounds them all.
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <poll.h>
@@ -131,8 +132,11 @@ std::string node_too_large(xmlDoc* doc, xmlNode* node, int depth) {
   return "";
 }
 
-std::string embedded_too_large(std::string_view svg, int depth) {
+std::string embedded_too_large(std::string_view packed, int depth) {
   if (depth > largest_embedding_depth) return "it embeds SVG images within each other too deeply";
+  const std::optional<std::string> text = unpacked_svg(packed);
+  if (!text) return unpacked_too_large("it embeds an SVG image that");
+  const std::string_view svg = *text;
   // Read as librsvg reads it: no network, no file; entities left to libxml2's own limits.
   std::unique_ptr<xmlDoc, DocFree> doc(
       xmlReadMemory(svg.data(), static_cast<int>(std::min<std::size_t>(svg.size(), INT32_MAX)),
@@ -185,6 +189,36 @@ void write_all(int fd, std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::string> unpacked_svg(std::string_view bytes) {
+  if (bytes.size() < 2 || bytes[0] != '\x1f' || bytes[1] != '\x8b') return std::string(bytes);
+  GInputStream* packed =
+      g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+  GZlibDecompressor* gunzip = g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP);
+  GInputStream* stream = g_converter_input_stream_new(packed, G_CONVERTER(gunzip));
+  g_object_unref(gunzip);
+  g_object_unref(packed);
+  std::string text;
+  std::optional<std::string> result;
+  for (;;) {
+    char buffer[1 << 16];
+    const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    // A damaged stream ends the text where it breaks: librsvg says what is wrong with it.
+    if (got <= 0) {
+      result = std::move(text);
+      break;
+    }
+    if (text.size() + static_cast<std::size_t>(got) > unpacked_svg_limit) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  g_object_unref(stream);
+  return result;
+}
+
+std::string unpacked_too_large(std::string_view what) {
+  return std::string(what) + " unpacks to more than " +
+         std::to_string(unpacked_svg_limit / (1024 * 1024)) + " MiB";
+}
 
 std::string svg_embeds_too_large(std::string_view bytes) {
   return embedded_too_large(bytes, 0);
