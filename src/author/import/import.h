@@ -64,7 +64,7 @@ std::string unpacked_too_large(std::string_view what = "the SVG");
 // picture is drawn at the size it is placed at.
 inline constexpr double largest_svg_side = 1'000'000;
 
-// The memory (address space) drawing one SVG may take, and the seconds it may take by default.
+// The memory drawing one SVG may take, and the seconds it may take by default.
 inline constexpr rlim_t svg_memory_limit = rlim_t{2} << 30;
 inline constexpr int svg_seconds = 20;
 

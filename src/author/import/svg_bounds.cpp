@@ -174,9 +174,12 @@ void write_all(int fd, std::string_view text) {
 [[noreturn]] void draw_in_child(std::string_view bytes, int width, int height, bool crisp,
                                 void* pixels, int answer) {
   if (!under_address_sanitizer()) {
-    // The address sanitizer reserves terabytes of address space: no limit can be set under it.
+    // The memory written to (the data limit counts the heap and every private writable mapping,
+    // not the address space that allocators and thread pools only reserve, so a machine of many
+    // cores draws as one of few). The address sanitizer maps terabytes of shadow memory: no
+    // limit can be set under it.
     const rlimit memory{svg_memory_limit, svg_memory_limit};
-    setrlimit(RLIMIT_AS, &memory);
+    setrlimit(RLIMIT_DATA, &memory);
   }
   Decoded drawn = render_svg_unbounded(bytes, width, height, crisp);
   if (drawn.image) {
