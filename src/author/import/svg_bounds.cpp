@@ -104,6 +104,19 @@ std::optional<DataUrl> data_url(std::string_view url) {
 
 std::string embedded_too_large(std::string_view svg, int depth);
 
+// Bytes that begin as XML text or gzip-compressed data do: perhaps an SVG.
+bool may_be_svg(std::string_view bytes) {
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  return bytes[first] == '<' || bytes.substr(first).starts_with("\xef\xbb\xbf<") ||
+         bytes.starts_with("\x1f\x8b");
+}
+
+// No external entity is ever loaded: an SVG cannot reach a file or the network through one.
+xmlParserInputPtr no_external_entities(const char*, const char*, xmlParserCtxtPtr) {
+  return nullptr;
+}
+
 // The first image below node that is over the limit, or one that is an SVG embedding one.
 std::string node_too_large(xmlDoc* doc, xmlNode* node, int depth) {
   for (; node != nullptr; node = node->next) {
@@ -115,9 +128,11 @@ std::string node_too_large(xmlDoc* doc, xmlNode* node, int depth) {
       if (!value) continue;
       const std::optional<DataUrl> url = data_url(reinterpret_cast<const char*>(value.get()));
       if (!url) continue;
-      if (g_ascii_strcasecmp(url->media_type.c_str(), "image/svg+xml") == 0) {
+      // An SVG within: what it embeds in turn. Its media type need not say so, since the image
+      // decoders know an SVG by its bytes.
+      if (g_ascii_strcasecmp(url->media_type.c_str(), "image/svg+xml") == 0 ||
+          may_be_svg(url->bytes)) {
         if (std::string why = embedded_too_large(url->bytes, depth + 1); !why.empty()) return why;
-        continue;
       }
       const std::optional<ImageSize> size = image_size(url->bytes);
       if (size &&
@@ -137,10 +152,12 @@ std::string embedded_too_large(std::string_view packed, int depth) {
   const std::optional<std::string> text = unpacked_svg(packed);
   if (!text) return unpacked_too_large("it embeds an SVG image that");
   const std::string_view svg = *text;
-  // Read as librsvg reads it: no network, no file; entities left to libxml2's own limits.
-  std::unique_ptr<xmlDoc, DocFree> doc(
-      xmlReadMemory(svg.data(), static_cast<int>(std::min<std::size_t>(svg.size(), INT32_MAX)),
-                    nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  // Read as librsvg reads it: internal entities put in place as they are read (within
+  // libxml2's limits on entities that grow out of bounds), no external entity, no network.
+  xmlSetExternalEntityLoader(no_external_entities);
+  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(
+      svg.data(), static_cast<int>(std::min<std::size_t>(svg.size(), INT32_MAX)), nullptr, nullptr,
+      XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!doc) return "";  // librsvg says what is wrong with it
   return node_too_large(doc.get(), xmlDocGetRootElement(doc.get()), depth);
 }
