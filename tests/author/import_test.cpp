@@ -665,6 +665,13 @@ TEST_F(Import, HostileSvgsAreBoundedByWhatTheyDraw) {
        "the SVG is not drawn: it embeds an image of 10000 x 10000 pixels, more than can be "
        "imported"},
       {"nested", nested, {}, "the SVG is not drawn: it embeds an image of 10000 x 10000 pixels"},
+      {"behind_an_entity",
+       R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY d "data:image/png;base64,">]>)"
+       R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><image width="100" )"
+       R"(height="100" href="&d;)" +
+           base64_of(bomb) + R"("/></svg>)",
+       {},
+       "the SVG is not drawn: it embeds an image of 10000 x 10000 pixels"},
       {"compressed",
        gzipped(svg_embedding(bomb)),
        {},
