@@ -657,6 +657,34 @@ std::string black_png(std::uint32_t width, std::uint32_t height) {
   return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", deflated) + chunk("IEND", "");
 }
 
+// The bytes compressed as gzip does (as an .svgz is), size copies of filler after them.
+std::string gzipped(const std::string& bytes, std::size_t filler_size = 0, char filler = ' ') {
+  z_stream stream{};
+  deflateInit2(&stream, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY);
+  std::string packed;
+  const std::string fill(1 << 16, filler);
+  char buffer[1 << 16];
+  auto feed = [&](const char* data, std::size_t size, int flush) {
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+    stream.avail_in = static_cast<uInt>(size);
+    do {
+      stream.next_out = reinterpret_cast<Bytef*>(buffer);
+      stream.avail_out = sizeof buffer;
+      deflate(&stream, flush);
+      packed.append(buffer, sizeof buffer - stream.avail_out);
+    } while (stream.avail_out == 0);
+  };
+  feed(bytes.data(), bytes.size(), Z_NO_FLUSH);
+  for (std::size_t left = filler_size; left > 0;) {
+    const std::size_t part = std::min(left, fill.size());
+    feed(fill.data(), part, Z_NO_FLUSH);
+    left -= part;
+  }
+  feed(nullptr, 0, Z_FINISH);
+  deflateEnd(&stream);
+  return packed;
+}
+
 std::string base64_of(const std::string& bytes) {
   static constexpr char digits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -705,6 +733,22 @@ TEST_F(Import, HostileSvgsAreBoundedByWhatTheyDraw) {
        "the SVG is not drawn: it embeds an image of 10000 x 10000 pixels, more than can be "
        "imported"},
       {"nested", nested, {}, "the SVG is not drawn: it embeds an image of 10000 x 10000 pixels"},
+      {"behind_an_entity",
+       R"(<?xml version="1.0"?><!DOCTYPE svg [<!ENTITY d "data:image/png;base64,">]>)"
+       R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100"><image width="100" )"
+       R"(height="100" href="&d;)" +
+           base64_of(bomb) + R"("/></svg>)",
+       {},
+       "the SVG is not drawn: it embeds an image of 10000 x 10000 pixels"},
+      {"compressed",
+       gzipped(svg_embedding(bomb)),
+       {},
+       "the SVG is not drawn: it embeds an image of 10000 x 10000 pixels"},
+      {"compressed_past_the_limit",
+       gzipped(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">)",
+               unpacked_svg_limit + 1),
+       {},
+       "the SVG unpacks to more than 64 MiB"},
       {"turbulence",
        R"(<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100"><filter id="f">)"
        R"(<feTurbulence baseFrequency="0.05" numOctaves="1000000"/></filter>)"

@@ -49,11 +49,22 @@ struct SvgSize {
 };
 SvgSize svg_size(std::string_view bytes);
 
+// The most an SVG is read to: one compressed with gzip (an .svgz, which librsvg reads too) is
+// unpacked here first, and refused when it unpacks to more.
+inline constexpr std::size_t unpacked_svg_limit = 64u * 1024u * 1024u;
+
+// The SVG's text: gzip-compressed bytes unpacked, others as they are; nullopt when the text
+// would be longer than unpacked_svg_limit.
+std::optional<std::string> unpacked_svg(std::string_view bytes);
+
+// "the SVG unpacks to more than 64 MiB", or another subject than "the SVG".
+std::string unpacked_too_large(std::string_view what = "the SVG");
+
 // The largest side an SVG's own size may give: it only gives the picture's proportions, the
 // picture is drawn at the size it is placed at.
 inline constexpr double largest_svg_side = 1'000'000;
 
-// The memory (address space) drawing one SVG may take, and the seconds it may take by default.
+// The memory drawing one SVG may take, and the seconds it may take by default.
 inline constexpr rlim_t svg_memory_limit = rlim_t{2} << 30;
 inline constexpr int svg_seconds = 20;
 
@@ -68,8 +79,9 @@ Decoded render_svg(std::string_view bytes, int width, int height, bool crisp,
 // judged, then drawn.
 Decoded render_svg_unbounded(std::string_view bytes, int width, int height, bool crisp);
 
-// Why the SVG must not be drawn because of an image it embeds as a data: URL (itself, or within
-// an SVG it embeds) of more than pixel_limit pixels; empty when none is.
+// Why the SVG (unpacked) must not be drawn because of an image it embeds as a data: URL (itself,
+// or within an SVG it embeds, which may be gzip-compressed too) of more than pixel_limit pixels;
+// empty when none is.
 std::string svg_embeds_too_large(std::string_view bytes);
 
 // Where the picture goes on the screen.

@@ -98,7 +98,9 @@ Decoded decode_png(std::string_view bytes) {
 }
 
 SvgSize svg_size(std::string_view bytes) {
-  SvgHandle svg = open_svg(bytes, false);
+  const std::optional<std::string> text = unpacked_svg(bytes);
+  if (!text) return {std::nullopt, unpacked_too_large()};
+  SvgHandle svg = open_svg(*text, false);
   if (!svg.handle) return {std::nullopt, svg.error};
   double width = 0, height = 0;
   if (!rsvg_handle_get_intrinsic_size_in_pixels(svg.handle.get(), &width, &height)) {
@@ -126,10 +128,12 @@ SvgSize svg_size(std::string_view bytes) {
 }
 
 Decoded render_svg_unbounded(std::string_view bytes, int width, int height, bool crisp) {
-  if (std::string why = svg_embeds_too_large(bytes); !why.empty()) {
+  const std::optional<std::string> text = unpacked_svg(bytes);
+  if (!text) return {std::nullopt, unpacked_too_large()};
+  if (std::string why = svg_embeds_too_large(*text); !why.empty()) {
     return {std::nullopt, "the SVG is not drawn: " + why};
   }
-  SvgHandle svg = open_svg(bytes, crisp);
+  SvgHandle svg = open_svg(*text, crisp);
   if (!svg.handle) return {std::nullopt, svg.error};
   std::unique_ptr<cairo_surface_t, SurfaceDestroy> surface(
       cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height));

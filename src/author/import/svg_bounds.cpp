@@ -4,6 +4,7 @@
 // octaves, a blur as wide as the picture, filters chained on filters), so no list of parameters
 // to refuse can be complete: only a deadline bounds them all.
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <poll.h>
@@ -103,6 +104,19 @@ std::optional<DataUrl> data_url(std::string_view url) {
 
 std::string embedded_too_large(std::string_view svg, int depth);
 
+// Bytes that begin as XML text or gzip-compressed data do: perhaps an SVG.
+bool may_be_svg(std::string_view bytes) {
+  const std::size_t first = bytes.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  return bytes[first] == '<' || bytes.substr(first).starts_with("\xef\xbb\xbf<") ||
+         bytes.starts_with("\x1f\x8b");
+}
+
+// No external entity is ever loaded: an SVG cannot reach a file or the network through one.
+xmlParserInputPtr no_external_entities(const char*, const char*, xmlParserCtxtPtr) {
+  return nullptr;
+}
+
 // The first image below node that is over the limit, or one that is an SVG embedding one.
 std::string node_too_large(xmlDoc* doc, xmlNode* node, int depth) {
   for (; node != nullptr; node = node->next) {
@@ -114,9 +128,11 @@ std::string node_too_large(xmlDoc* doc, xmlNode* node, int depth) {
       if (!value) continue;
       const std::optional<DataUrl> url = data_url(reinterpret_cast<const char*>(value.get()));
       if (!url) continue;
-      if (g_ascii_strcasecmp(url->media_type.c_str(), "image/svg+xml") == 0) {
+      // An SVG within: what it embeds in turn. Its media type need not say so, since the image
+      // decoders know an SVG by its bytes.
+      if (g_ascii_strcasecmp(url->media_type.c_str(), "image/svg+xml") == 0 ||
+          may_be_svg(url->bytes)) {
         if (std::string why = embedded_too_large(url->bytes, depth + 1); !why.empty()) return why;
-        continue;
       }
       const std::optional<ImageSize> size = image_size(url->bytes);
       if (size &&
@@ -131,12 +147,17 @@ std::string node_too_large(xmlDoc* doc, xmlNode* node, int depth) {
   return "";
 }
 
-std::string embedded_too_large(std::string_view svg, int depth) {
+std::string embedded_too_large(std::string_view packed, int depth) {
   if (depth > largest_embedding_depth) return "it embeds SVG images within each other too deeply";
-  // Read as librsvg reads it: no network, no file; entities left to libxml2's own limits.
-  std::unique_ptr<xmlDoc, DocFree> doc(
-      xmlReadMemory(svg.data(), static_cast<int>(std::min<std::size_t>(svg.size(), INT32_MAX)),
-                    nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+  const std::optional<std::string> text = unpacked_svg(packed);
+  if (!text) return unpacked_too_large("it embeds an SVG image that");
+  const std::string_view svg = *text;
+  // Read as librsvg reads it: internal entities put in place as they are read (within
+  // libxml2's limits on entities that grow out of bounds), no external entity, no network.
+  xmlSetExternalEntityLoader(no_external_entities);
+  std::unique_ptr<xmlDoc, DocFree> doc(xmlReadMemory(
+      svg.data(), static_cast<int>(std::min<std::size_t>(svg.size(), INT32_MAX)), nullptr, nullptr,
+      XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
   if (!doc) return "";  // librsvg says what is wrong with it
   return node_too_large(doc.get(), xmlDocGetRootElement(doc.get()), depth);
 }
@@ -170,9 +191,12 @@ void write_all(int fd, std::string_view text) {
 [[noreturn]] void draw_in_child(std::string_view bytes, int width, int height, bool crisp,
                                 void* pixels, int answer) {
   if (!under_address_sanitizer()) {
-    // The address sanitizer reserves terabytes of address space: no limit can be set under it.
+    // The memory written to (the data limit counts the heap and every private writable mapping,
+    // not the address space that allocators and thread pools only reserve, so a machine of many
+    // cores draws as one of few). The address sanitizer maps terabytes of shadow memory: no
+    // limit can be set under it.
     const rlimit memory{svg_memory_limit, svg_memory_limit};
-    setrlimit(RLIMIT_AS, &memory);
+    setrlimit(RLIMIT_DATA, &memory);
   }
   Decoded drawn = render_svg_unbounded(bytes, width, height, crisp);
   if (drawn.image) {
@@ -185,6 +209,36 @@ void write_all(int fd, std::string_view text) {
 }
 
 }  // namespace
+
+std::optional<std::string> unpacked_svg(std::string_view bytes) {
+  if (bytes.size() < 2 || bytes[0] != '\x1f' || bytes[1] != '\x8b') return std::string(bytes);
+  GInputStream* packed =
+      g_memory_input_stream_new_from_data(bytes.data(), static_cast<gssize>(bytes.size()), nullptr);
+  GZlibDecompressor* gunzip = g_zlib_decompressor_new(G_ZLIB_COMPRESSOR_FORMAT_GZIP);
+  GInputStream* stream = g_converter_input_stream_new(packed, G_CONVERTER(gunzip));
+  g_object_unref(gunzip);
+  g_object_unref(packed);
+  std::string text;
+  std::optional<std::string> result;
+  for (;;) {
+    char buffer[1 << 16];
+    const gssize got = g_input_stream_read(stream, buffer, sizeof buffer, nullptr, nullptr);
+    // A damaged stream ends the text where it breaks: librsvg says what is wrong with it.
+    if (got <= 0) {
+      result = std::move(text);
+      break;
+    }
+    if (text.size() + static_cast<std::size_t>(got) > unpacked_svg_limit) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  g_object_unref(stream);
+  return result;
+}
+
+std::string unpacked_too_large(std::string_view what) {
+  return std::string(what) + " unpacks to more than " +
+         std::to_string(unpacked_svg_limit / (1024 * 1024)) + " MiB";
+}
 
 std::string svg_embeds_too_large(std::string_view bytes) {
   return embedded_too_large(bytes, 0);
