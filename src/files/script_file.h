@@ -19,7 +19,11 @@ namespace kovarn {
 class ScriptReadError : public std::system_error {
  public:
   ScriptReadError(const std::string& path, int error)
-      : std::system_error(error, std::generic_category(), "cannot read " + path) {}
+      : std::system_error(error, std::generic_category(), "cannot read " + path), path_(path) {}
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
 };
 
 // A text file open for reading with a read position. Reads in pieces, so lines and files of any
@@ -53,6 +57,8 @@ class ScriptFile {
   bool held_whole() const { return whole_; }
   // Back to the first byte.
   void rewind();
+  // The path it was opened with; empty for text held in memory.
+  const std::string& path() const { return path_; }
   // How many lines read_line and skip_line have passed since the first byte: the number,
   // counted from 1, of the line read last.
   std::size_t lines_read() const { return lines_read_; }

@@ -18,6 +18,7 @@
 #include "author/publish/unused_files.h"
 #include "console/cp437.h"
 #include "files/file_writes.h"
+#include "files/folders.h"
 #include "files/game_folder.h"
 #include "files/script_file.h"
 #include "files/whole_file.h"
@@ -300,8 +301,7 @@ std::string single_file_page(const fs::path& frontend, std::string html, const s
 }
 
 void make_parent_folder(const fs::path& file) {
-  std::error_code error;
-  if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), error);
+  if (!file.parent_path().empty()) make_folders(file.parent_path());
 }
 
 // The pictures no room shows (and their descriptions) listed in the report, and taken out of
@@ -369,7 +369,7 @@ void write_output_file(PublishReport& report, const std::string& content) {
 // when the editor is not among them.
 void write_site_folder(PublishReport& report, const std::vector<PackedFile>& site, bool editor) {
   std::error_code error;
-  fs::create_directories(report.out, error);
+  make_folders(report.out);
   if (!fs::is_directory(report.out, error)) {
     throw PublishError("cannot make the folder " + report.out.string());
   }
