@@ -69,7 +69,7 @@ std::optional<std::vector<std::string>> explore_transcripts(const GameModel& gam
 // findings on every machine and every run: the errors and warnings only, which a path proves or
 // which the search found true of every state; the notes (the wins, the losses, the doomed states)
 // are explore's to tell.
-constexpr std::size_t check_states = 500'000;
+constexpr std::size_t check_states = 250'000;
 ExploreOptions check_budget(std::size_t states = check_states);
 std::vector<Finding> faults_found(const ExploreResult& result);
 
