@@ -204,6 +204,68 @@ TEST(Explore, ChecksBudgetGivesTheSameSearchAtAnySpeed) {
   EXPECT_EQ(shown(a.findings), shown(b.findings));
 }
 
+// Behaviours of the search each held by a fixture game: what its findings and summary must say
+// and must not.
+struct SearchCase {
+  const char* game;
+  int depth;
+  std::size_t states;
+  std::vector<std::string> said, not_said;
+};
+
+TEST(Explore, HoldsEachBehaviourOfTheSearch) {
+  const SearchCase search_cases[] = {
+      // A move that only sets a timer (and loses) leaves it to no other move from its state: SING,
+      // played next from the start, starts without it, so the timer never fires.
+      {"timer_handed",
+       0,
+       4'000'000,
+       {"act.vor:2: warning: the timer $BOOM never fires on any path\n"},
+       {"score of 7", "$BOOM never fires on any path within"}},
+      // The move that dooms the game while the player can still act is one finding, at its way
+      // in; the moves after it are not.
+      {"doomed_way_in",
+       0,
+       4'000'000,
+       {"rooms/hall.rm:9: note: soft-lock (doomed): from here on the game can only be lost; this "
+        "line made it so, on the way > break (and "},
+       {"too late to win", "act.vor:2: note: soft-lock", "act.vor:3: note: soft-lock"}},
+      // A search cut by its state budget is not complete.
+      {"repeat_score", 0, 10, {"explored 10 states to depth "}, {"complete"}},
+      // Within --depth 2 only the 1-point win is seen: the full-score win beyond the depth is no
+      // reason to call the maximum too high.
+      {"late_full_score",
+       2,
+       4'000'000,
+       {"the game can be won in 1 command with 1 of 10 points", "complete to depth 2"},
+       {"no winning path reaches the maximum score"}},
+      {"late_full_score",
+       0,
+       4'000'000,
+       {"the highest score a win reaches is 10 of 10 points"},
+       {"no winning path reaches the maximum score"}},
+      // The only timer is set 98 steps ahead: the step counter counts in the state from the start,
+      // so the state after one wait (too late to set it) is not taken for the start.
+      {"timer_98",
+       0,
+       4'000'000,
+       {"the game can be won in 99 commands", "rooms/hall.rm:1: warning: soft-lock (stuck)",
+        "on the way > z\n", "explored 102 states to depth 99, complete,"},
+       {}},
+  };
+  for (const SearchCase& c : search_cases) {
+    SCOPED_TRACE(std::string(c.game) + " depth " + std::to_string(c.depth));
+    ExploreOptions options;
+    options.depth = c.depth;
+    options.states = c.states;
+    const ExploreResult result = explore_game(read_game(fixture(c.game)), options);
+    const std::string all = shown(result.findings) + describe_summary(result.summary);
+    for (const std::string& words : c.said) EXPECT_NE(all.find(words), std::string::npos) << all;
+    for (const std::string& words : c.not_said)
+      EXPECT_EQ(all.find(words), std::string::npos) << words << " in\n" << all;
+  }
+}
+
 TEST(Explore, TheSampleGameIsWonWithTheFullScoreAndItsWalkthroughPasses) {
   const fs::path folder = source_dir() / "games" / "lighthouse";
   const GameModel game = read_game(folder);

@@ -151,7 +151,9 @@ std::string explore_json(const ExploreResult& result) {
          ", \"complete\": " + (summary.complete ? "true" : "false") +
          ", \"exhausted\": " + (summary.exhausted ? "true" : "false") +
          ", \"bound\": " + (summary.exhausted ? std::string("null") : json_string(summary.bound)) +
-         ", \"seconds\": " + seconds + "}}\n";
+         ", \"seconds\": " + seconds + ", \"moves\": " + std::to_string(summary.moves) +
+         ", \"key_bytes\": " + std::to_string(summary.key_bytes) +
+         ", \"memory\": " + std::to_string(summary.memory) + "}}\n";
   return out;
 }
 

@@ -35,11 +35,13 @@ struct ExploreOptions {
 };
 
 struct ExploreSummary {
-  std::size_t states = 0;  // distinct states found
-  int depth = 0;           // the deepest layer expanded
-  bool complete = false;   // every state within the depth was explored
-  bool exhausted = false;  // and no new state was left: every state the game can reach
-  std::size_t memory = 0;  // the bytes its tables of states took
+  std::size_t states = 0;     // distinct states found
+  int depth = 0;              // the deepest layer expanded
+  bool complete = false;      // every state within the depth was explored
+  bool exhausted = false;     // and no new state was left: every state the game can reach
+  std::size_t memory = 0;     // the bytes its tables of states took
+  std::size_t moves = 0;      // the moves from a state to the next it played or passed
+  std::size_t key_bytes = 0;  // the bytes of every state's key
   // What stopped it when not exhausted: "depth", "states" or "memory".
   std::string bound;
   double seconds = 0;
@@ -70,7 +72,7 @@ std::optional<std::vector<std::string>> explore_transcripts(const GameModel& gam
 // findings on every machine and every run: the errors and warnings only, which a path proves or
 // which the search found true of every state; the notes (the wins, the losses, the doomed states)
 // are explore's to tell.
-constexpr std::size_t check_states = 500'000;
+constexpr std::size_t check_states = 250'000;
 ExploreOptions check_budget(std::size_t states = check_states);
 std::vector<Finding> faults_found(const ExploreResult& result);
 

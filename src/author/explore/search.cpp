@@ -279,6 +279,8 @@ ExploreResult Search::run() {
   summary.exhausted = !left;
   summary.complete = !budget_hit_;
   summary.memory = memory();
+  summary.moves = children_.size();
+  summary.key_bytes = keys_.bytes();
   if (!summary.exhausted) summary.bound = memory_hit_ ? "memory" : budget_hit_ ? "states" : "depth";
   summary.seconds = elapsed();
   for (const auto& worker : workers_) coverage_.merge(worker->coverage);

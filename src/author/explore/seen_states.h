@@ -24,6 +24,7 @@ class StateKeys {
     bytes_.insert(bytes_.end(), key.begin(), key.end());
     starts_.push_back(bytes_.size());
   }
+  std::size_t bytes() const { return bytes_.size(); }
   std::size_t memory() const {
     return bytes_.capacity() + starts_.capacity() * sizeof(std::uint64_t);
   }
