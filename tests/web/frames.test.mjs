@@ -1,7 +1,7 @@
 // Any frame: where storage and locks are refused (a frame sandboxed with allow-scripts alone,
 // which gives the page an origin of its own; a browser that refuses this site's storage), the
 // page says once, in plain words, that nothing will be kept, never that the game is open in
-// another tab, and plays.
+// another tab, and plays; in Chromium and in Firefox.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -38,15 +38,16 @@ const cases = {
   },
 };
 
+for (const kind of web.browsers) {
 for (const [name, openPage] of Object.entries(cases)) {
-  test(name + ': nothing will be kept, said once, and the game plays', async () => {
+  test(kind + ', ' + name + ': nothing will be kept, said once, and the game plays', async () => {
     const site = web.publishSample();
     fs.writeFileSync(path.join(site, 'frame.html'),
                      '<!DOCTYPE html><title>A game site</title><link rel="icon" href="data:,">\n' +
                      '<iframe sandbox="allow-scripts" src="index.html" width="1000" ' +
                      'height="900"></iframe>\n');
     const server = await web.serve(site, {cors: true});
-    const browser = await web.launch();
+    const browser = await web.launch(kind);
     try {
       const {page, frame} = await openPage(browser, server.url);
       await frame.waitForFunction(() => window.kovarn && kovarn.state === 'waiting',
@@ -68,4 +69,5 @@ for (const [name, openPage] of Object.entries(cases)) {
       await server.close();
     }
   });
+}
 }

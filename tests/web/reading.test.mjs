@@ -1,4 +1,5 @@
-// Reading and typing on the page: Up and Down recall this game's commands, after a resume too;
+// Reading and typing on the page: Up and Down recall this game's commands, after a resume too
+// (in Chromium and in Firefox);
 // the text view reflows the game's lines into paragraphs and keeps the breaks the game means;
 // the colour scheme follows the system's and can be switched, the text size set, both kept;
 // a paste that is cut says so; a disabled button looks disabled; an empty savegame list says
@@ -10,9 +11,9 @@ import {test} from 'node:test';
 
 import * as web from './support.mjs';
 
-async function withPage(site, body) {
+async function withPage(site, body, kind = 'chromium') {
   const server = await web.serve(site);
-  const browser = await web.launch();
+  const browser = await web.launch(kind);
   try {
     const page = await web.open(browser, server.url);
     await web.settled(page);
@@ -39,7 +40,8 @@ async function recalled(page, keys) {
   return page.$eval(field, (e) => e.value);
 }
 
-test('Up and Down recall the commands of this game, after a resume too', () =>
+for (const kind of web.browsers) {
+test(kind + ': Up and Down recall the commands of this game, after a resume too', () =>
     withPage(web.publishSample(), async (page) => {
   await web.typeKeys(page, '\r\r\r');
   for (const line of ['west', 'take matches', 'take matches', 'east']) await sendLine(page, line);
@@ -66,7 +68,8 @@ test('Up and Down recall the commands of this game, after a resume too', () =>
   await page.click('#kovarn-new-game');
   await web.settled(page);
   assert.equal(await recalled(page, ['ArrowUp']), '');
-}));
+}, kind));
+}
 
 test('the text view reflows the game\'s lines and keeps the breaks it means', () => {
   const games = web.scratchFolder('reflow');

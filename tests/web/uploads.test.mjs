@@ -50,6 +50,12 @@ test('uploads ask before replacing, and refuse what LOAD cannot find', async () 
     await upload(page, file);
     await page.waitForSelector('#kovarn-ask', {visible: true});
     assert.match(await page.$eval('#kovarn-ask-text', (e) => e.textContent), /KEEPER/);
+    // The question is a dialog described by its text, with the focus on keeping the old one.
+    assert.deepEqual(await page.evaluate(() => {
+      const dialog = document.activeElement.closest('[role="alertdialog"]');
+      return [document.activeElement.id, dialog && dialog.id,
+              dialog && document.getElementById(dialog.getAttribute('aria-describedby')).id];
+    }), ['kovarn-ask-no', 'kovarn-ask', 'kovarn-ask-text']);
     await page.click('#kovarn-ask-no');
     assert.match(await answer(page), /left as it was/);
     await web.typeKeys(page, 'load keeper\r');

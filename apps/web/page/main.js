@@ -47,7 +47,7 @@ import {showContinue, wireCommandField} from './command-field.js';
 import {askResume, askToPlayHere, describe, hideQuestion, say, showEnd} from './questions.js';
 import {allStored, canStore, filesChanged, forgetChanges, openStorage, readKeptFiles,
         storageFailed, store} from './storage.js';
-import {addTypedLine, startHistory, typedLines} from './history.js';
+import {addTypedLine, keepHistoryNow, startHistory, typedLines} from './history.js';
 import {keepOffline} from './offline.js';
 import {wirePageControls} from './page-controls.js';
 import {claimGame, onTakeOver} from './tab-lock.js';
@@ -247,6 +247,7 @@ function offerPlayAgain() {
 
 onTakeOver(async () => {
   if (program.gaveUp) return;
+  keepHistoryNow();
   if (program.module && canStore()) store();
   await allStored();
   stopHere();
