@@ -124,8 +124,8 @@ export function sideBySide(before, now) {
   const a = beforeLines[line] ?? '';
   const b = nowLines[line] ?? '';
   const [marksA, marksB] = differenceMarks(a, b);
-  const shown = (label, text, marks) =>
-    '    ' + label + text + (marks.includes(true) ? '\n' + markLine(marks, 12) : '');
+  const shown = (label, text, marks) => '    ' + label + text +
+      (marks.includes(true) ? '\n' + markLine(marks, 4 + label.length) : '');
   return {
     line: line + 1,
     text: shown('before:  ', a, marksA) + '\n' + shown('now:     ', b, marksB)
