@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -81,6 +82,10 @@ void remove_autosave(const fs::path& base) {
 
 // The saves and autosave folders as last told to the page; set while the game runs.
 kovarn::FolderChanges* kept_folders = nullptr;
+// While the page replays commands (its live interface), the waits between them write no
+// automatic savegame and report no change; the replay's end does both for the wait it ends in.
+bool replaying = false;
+std::function<void()> at_each_wait;
 
 void report_changes() {
   if (kept_folders != nullptr) kept_folders->report();
@@ -93,6 +98,11 @@ void report_changes() {
 // written), and a savegame pack unpacked into saves (its name copied into name_out, 1 when the
 // file held a savegame).
 extern "C" {
+EMSCRIPTEN_KEEPALIVE void kovarn_web_replaying(int on) {
+  replaying = on != 0;
+  if (!replaying && at_each_wait) at_each_wait();
+}
+
 EMSCRIPTEN_KEEPALIVE int kovarn_web_pack_savegame(const char* saves, const char* name,
                                                   const char* out) {
   const std::optional<std::string> pack = kovarn::pack_savegame(saves, name);
@@ -161,9 +171,12 @@ int main(int argc, char** argv) {
 
   Autosaver autosaver(game_name, autosave);
   const auto play = [&](kovarn::Console& console, kovarn::WebHost& host) {
-    host.set_before_wait([&autosaver, &changes] {
+    at_each_wait = [&autosaver, &changes] {
       autosaver.write();
       changes.report();
+    };
+    host.set_before_wait([] {
+      if (!replaying) at_each_wait();
     });
     host.set_status_line(console.screen(), kovarn::status_row, kovarn::status_colour);
     autosaver.set_host(&host);
@@ -186,5 +199,6 @@ int main(int argc, char** argv) {
     changes.report();
   });
   kept_folders = nullptr;
+  at_each_wait = nullptr;
   return status;
 }

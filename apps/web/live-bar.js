@@ -11,8 +11,9 @@
 // a walkthrough in the game's tests/ folder, and the switch between the screen and the text view.
 //
 // For tests and benchmarks the bar's element (#kovarn-live-bar) carries data-pack (the pack
-// played), data-result ("ready", "replaying", "same", "changed", "stopped", "broken") and
-// data-changed (the number of the first command whose answer changed).
+// played), data-result ("ready", "replaying", "same", "changed", "stopped", "broken"),
+// data-changed (the number of the first command whose answer changed) and data-took (the
+// milliseconds from the server's notice to the verdict: the pack fetched, loaded and replayed).
 
 const live = window.kovarn && window.kovarn.live;
 
@@ -123,8 +124,8 @@ export function sideBySide(before, now) {
   const a = beforeLines[line] ?? '';
   const b = nowLines[line] ?? '';
   const [marksA, marksB] = differenceMarks(a, b);
-  const shown = (label, text, marks) =>
-    '    ' + label + text + (marks.includes(true) ? '\n' + markLine(marks, 12) : '');
+  const shown = (label, text, marks) => '    ' + label + text +
+      (marks.includes(true) ? '\n' + markLine(marks, 4 + label.length) : '');
   return {
     line: line + 1,
     text: shown('before:  ', a, marksA) + '\n' + shown('now:     ', b, marksB)
@@ -200,8 +201,7 @@ async function replayScript(commands, loading) {
   bar.dataset.result = 'replaying';
   const started = performance.now();
   try {
-    if (loading) await live.loadPack(loading);
-    const results = await live.replay(commands);
+    const results = await live.replay(commands, loading);
     reportReplay(commands, results, performance.now() - started);
     settleAfterReplay(results);
   } finally {
@@ -234,9 +234,11 @@ async function act(reading) {
     if (bar.dataset.result === 'broken') show('ready', 'Live: the game is as it was');
     return;
   }
+  const started = performance.now();
   const pack = await fetchPack();
   packPlayed = pack.number;
   await replayScript(script.slice(), pack.bytes);
+  bar.dataset.took = String(Math.round(performance.now() - started));
   bar.dataset.pack = String(packPlayed);
 }
 

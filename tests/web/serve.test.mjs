@@ -13,7 +13,7 @@ import http from 'node:http';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {assertNoErrors, frontend, kovarnAuthor, launch, open, scratchFolder, settled, sourceDir,
+import {assertNoErrors, canvasPixels, frontend, kovarnAuthor, launch, open, scratchFolder, settled, sourceDir,
         transcript, typeKeys} from './support.mjs';
 
 let folder, game, server, address, browser;
@@ -58,10 +58,12 @@ async function barAfter(page, pack, results, timeout = 10000) {
 }
 
 // Opens the served page and plays the commands, each "Press any key..." answered first.
-async function playing(page, commands) {
+async function playing(page, commands, opening = true) {
   await settled(page);
-  await page.waitForFunction(() => document.getElementById('kovarn-live-bar')?.dataset.result ===
-                                   'ready', {timeout: 10000});
+  if (opening) {
+    await page.waitForFunction(() => document.getElementById('kovarn-live-bar')?.dataset
+                                         .result === 'ready', {timeout: 10000});
+  }
   for (const command of commands) {
     while (await page.evaluate(() => document.body.dataset.state === 'waiting' &&
                                      !document.getElementById('kovarn-continue').hidden)) {
@@ -172,6 +174,52 @@ test('a broken room file keeps the old game playing and shows the finding', asyn
   assert.equal(resumed.result, 'changed');
   assert.equal(resumed.changed, '3');  // "east" comes back into the yard, which has a new title
   assert.deepEqual(await page.evaluate(() => kovarn.live.commands()), [...five, 'south']);
+  assertNoErrors(page);
+});
+
+test('a picture saved redraws the room in place, the answers the same', async () => {
+  const before = await bar(page);
+  const screen = await canvasPixels(page);
+  // A white line across the yard's pictures, as kovarn-gfx saves a drawing: written whole.
+  for (const picture of ['gfx/yard.gfx', 'gfx/yard_open.gfx']) {
+    fs.appendFileSync(path.join(game, picture), '041 100 600 100 015\r\n', 'latin1');
+  }
+  const shown = await barAfter(page, Number(before.pack), ['changed', 'same']);
+  assert.equal(shown.result, 'same');
+  const redrawn = await canvasPixels(page);
+  const row = (pixels, y) => pixels.rgb.subarray(y * pixels.width * 3, (y + 1) * pixels.width * 3);
+  assert.notDeepEqual(row(redrawn, 100), row(screen, 100));
+  assert.deepEqual(row(redrawn, 300), row(screen, 300));  // the text below it as it was
+  assert.deepEqual(await page.evaluate(() => kovarn.live.commands()), [...five, 'south']);
+  assertNoErrors(page);
+});
+
+test('a replay the game no longer lets reach its end stops and says where', async () => {
+  const before = await bar(page);
+  edit('rooms/cottage.rm', '@EAST\r\nGOTO yard\r\n', '@EAST\r\nLOSE\r\n');
+  const shown = await barAfter(page, Number(before.pack), ['stopped']);
+  // "east" loses the game, "unlock door" answers its "Try again?": "north" is never typed.
+  assert.match(shown.status, /The replay stopped at command 5, "north": the game ended before it/);
+  edit('rooms/cottage.rm', '@EAST\r\nLOSE\r\n', '@EAST\r\nGOTO yard\r\n');
+  await barAfter(page, Number(before.pack) + 1, ['changed', 'same']);
+  assert.deepEqual(await page.evaluate(() => kovarn.live.commands()), [...five, 'south']);
+  assert.match(await transcript(page), /Keeper> south\n[^]*Keeper's Garden[^]*Keeper> $/);
+  assertNoErrors(page);
+});
+
+test('the bar replays up to a command, and restarts', async () => {
+  await page.$eval('#kovarn-live-upto', (input) => input.value = '2');
+  await page.click('#kovarn-live-replay');
+  await page.waitForFunction(() => kovarn.live.commands().length === 2 &&
+                                   document.getElementById('kovarn-live-bar').dataset.result ===
+                                   'same', {timeout: 10000});
+  assert.match(await transcript(page), /Keeper> search coat\n[^]*brass key[^]*Keeper> $/);
+  await page.click('#kovarn-live-restart');
+  await page.waitForFunction(() => document.getElementById('kovarn-live-bar').dataset.result ===
+                                   'ready', {timeout: 10000});
+  assert.deepEqual(await page.evaluate(() => kovarn.live.commands()), []);
+  // Played again from the start, the commands are the bar's once more.
+  await playing(page, [...five, 'south'], false);
   assertNoErrors(page);
 });
 

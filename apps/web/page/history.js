@@ -49,7 +49,12 @@ export function startHistory(resumed) {
 }
 
 export function addTypedLine(line) {
-  lines.push(line);
+  addTypedLines([line]);
+}
+
+// Several lines at once, kept with one write.
+export function addTypedLines(added) {
+  lines.push(...added);
   if (lines.length > KEPT) lines.splice(0, lines.length - KEPT);
   recalled = -1;
   keepSoon();

@@ -27,9 +27,11 @@
 //                          page's game's name); later starts use it too. Savegames stay.
 //                          Resolves once the game waits for its first key.
 //   live.restart()         starts a new game from the pack in use; resolves likewise.
-//   live.replay(commands)  starts a new game and types each line of commands (strings, without
-//                          a line end) at its prompt in turn, answering every "Press any
-//                          key..." before it with a key. Resolves to [{command, answer}]:
+//   live.replay(commands, bytes)
+//                          starts a new game (from the pack given, as loadPack, when bytes are
+//                          given) and types each line of commands (strings, without a line end)
+//                          at its prompt in turn, answering every "Press any key..." before it
+//                          with a key. Resolves to [{command, answer}]:
 //                          answer is the transcript's text from after the command's line up to
 //                          the program's next wait for a line (or its end).
 //   live.commands()        the lines typed in this game so far, oldest first, before a resume
@@ -41,13 +43,13 @@ import {onState, press, program, setState, status, typeText, waitsForAnyKey}
     from './program.js';
 import {beep, chooseFirstView, fitScreen, focusPlay, forgetCaret, paint, wireScreen}
     from './screen.js';
-import {addTranscript, clearStory, onTypedLine, showTranscript, transcriptSoFar}
-    from './text-view.js';
+import {addTranscript, clearStory, onTypedLine, showTranscript, transcriptLength, transcriptSince,
+        transcriptSoFar} from './text-view.js';
 import {showContinue, wireCommandField} from './command-field.js';
 import {askResume, askToPlayHere, describe, hideQuestion, say, showEnd} from './questions.js';
 import {allStored, canStore, filesChanged, forgetChanges, openStorage, readKeptFiles,
         storageFailed, store} from './storage.js';
-import {addTypedLine, keepHistoryNow, startHistory, typedLines} from './history.js';
+import {addTypedLine, addTypedLines, keepHistoryNow, startHistory, typedLines} from './history.js';
 import {keepOffline} from './offline.js';
 import {wirePageControls} from './page-controls.js';
 import {claimGame, onTakeOver} from './tab-lock.js';
@@ -59,14 +61,24 @@ let skipTyped = 0;  // typed lines still to come that the page typed itself (the
 
 onTypedLine((line) => {
   if (skipTyped > 0) --skipTyped;
+  else if (quiet) quiet.typed.push(line);
   else addTypedLine(line);
 });
+
+// While the live interface replays commands, the page's work at each wait (the text view, the
+// savegames list, storing, the command field's state, the history kept) and every paint of the
+// screen wait for the replay's end, where they are done once; a frame wait goes on at once.
+let quiet = null;  // {typed: [lines], painted: [offset, caret] of the last paint} while replaying
 
 // ---- The waits the program makes.
 
 function waitForKey(wakeUp, anyKey) {
   program.wakeForKey = wakeUp;
   program.anyKeyWait = !isEditor && anyKey === true;
+  if (quiet) {
+    setState('waiting');
+    return;
+  }
   showTranscript(!isEditor && !program.anyKeyWait);
   refreshSavegames();
   store();
@@ -78,6 +90,10 @@ function waitForKey(wakeUp, anyKey) {
 
 // The editor's key loop looks at the keyboard once a frame: between looks it waits for keys.
 function nextFrame(wakeUp) {
+  if (quiet) {
+    Promise.resolve().then(wakeUp);
+    return;
+  }
   store();
   showTranscript(false);
   setState('waiting');
@@ -107,7 +123,10 @@ const pageSide = {
     program.palette = palette;
     program.cp437 = newCp437;
   },
-  paint,
+  paint(buffer, offset, top, bottom, caret) {
+    if (quiet) quiet.painted = [offset, caret];
+    else paint(buffer, offset, top, bottom, caret);
+  },
   waitForKey,
   nextFrame,
   beep,
@@ -162,6 +181,12 @@ async function loadModule(wasm) {
     printErr: (text) => console.error(text)
   };
   if (wasm) settings.wasmBinary = wasm;
+  if (liveProgram) {
+    settings.instantiateWasm = (imports, receive) => {
+      WebAssembly.instantiate(liveProgram, imports).then((instance) => receive(instance));
+      return {};
+    };
+  }
   return KovarnModule(settings);
 }
 
@@ -271,8 +296,20 @@ onState((state) => {
   }
 });
 
+// The program compiled once for the live interface's starts in place, each of which then only
+// instantiates it.
+let liveProgram = null;
+
+async function compiledProgram() {
+  if (wasmBinary) return WebAssembly.compile(wasmBinary);
+  const response = await fetch(config.program + '.wasm');
+  if (!response.ok) throw new Error('cannot load ' + config.program + '.wasm');
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
 // A new game in place of the one running (which is left suspended, never woken again).
 async function startInPlace() {
+  if (!liveProgram) liveProgram = await compiledProgram();
   store();
   program.host = 0;
   program.wakeForKey = null;
@@ -284,25 +321,47 @@ async function startInPlace() {
 async function replay(commands) {
   await startInPlace();
   const answers = [];
-  for (const command of commands) {
-    while (waitsForAnyKey()) {
-      press(' ', false, false, false);
+  quiet = {typed: [], painted: null};
+  program.module._kovarn_web_replaying(1);
+  try {
+    for (const command of commands) {
+      while (waitsForAnyKey()) {
+        press(' ', false, false, false);
+        await settled();
+      }
+      if (status.state === 'ended') break;
+      const before = transcriptLength();
+      typeText(String(command) + '\r');
       await settled();
+      while (waitsForAnyKey()) {
+        press(' ', false, false, false);
+        await settled();
+      }
+      let answer = transcriptSince(before);
+      const echo = answer.indexOf('\n');
+      if (echo >= 0) answer = answer.slice(echo + 1);
+      answers.push({command: String(command), answer});
     }
-    if (status.state === 'ended') break;
-    const before = transcriptSoFar().length;
-    typeText(String(command) + '\r');
-    await settled();
-    while (waitsForAnyKey()) {
-      press(' ', false, false, false);
-      await settled();
-    }
-    let answer = transcriptSoFar().slice(before);
-    const echo = answer.indexOf('\n');
-    if (echo >= 0) answer = answer.slice(echo + 1);
-    answers.push({command: String(command), answer});
+  } finally {
+    endQuiet();
   }
   return answers;
+}
+
+// The replay's end: the screen painted whole, and the page's work of the last wait done.
+function endQuiet() {
+  const {typed, painted} = quiet;
+  quiet = null;
+  if (program.module) program.module._kovarn_web_replaying(0);
+  if (typed.length) addTypedLines(typed);
+  if (painted && program.module) {
+    paint(program.module.HEAPU8.buffer, painted[0], 0, 479, painted[1]);
+  }
+  if (status.state === 'ended') return;
+  showTranscript(!program.anyKeyWait);
+  refreshSavegames();
+  store();
+  showContinue(program.anyKeyWait);
 }
 
 let liveQueue = Promise.resolve();
@@ -322,8 +381,11 @@ const live = Object.freeze({
   restart() {
     return queued(startInPlace);
   },
-  replay(commands) {
-    return queued(() => replay([...commands]));
+  replay(commands, bytes) {
+    return queued(() => {
+      if (bytes) packBytes = new Uint8Array(bytes);
+      return replay([...commands]);
+    });
   },
   commands() {
     return typedLines();

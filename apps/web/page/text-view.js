@@ -22,11 +22,24 @@ const utf8 = new TextDecoder('utf-8');
 
 let transcriptText = [];
 let transcriptBytes = [];
+let transcriptSize = 0;  // the length of the transcript's text
 
 // Everything the program wrote so far, each byte from 128 up as its code page 437 character.
 export function transcriptSoFar() {
   if (transcriptText.length > 1) transcriptText = [transcriptText.join('')];
   return transcriptText.length ? transcriptText[0] : '';
+}
+
+// transcriptSoFar().length, and its text from start on, without joining the whole of it (the
+// live interface asks after every command it replays).
+export function transcriptLength() {
+  return transcriptSize;
+}
+export function transcriptSince(start) {
+  let at = transcriptText.length;
+  let size = transcriptSize;
+  while (at > 0 && size > start) size -= transcriptText[--at].length;
+  return transcriptText.slice(at).join('').slice(start - size);
 }
 
 // The transcript's bytes, for its download.
@@ -207,6 +220,7 @@ export function addTranscript(bytes, kind) {
     text = textOf(bytes, false, plain);
     transcriptBytes.push(bytes);
     transcriptText.push(text);
+    transcriptSize += text.length;
   }
   if (kind === TranscriptKind.typed && typedListeners.length) {
     const line = text.replace(/\n$/, '');
@@ -275,6 +289,7 @@ export function showTranscript(lineWait) {
 export function clearStory() {
   transcriptText = [];
   transcriptBytes = [];
+  transcriptSize = 0;
   fragment = document.createDocumentFragment();
   turn = null;
   turnText = '';

@@ -4,6 +4,7 @@
 #include <spawn.h>
 
 #include <CLI/CLI.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -103,14 +104,18 @@ int run_serve(const ServeOptions& options) {
   // A save read anew; the pages are told by the events streams.
   std::thread watching([&] {
     while (watch->wait() == FolderWatch::Wake::changed) {
+      const auto started = std::chrono::steady_clock::now();
       if (live.read()) {
+        const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
         const GameReading reading = live.reading();
         if (reading.broken) {
           std::cerr << "kovarn-author serve: the game as saved cannot be played; the pages go "
                        "on with the last good one:\n";
           print_findings(reading);
         } else {
-          std::cout << "Read the game anew (pack " << reading.pack << ")" << std::endl;
+          std::cout << "Read the game anew in " << took.count() << " ms (pack " << reading.pack
+                    << ")" << std::endl;
         }
       }
     }
