@@ -12,7 +12,7 @@
 namespace kovarn::author::lsp {
 
 struct ServerOptions {
-  int search_pause_ms = 600;  // the pause in typing after which the whole-game search starts
+  int search_pause_ms = 400;  // the pause in typing after which the whole-game search starts
   bool search = true;         // false: no whole-game search
 };
 
