@@ -1,8 +1,8 @@
 """A large game is checked whole in the background; between whole checks an edited file is
-checked over an outline of the rest. Here the sample game is taken as large (largeGameRooms 0)
-with a long pause, so the diagnostics seen are the outline's: they must be those a whole check
-gives for the same text (no item given elsewhere reported missing, every mistake of the edit
-reported), and the whole check that follows the pause must agree.
+checked over an outline of the rest. Here the sample game is checked so by one server
+(wholeCheckMs 0, with a long pause) and whole at each edit by another (wholeCheckMs huge): the
+outline's diagnostics must be those a whole check gives for the same text (no item given elsewhere reported missing, every mistake of the edit
+reported).
 Run: large_game_test.py KOVARN_AUTHOR SOURCE_DIR"""
 
 import os
@@ -40,8 +40,8 @@ class LargeGame(unittest.TestCase):
         outline = Client(AUTHOR, ("lsp", "--no-search"))
         for client in (whole, outline):
             self.addCleanup(client.close)
-        whole.initialize(folder)
-        outline.initialize(folder, options={"largeGameRooms": 0, "searchPauseMs": 60000})
+        whole.initialize(folder, options={"wholeCheckMs": 1e9})
+        outline.initialize(folder, options={"wholeCheckMs": 0, "searchPauseMs": 60000})
         text = whole.open(yard)
         outline.open(yard, text)
         for version, (old, new, brought) in enumerate(EDITS, start=2):

@@ -246,12 +246,12 @@ class Server {
     initialized_ = true;
     workspace_.encoding = negotiated_encoding(params);
     // Tuning an editor may pass: the pause before the background work, whether to search, and
-    // from how many rooms a game is checked whole in the background.
+    // how long a whole check may take before the game is checked whole in the background.
     const json options = params.value("initializationOptions", json::object());
     if (options.is_object()) {
       options_.search_pause_ms = options.value("searchPauseMs", options_.search_pause_ms);
       options_.search = options.value("search", options_.search);
-      workspace_.large_game_rooms = options.value("largeGameRooms", workspace_.large_game_rooms);
+      workspace_.whole_check_ms = options.value("wholeCheckMs", workspace_.whole_check_ms);
     }
     if (params.contains("workspaceFolders") && params["workspaceFolders"].is_array()) {
       for (const json& folder : params["workspaceFolders"]) {
@@ -358,47 +358,51 @@ class Server {
     }
     workspace_.update_findings();
     for (auto& [folder, game] : workspace_.games()) {
-      if (workspace_.whole_check_wanted(game)) start_whole_check(game);
       const auto searched = searched_.find(folder);
-      if (options_.search && (searched == searched_.end() || searched->second != game.generation)) {
-        start_game_search(game);
-      }
-      if (checking_ || searching_) return;
+      const bool search =
+          options_.search && (searched == searched_.end() || searched->second != game.generation);
+      const bool check = workspace_.whole_check_wanted(game);
+      if (!search && !check) continue;
+      // One copy of the model for both.
+      const auto snapshot = std::make_shared<const GameModel>(game.model);
+      if (check) start_whole_check(snapshot, folder, game.generation);
+      if (search) start_game_search(snapshot, folder, game.generation);
+      return;
     }
   }
 
-  void start_whole_check(const Game& game) {
+  void start_whole_check(std::shared_ptr<const GameModel> model, const fs::path& folder,
+                         std::uint64_t generation) {
     checking_ = true;
     if (check_thread_.joinable()) check_thread_.join();
-    check_thread_ =
-        std::thread([this, model = game.model, folder = game.folder, generation = game.generation] {
-          Event event;
-          event.kind = Event::Kind::check_done;
-          event.search.folder = folder;
-          event.search.generation = generation;
-          event.search.findings = check_game(model, every_finding);
-          post(std::move(event));
-        });
+    check_thread_ = std::thread([this, model, folder, generation] {
+      Event event;
+      event.kind = Event::Kind::check_done;
+      event.search.folder = folder;
+      event.search.generation = generation;
+      event.search.findings = check_game(*model, every_finding);
+      post(std::move(event));
+    });
   }
 
-  void start_game_search(const Game& game) {
+  void start_game_search(std::shared_ptr<const GameModel> model, const fs::path& folder,
+                         std::uint64_t generation) {
     searching_ = true;
     search_cancel_ = false;
     if (search_thread_.joinable()) search_thread_.join();
-    search_thread_ =
-        std::thread([this, model = game.model, folder = game.folder, generation = game.generation] {
-          ExploreOptions options = check_budget();
-          options.cancel = &search_cancel_;
-          const ExploreResult result = explore_game(model, options);
-          Event event;
-          event.kind = Event::Kind::search_done;
-          event.search.folder = folder;
-          event.search.generation = search_cancel_ ? UINT64_MAX : generation;
-          event.search.findings = faults_found(result);
-          sort_findings(event.search.findings);
-          event.search.walkthrough = result.walkthrough;
-          post(std::move(event));
-        });
+    search_thread_ = std::thread([this, model, folder, generation] {
+      ExploreOptions options = check_budget();
+      options.cancel = &search_cancel_;
+      const ExploreResult result = explore_game(*model, options);
+      Event event;
+      event.kind = Event::Kind::search_done;
+      event.search.folder = folder;
+      event.search.generation = search_cancel_ ? UINT64_MAX : generation;
+      event.search.findings = faults_found(result);
+      sort_findings(event.search.findings);
+      event.search.walkthrough = result.walkthrough;
+      post(std::move(event));
+    });
   }
 
   // A whole check or a search ended: taken when the game has not changed since it began.
@@ -410,9 +414,14 @@ class Server {
     if (game != workspace_.games().end() && game->second.generation == done.generation) {
       if (kind == Event::Kind::check_done) {
         workspace_.take_whole_check(done.folder, done.generation, std::move(done.findings));
+        publish();
+        send({{"jsonrpc", "2.0"},
+              {"method", "$/kovarn/checked"},
+              {"params", {{"uri", uri_of_path(done.folder.string())}}}});
       } else {
         workspace_.take_search(game->second, std::move(done.findings), std::move(done.walkthrough));
         searched_[done.folder] = done.generation;
+        publish();
         send({{"jsonrpc", "2.0"},
               {"method", "$/kovarn/searched"},
               {"params", {{"uri", uri_of_path(done.folder.string())}}}});

@@ -2,6 +2,7 @@
 #include "author/lsp/workspace.h"
 
 #include <algorithm>
+#include <chrono>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -133,7 +134,6 @@ Game& Workspace::add_game(const fs::path& folder) {
   for (const std::string& relative : game_files(game.model)) {
     game.names[relative] = names_in_file(game.model, relative);
   }
-  game.large = game.model.rooms.size() > large_game_rooms;
   return game;
 }
 
@@ -316,7 +316,10 @@ std::vector<Finding> corrected(std::vector<Finding> now, const std::vector<Findi
 }  // namespace
 
 void Workspace::whole_check(Game& game) {
+  const auto start = std::chrono::steady_clock::now();
   game.findings = check_game(game.model, every_finding);
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  game.large = took.count() > whole_check_ms;
   game.checked = game.generation;
   game.scoped.clear();
   game.outline_base.clear();

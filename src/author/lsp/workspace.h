@@ -37,7 +37,8 @@ struct Document {
   int version = 0;
 };
 
-// A large game is checked whole in the background: between whole checks, an edited file is
+// A large game (one whose whole check takes longer than an edit may wait) is checked whole in
+// the background: between whole checks, an edited file is
 // checked alone over an outline of the rest of the game (every other room and picture without
 // its lines), and its findings are corrected by what the last whole check found that the
 // outline does not show, and the other way round.
@@ -89,8 +90,8 @@ class Workspace {
   Document* document(const std::string& uri);
   std::map<std::filesystem::path, Game>& games() { return games_; }
 
-  // Games with more rooms than this are checked whole in the background.
-  std::size_t large_game_rooms = 400;
+  // A game whose whole check takes longer than this is checked whole in the background.
+  double whole_check_ms = 5;
 
   // Checks each game whose model changed since: a small game whole, a large one's edited files
   // over its outline.
