@@ -406,7 +406,7 @@ json rename_edit(Workspace& workspace, const json& params) {
         document_edit(workspace, workspace, workspace.uri(game, relative), std::move(file_edits)));
   }
   auto rename_file = [&](const std::string& from, const std::string& to) {
-    if (!file_exists(game, from)) return;
+    if (from.empty() || !file_exists(game, from)) return;  // items and timers have no file
     changes.push_back({{"kind", "rename"},
                        {"oldUri", workspace.uri(game, from)},
                        {"newUri", workspace.uri(game, to)}});
