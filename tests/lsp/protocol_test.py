@@ -152,11 +152,13 @@ class Protocol(unittest.TestCase):
         renames = [c for c in edit["documentChanges"] if c.get("kind") == "rename"]
         self.assertEqual(sorted(c["newUri"].rsplit("/", 1)[1] for c in renames),
                          ["yard_gate.gfx", "yard_gate.txt"])
-        for name, why in (("shed", "exists already"), ("two words", "ASCII"), ("", "empty"),
-                          (" home", "blank")):
+        for where, name, why in ((line, "shed", "exists already"), (line, "two words", "ASCII"),
+                                 (line, "", "empty"), (line, " home", "blank"),
+                                 (flag, "key \U0001D11E", "code page 437"),
+                                 (flag, "#key", "never held"), (flag, "$door_open", "already")):
             with self.subTest(name=name):
                 answer = self.client.answer(self.client.request_id(
-                    "textDocument/rename", {**at(self.yard, line, 6), "newName": name}))
+                    "textDocument/rename", {**at(self.yard, where, 12), "newName": name}))
                 self.assertEqual(answer["error"]["code"], -32803)
                 self.assertIn(why, answer["error"]["message"])
 

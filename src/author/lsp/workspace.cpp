@@ -573,8 +573,7 @@ json Workspace::diagnostics_of(const Game& game, const std::string& relative,
         if (source->lines[block.label].number != finding->line) continue;
         const std::size_t last = std::min(block.stop, source->lines.size() - 1);
         const int last_line = source->lines[last].number - 1;
-        diagnostic["range"]["end"] =
-            position(game, relative, last_line, line_text(game, relative, last_line).size() * 4);
+        diagnostic["range"]["end"] = position(game, relative, last_line, std::string::npos);
       }
     }
     diagnostics.push_back(std::move(diagnostic));
