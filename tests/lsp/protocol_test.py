@@ -97,6 +97,9 @@ class Protocol(unittest.TestCase):
                             if r["uri"] == uri(self.yard)))
         hover = self.client.request("textDocument/hover", at(self.yard, line, 7))
         self.assertIn("Keeper's Cottage", hover["contents"]["value"])
+        picture = self.client.request("textDocument/hover",
+                                      at(self.yard, line_of(self.text, "%D yard"), 4))
+        self.assertRegex(picture["contents"]["value"], r"\d+ segments in \d+ colours")
         keyword = self.client.request("textDocument/hover", at(self.yard, line, 1))
         self.assertIn("enters the named room", keyword["contents"]["value"])
         # An item: defined where ITEM, SITEM or %G gives it.
@@ -131,11 +134,31 @@ class Protocol(unittest.TestCase):
                        "newUri": uri(os.path.join(self.game, "rooms", "home.rm"))}, changes)
         texts = [e["newText"] for c in changes if "edits" in c for e in c["edits"]]
         self.assertTrue(texts and all(t == "home" for t in texts))
-        for name, why in (("shed", "exists already"), ("two words", "ASCII"), ("", "empty"),
-                          (" home", "blank")):
+        # An item or flag: every ITEM, SITEM, %G, CHKITEM, RMITEM, %I, %N and %R of it.
+        flag = line_of(self.text, "CHKITEM 0 brass key")
+        refs = self.client.request("textDocument/references", {
+            **at(self.yard, flag, 12), "context": {"includeDeclaration": True}})
+        edit = self.client.request("textDocument/rename",
+                                   {**at(self.yard, flag, 12), "newName": "iron key"})
+        edits = [(c["textDocument"]["uri"], e["range"]["start"]["line"])
+                 for c in edit["documentChanges"] for e in c["edits"]]
+        self.assertEqual(sorted(edits), sorted((r["uri"], r["range"]["start"]["line"])
+                                               for r in refs))
+        self.assertGreater(len({uri for uri, _ in edits}), 1)
+        # A picture: its file and its description file go with it.
+        picture = line_of(self.text, "%D yard_open")
+        edit = self.client.request("textDocument/rename",
+                                   {**at(self.yard, picture, 4), "newName": "yard_gate"})
+        renames = [c for c in edit["documentChanges"] if c.get("kind") == "rename"]
+        self.assertEqual(sorted(c["newUri"].rsplit("/", 1)[1] for c in renames),
+                         ["yard_gate.gfx", "yard_gate.txt"])
+        for where, name, why in ((line, "shed", "exists already"), (line, "two words", "ASCII"),
+                                 (line, "", "empty"), (line, " home", "blank"),
+                                 (flag, "key \U0001D11E", "code page 437"),
+                                 (flag, "#key", "never held"), (flag, "$door_open", "already")):
             with self.subTest(name=name):
                 answer = self.client.answer(self.client.request_id(
-                    "textDocument/rename", {**at(self.yard, line, 6), "newName": name}))
+                    "textDocument/rename", {**at(self.yard, where, 12), "newName": name}))
                 self.assertEqual(answer["error"]["code"], -32803)
                 self.assertIn(why, answer["error"]["message"])
 

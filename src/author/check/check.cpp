@@ -17,9 +17,9 @@ std::span<const Check> game_checks() {
   return checks;
 }
 
-std::vector<Finding> check_game(const GameModel& game) {
+std::vector<Finding> check_game(const GameModel& game, int kept) {
   const GameFacts facts = gather_facts(game);
-  FindingList findings;
+  FindingList findings(kept);
   for (const Check check : game_checks()) check(game, facts, findings);
   return findings.take();
 }

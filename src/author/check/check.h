@@ -17,7 +17,8 @@ namespace kovarn::author {
 // The findings sorted by file and line, repeated kinds folded, each cause before what follows
 // from it, and those about the game as a whole (items never given, rooms never reached) after
 // the others.
-std::vector<Finding> check_game(const GameModel& game);
+// kept: how many findings of a kind are kept in a file.
+std::vector<Finding> check_game(const GameModel& game, int kept = FindingList::kept_of_a_kind);
 
 // Reads and checks the folder.
 std::vector<Finding> check_folder(const std::filesystem::path& folder);

@@ -103,14 +103,11 @@ std::string name_fault(const Workspace& workspace, const Game& game, NameKind ki
   for (const char c : bytes_of_text(name)) {
     if (static_cast<unsigned char>(c) < ' ') return "a name cannot hold a control character";
   }
-  if (bytes_of_text(name).find_first_of("\xC0\xE0\xF0") != std::string::npos &&
-      bytes_of_text(name) != name) {
-    return "code page 437 has no character for part of the name";
-  }
+  if (!in_code_page_437(name)) return "code page 437 has no character for part of the name";
   if (kind == NameKind::item && name.front() == '#') {
     return "an item whose name begins with \"#\" is never held (the line reads as a comment)";
   }
-  if (kind == NameKind::timer && name == "ALL") {
+  if (kind == NameKind::timer && upper_case(name) == "ALL") {
     return "DISTIMER ALL stops every timer, so ALL cannot be a timer's label";
   }
   if (!workspace.uses_of(game, kind, bytes_of_text(name)).empty()) {
@@ -123,13 +120,10 @@ json text_edit(json range, const std::string& text) {
   return {{"range", std::move(range)}, {"newText", text}};
 }
 
-json document_edit(const Workspace& workspace, Workspace& mutable_workspace, const std::string& uri,
-                   json edits) {
+// The edits of one file, for the version the editor holds (none for a file it has not open).
+json document_edit(Workspace& workspace, const std::string& uri, json edits) {
   json identifier = {{"uri", uri}, {"version", nullptr}};
-  if (const Document* document = mutable_workspace.document(uri)) {
-    identifier["version"] = document->version;
-  }
-  (void)workspace;
+  if (const Document* document = workspace.document(uri)) identifier["version"] = document->version;
   return {{"textDocument", identifier}, {"edits", std::move(edits)}};
 }
 
@@ -275,10 +269,9 @@ json whole_file_range(const Workspace& workspace, const Game& game, const std::s
 }
 
 json make_file_edit(Workspace& workspace, const std::string& uri, const std::string& text) {
-  return {
-      {"documentChanges",
-       {{{"kind", "create"}, {"uri", uri}, {"options", {{"ignoreIfExists", true}}}},
-        document_edit(workspace, workspace, uri, json::array({text_edit(file_start(), text)}))}}};
+  return {{"documentChanges",
+           {{{"kind", "create"}, {"uri", uri}, {"options", {{"ignoreIfExists", true}}}},
+            document_edit(workspace, uri, json::array({text_edit(file_start(), text)}))}}};
 }
 
 void add_mend_actions(Workspace& workspace, const Game& game, const std::string& relative,
@@ -310,17 +303,15 @@ void add_mend_actions(Workspace& workspace, const Game& game, const std::string&
                       {"end", workspace.position(game, relative, line, std::string::npos)}},
                      std::string(after[line]))});
     }
-    actions.push_back(
-        {{"title", "Fix: " + what},
-         {"kind", "quickfix"},
-         {"diagnostics", on_line},
-         {"isPreferred", true},
-         {"edit", {{"documentChanges", {document_edit(workspace, workspace, uri, edits)}}}}});
+    actions.push_back({{"title", "Fix: " + what},
+                       {"kind", "quickfix"},
+                       {"diagnostics", on_line},
+                       {"isPreferred", true},
+                       {"edit", {{"documentChanges", {document_edit(workspace, uri, edits)}}}}});
   }
-  actions.push_back(
-      {{"title", "Make every mend of check --fix in this file"},
-       {"kind", "source.fixAll"},
-       {"edit", {{"documentChanges", {document_edit(workspace, workspace, uri, whole)}}}}});
+  actions.push_back({{"title", "Make every mend of check --fix in this file"},
+                     {"kind", "source.fixAll"},
+                     {"edit", {{"documentChanges", {document_edit(workspace, uri, whole)}}}}});
 }
 
 // "... has no file rooms/NAME.rm ...": NAME.
@@ -403,10 +394,10 @@ json rename_edit(Workspace& workspace, const json& params) {
   json changes = json::array();
   for (auto& [relative, file_edits] : edits) {
     changes.push_back(
-        document_edit(workspace, workspace, workspace.uri(game, relative), std::move(file_edits)));
+        document_edit(workspace, workspace.uri(game, relative), std::move(file_edits)));
   }
   auto rename_file = [&](const std::string& from, const std::string& to) {
-    if (!file_exists(game, from)) return;
+    if (from.empty() || !file_exists(game, from)) return;  // items and timers have no file
     changes.push_back({{"kind", "rename"},
                        {"oldUri", workspace.uri(game, from)},
                        {"newUri", workspace.uri(game, to)}});

@@ -14,6 +14,7 @@
 #include <set>
 #include <thread>
 
+#include "author/check/check.h"
 #include "author/explore/explore.h"
 #include "author/lsp/json_rpc.h"
 #include "author/lsp/requests.h"
@@ -34,7 +35,7 @@ struct SearchDone {
 };
 
 struct Event {
-  enum class Kind { message, bad_frame, end, search_done };
+  enum class Kind { message, bad_frame, end, check_done, search_done };
   Kind kind = Kind::message;
   std::string body;  // what is wrong with a bad frame
   json message;      // a message as read (discarded when it is not JSON)
@@ -117,8 +118,9 @@ class Server {
       if (event->kind == Event::Kind::end) break;
       if (event->kind == Event::Kind::bad_frame) {
         send(error_answer(nullptr, parse_error, "the message cannot be read: " + event->body));
-      } else if (event->kind == Event::Kind::search_done) {
-        take_search(std::move(event->search));
+      } else if (event->kind == Event::Kind::search_done ||
+                 event->kind == Event::Kind::check_done) {
+        take_result(event->kind, std::move(event->search));
       } else if (handle(event->message)) {
         break;
       }
@@ -243,6 +245,14 @@ class Server {
     if (initialized_) throw RequestError(invalid_request, "initialize was sent already");
     initialized_ = true;
     workspace_.encoding = negotiated_encoding(params);
+    // Tuning an editor may pass: the pause before the background work, whether to search, and
+    // how long a whole check may take before the game is checked whole in the background.
+    const json options = params.value("initializationOptions", json::object());
+    if (options.is_object()) {
+      options_.search_pause_ms = options.value("searchPauseMs", options_.search_pause_ms);
+      options_.search = options.value("search", options_.search);
+      workspace_.whole_check_ms = options.value("wholeCheckMs", workspace_.whole_check_ms);
+    }
     if (params.contains("workspaceFolders") && params["workspaceFolders"].is_array()) {
       for (const json& folder : params["workspaceFolders"]) {
         const std::string path = path_of_uri(folder.value("uri", ""));
@@ -251,13 +261,6 @@ class Server {
     } else if (params.contains("rootUri") && params["rootUri"].is_string()) {
       const std::string path = path_of_uri(params["rootUri"].get<std::string>());
       if (!path.empty()) workspace_.add_workspace_folder(path);
-    }
-    const json options = params.value("initializationOptions", json::object());
-    if (options.is_object() && options.contains("searchPauseMs")) {
-      options_.search_pause_ms = options["searchPauseMs"].get<int>();
-    }
-    if (options.is_object() && options.contains("search")) {
-      options_.search = options["search"].get<bool>();
     }
     json capabilities = {
         {"positionEncoding", encoding_name(workspace_.encoding)},
@@ -332,71 +335,106 @@ class Server {
     search_soon();
   }
 
+  // The background work waits for a pause in typing.
   void search_soon() {
-    if (!options_.search) return;
     std::lock_guard lock(inbox_->mutex);
     search_due_ = Clock::now() + std::chrono::milliseconds(options_.search_pause_ms);
   }
 
-  // Searches each game whose search findings are out of date, one at a time, in the background.
+  void post(Event event) {
+    {
+      std::lock_guard lock(inbox_->mutex);
+      inbox_->events.push_back(std::move(event));
+    }
+    inbox_->ready.notify_one();
+  }
+
+  // After a pause: the whole check of each large game whose model changed, and the search of each
+  // game whose search is out of date, each on a thread of its own, one game at a time.
   void start_search() {
-    if (searching_) {
-      search_soon();  // the one under way ends first
+    if (checking_ || searching_) {
+      search_soon();  // what is under way ends first
       return;
     }
     workspace_.update_findings();
     for (auto& [folder, game] : workspace_.games()) {
-      if (game.generation == searched_[folder] && searched_.count(folder) != 0 &&
-          searched_once_.count(folder) != 0) {
-        continue;
-      }
-      searching_ = true;
-      search_cancel_ = false;
-      if (search_thread_.joinable()) search_thread_.join();
-      search_thread_ = std::thread(
-          [this, model = game.model, folder = folder, generation = game.generation]() mutable {
-            ExploreOptions options = check_budget();
-            options.cancel = &search_cancel_;
-            SearchDone done;
-            done.folder = folder;
-            done.generation = generation;
-            const ExploreResult result = explore_game(model, options);
-            done.findings = faults_found(result);
-            sort_findings(done.findings);
-            done.walkthrough = result.walkthrough;
-            Event event;
-            event.kind = Event::Kind::search_done;
-            event.search = std::move(done);
-            if (search_cancel_) event.search.generation = UINT64_MAX;
-            {
-              std::lock_guard lock(inbox_->mutex);
-              inbox_->events.push_back(std::move(event));
-            }
-            inbox_->ready.notify_one();
-          });
+      const auto searched = searched_.find(folder);
+      const bool search =
+          options_.search && (searched == searched_.end() || searched->second != game.generation);
+      const bool check = workspace_.whole_check_wanted(game);
+      if (!search && !check) continue;
+      // One copy of the model for both.
+      const auto snapshot = std::make_shared<const GameModel>(game.model);
+      if (check) start_whole_check(snapshot, folder, game.generation);
+      if (search) start_game_search(snapshot, folder, game.generation);
       return;
     }
   }
 
-  void take_search(SearchDone done) {
-    searching_ = false;
+  void start_whole_check(std::shared_ptr<const GameModel> model, const fs::path& folder,
+                         std::uint64_t generation) {
+    checking_ = true;
+    if (check_thread_.joinable()) check_thread_.join();
+    check_thread_ = std::thread([this, model, folder, generation] {
+      Event event;
+      event.kind = Event::Kind::check_done;
+      event.search.folder = folder;
+      event.search.generation = generation;
+      event.search.findings = check_game(*model, every_finding);
+      post(std::move(event));
+    });
+  }
+
+  void start_game_search(std::shared_ptr<const GameModel> model, const fs::path& folder,
+                         std::uint64_t generation) {
+    searching_ = true;
+    search_cancel_ = false;
     if (search_thread_.joinable()) search_thread_.join();
+    search_thread_ = std::thread([this, model, folder, generation] {
+      ExploreOptions options = check_budget();
+      options.cancel = &search_cancel_;
+      const ExploreResult result = explore_game(*model, options);
+      Event event;
+      event.kind = Event::Kind::search_done;
+      event.search.folder = folder;
+      event.search.generation = search_cancel_ ? UINT64_MAX : generation;
+      event.search.findings = faults_found(result);
+      sort_findings(event.search.findings);
+      event.search.walkthrough = result.walkthrough;
+      post(std::move(event));
+    });
+  }
+
+  // A whole check or a search ended: taken when the game has not changed since it began.
+  void take_result(Event::Kind kind, SearchDone done) {
+    std::thread& thread = kind == Event::Kind::check_done ? check_thread_ : search_thread_;
+    (kind == Event::Kind::check_done ? checking_ : searching_) = false;
+    if (thread.joinable()) thread.join();
     const auto game = workspace_.games().find(done.folder);
-    if (game == workspace_.games().end() || game->second.generation != done.generation) {
-      search_soon();  // stopped or out of date: searched again after the next pause
-      return;
+    if (game != workspace_.games().end() && game->second.generation == done.generation) {
+      if (kind == Event::Kind::check_done) {
+        workspace_.take_whole_check(done.folder, done.generation, std::move(done.findings));
+        publish();
+        send({{"jsonrpc", "2.0"},
+              {"method", "$/kovarn/checked"},
+              {"params", {{"uri", uri_of_path(done.folder.string())}}}});
+      } else {
+        workspace_.take_search(game->second, std::move(done.findings), std::move(done.walkthrough));
+        searched_[done.folder] = done.generation;
+        publish();
+        send({{"jsonrpc", "2.0"},
+              {"method", "$/kovarn/searched"},
+              {"params", {{"uri", uri_of_path(done.folder.string())}}}});
+      }
     }
-    game->second.search_findings = std::move(done.findings);
-    game->second.walkthrough = std::move(done.walkthrough);
-    searched_[done.folder] = done.generation;
-    searched_once_.insert(done.folder);
-    search_soon();  // the next game not searched yet, if any
+    search_soon();  // what is still out of date, after the next pause
   }
 
   void stop_search() {
     search_cancel_ = true;
     if (search_thread_.joinable()) search_thread_.join();
-    searching_ = false;
+    if (check_thread_.joinable()) check_thread_.join();
+    searching_ = checking_ = false;
   }
 
   std::istream& in_;
@@ -411,11 +449,10 @@ class Server {
   std::shared_ptr<Inbox> inbox_ = std::make_shared<Inbox>();
   std::optional<Clock::time_point> search_due_;
 
-  std::thread search_thread_;
+  std::thread search_thread_, check_thread_;
   std::atomic<bool> search_cancel_{false};
-  bool searching_ = false;
-  std::map<fs::path, std::uint64_t> searched_;
-  std::set<fs::path> searched_once_;
+  bool searching_ = false, checking_ = false;
+  std::map<fs::path, std::uint64_t> searched_;  // the generation each game's search saw
 };
 
 }  // namespace

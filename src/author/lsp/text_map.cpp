@@ -87,6 +87,14 @@ std::string text_of_bytes(std::string_view bytes) {
   return text;
 }
 
+bool in_code_page_437(std::string_view text) {
+  for (std::size_t pos = 0; pos < text.size();) {
+    const char32_t c = next_utf8_character(text, pos);
+    if (c >= 0x80 && cp437_byte(c) < 0) return false;
+  }
+  return true;
+}
+
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   std::size_t start = 0;

@@ -23,6 +23,9 @@ std::string bytes_of_text(std::string_view text);
 // are).
 std::string text_of_bytes(std::string_view bytes);
 
+// Every character of the text is one code page 437 has.
+bool in_code_page_437(std::string_view text);
+
 // The editor's lines: split at CR LF, a lone CR and a lone LF, as the editor counts lines.
 std::vector<std::string_view> split_lines(std::string_view text);
 

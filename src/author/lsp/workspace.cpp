@@ -2,9 +2,15 @@
 #include "author/lsp/workspace.h"
 
 #include <algorithm>
+#include <chrono>
+#include <set>
 #include <system_error>
+#include <utility>
 
 #include "author/check/check.h"
+#include "author/check/check_folder.h"
+#include "author/check/checks.h"
+#include "author/model/game_facts.h"
 #include "files/game_folder.h"
 #include "files/whole_file.h"
 
@@ -150,6 +156,10 @@ Game* Workspace::game_of_file(const fs::path& file, std::string& relative) {
 }
 
 void Workspace::reread(Game& game, const std::string& relative) {
+  // The file's outline findings at the whole check's text, once, before it changes.
+  if (game.large && game.checked != UINT64_MAX && game.outline_base.count(relative) == 0) {
+    game.outline_base[relative] = outline_findings(game, relative);
+  }
   read_game_file_again(game.model, relative);
   if (game_source(game.model, relative) != nullptr) {
     game.names[relative] = names_in_file(game.model, relative);
@@ -157,8 +167,15 @@ void Workspace::reread(Game& game, const std::string& relative) {
     game.names.erase(relative);
   }
   ++game.generation;
-  game.findings_due = true;
-  game.search_findings.clear();
+  if (game.large) {
+    outline_file(game, relative);
+    game.pending.insert(relative);
+  }
+  game.dirty.insert(relative);
+  // The search's findings hold until the next search, but not in the file that changed.
+  const std::string shown = game.model.shown_path(relative);
+  std::erase_if(game.search_findings,
+                [&](const Finding& finding) { return finding.file == shown; });
   game.walkthrough.clear();
 }
 
@@ -237,12 +254,194 @@ Document* Workspace::document(const std::string& uri) {
   return found != documents_.end() ? &found->second : nullptr;
 }
 
+namespace {
+
+// A room or picture as the outline holds it: its name, where it stands and what kovarn makes of
+// its first lines, without its lines.
+Room outline_room(const Room& room) {
+  Room stub;
+  stub.name = room.name;
+  stub.source.file = room.source.file;
+  stub.source.relative = room.source.relative;
+  stub.source.shown = room.source.shown;
+  stub.readable = room.readable;
+  stub.recognized = room.recognized;
+  return stub;
+}
+
+std::optional<SourceFile> outline_picture(const std::optional<SourceFile>& picture) {
+  if (!picture) return std::nullopt;
+  SourceFile stub;
+  stub.file = picture->file;
+  stub.relative = picture->relative;
+  stub.shown = picture->shown;
+  return stub;
+}
+
+std::string finding_key(const Finding& finding) {
+  return std::to_string(static_cast<int>(finding.severity)) + finding.message;
+}
+
+// The findings of a check over the outline, corrected: a finding the outline gave at the whole
+// check's text that the whole check did not give is left out wherever it stands now (such as an
+// item the outline finds given nowhere, being given in a room it holds without its lines), and
+// those the whole check gave that the outline did not are kept.
+std::vector<Finding> corrected(std::vector<Finding> now, const std::vector<Finding>& base,
+                               const std::vector<Finding>& whole) {
+  std::multiset<std::string> whole_keys;
+  std::set<std::string> outline_only;
+  for (const Finding& finding : whole) whole_keys.insert(finding_key(finding));
+  for (const Finding& finding : base) {
+    const auto found = whole_keys.find(finding_key(finding));
+    if (found != whole_keys.end()) {
+      whole_keys.erase(found);
+    } else {
+      outline_only.insert(finding_key(finding));
+    }
+  }
+  std::vector<Finding> out;
+  for (Finding& finding : now) {
+    if (outline_only.count(finding_key(finding)) == 0) out.push_back(std::move(finding));
+  }
+  for (const Finding& finding : whole) {
+    const auto found = whole_keys.find(finding_key(finding));
+    if (found == whole_keys.end()) continue;
+    whole_keys.erase(found);
+    out.push_back(finding);
+  }
+  sort_findings(out);
+  return out;
+}
+
+}  // namespace
+
+void Workspace::whole_check(Game& game) {
+  const auto start = std::chrono::steady_clock::now();
+  game.findings = check_game(game.model, every_finding);
+  const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+  game.large = took.count() > whole_check_ms;
+  game.checked = game.generation;
+  game.scoped.clear();
+  game.outline_base.clear();
+  game.pending.clear();
+  game.all_dirty = true;
+  if (!game.large) return;
+  GameModel& outline = game.outline;
+  const GameModel& model = game.model;
+  outline = GameModel{};
+  outline.folder = model.folder;
+  outline.shown = model.shown;
+  outline.name = model.name;
+  outline.header = model.header;
+  outline.header_readable = model.header_readable;
+  outline.header_lines = model.header_lines;
+  outline.actions = model.actions;
+  outline.picture_descriptions = model.picture_descriptions;
+  outline.saves = model.saves;
+  outline.refused = model.refused;
+  for (const auto& [name, room] : model.rooms) outline.rooms.emplace(name, outline_room(room));
+  for (const auto& [name, picture] : model.pictures) {
+    outline.pictures.emplace(name, outline_picture(picture));
+  }
+}
+
+void Workspace::outline_file(Game& game, const std::string& relative) {
+  GameModel& outline = game.outline;
+  const GameModel& model = game.model;
+  const std::string name = fs::path(relative).stem().string();
+  if (relative == "int.vor") {
+    outline.header = model.header;
+    outline.header_readable = model.header_readable;
+    outline.header_lines = model.header_lines;
+  } else if (relative == "act.vor") {
+    outline.actions = model.actions;
+  } else if (relative.starts_with("rooms/")) {
+    outline.rooms.erase(name);
+    const auto room = model.rooms.find(name);
+    if (room != model.rooms.end()) outline.rooms.emplace(name, outline_room(room->second));
+  } else if (relative.ends_with(".gfx")) {
+    outline.pictures.erase(name);
+    const auto picture = model.pictures.find(name);
+    if (picture != model.pictures.end()) {
+      outline.pictures.emplace(name, outline_picture(picture->second));
+    }
+  } else {
+    outline.picture_descriptions = model.picture_descriptions;
+  }
+  outline.refused = model.refused;
+}
+
+std::vector<Finding> Workspace::outline_findings(Game& game, const std::string& relative) {
+  GameModel& outline = game.outline;
+  const std::string name = fs::path(relative).stem().string();
+  // The file itself, whole, in place of its outline while it is checked.
+  std::optional<Room> room_outline;
+  std::optional<std::optional<SourceFile>> picture_outline;
+  if (const auto room = game.model.rooms.find(name);
+      relative.starts_with("rooms/") && room != game.model.rooms.end()) {
+    room_outline = std::exchange(outline.rooms.at(name), room->second);
+  }
+  if (const auto picture = game.model.pictures.find(name);
+      relative.ends_with(".gfx") && picture != game.model.pictures.end()) {
+    picture_outline = std::exchange(outline.pictures.at(name), picture->second);
+  }
+  const GameFacts facts = gather_facts(outline);
+  FindingList list(every_finding);
+  for (const Check check : game_checks()) {
+    // The folder's entries do not change with a file's text.
+    if (check != &check_folder_entries) check(outline, facts, list);
+  }
+  if (room_outline) outline.rooms.at(name) = *std::move(room_outline);
+  if (picture_outline) outline.pictures.at(name) = *std::move(picture_outline);
+  const std::string shown = outline.shown_path(relative);
+  std::vector<Finding> findings;
+  for (Finding& finding : list.take()) {
+    if (finding.file == shown) findings.push_back(std::move(finding));
+  }
+  return findings;
+}
+
 void Workspace::update_findings() {
   for (auto& [folder, game] : games_) {
-    if (!game.findings_due) continue;
-    game.findings = check_game(game.model);
-    game.findings_due = false;
+    if (game.checked == UINT64_MAX || (!game.large && game.checked != game.generation)) {
+      whole_check(game);
+      continue;
+    }
+    for (const std::string& relative : game.pending) {
+      std::vector<Finding> whole;
+      const std::string shown = game.model.shown_path(relative);
+      for (const Finding& finding : game.findings) {
+        if (finding.file == shown) whole.push_back(finding);
+      }
+      game.scoped[relative] =
+          corrected(outline_findings(game, relative), game.outline_base[relative], whole);
+      game.dirty.insert(relative);
+    }
+    game.pending.clear();
   }
+}
+
+bool Workspace::whole_check_wanted(const Game& game) const {
+  return game.large && game.checked != game.generation;
+}
+
+void Workspace::take_whole_check(const fs::path& folder, std::uint64_t generation,
+                                 std::vector<Finding> findings) {
+  const auto found = games_.find(folder);
+  if (found == games_.end() || found->second.generation != generation) return;
+  Game& game = found->second;
+  game.findings = std::move(findings);
+  game.checked = generation;
+  game.scoped.clear();
+  game.outline_base.clear();
+  game.pending.clear();
+  game.all_dirty = true;
+}
+
+void Workspace::take_search(Game& game, std::vector<Finding> findings, std::string walkthrough) {
+  game.search_findings = std::move(findings);
+  game.walkthrough = std::move(walkthrough);
+  game.all_dirty = true;
 }
 
 std::string Workspace::uri(const Game& game, const std::string& relative) const {
@@ -374,8 +573,7 @@ json Workspace::diagnostics_of(const Game& game, const std::string& relative,
         if (source->lines[block.label].number != finding->line) continue;
         const std::size_t last = std::min(block.stop, source->lines.size() - 1);
         const int last_line = source->lines[last].number - 1;
-        diagnostic["range"]["end"] =
-            position(game, relative, last_line, line_text(game, relative, last_line).size() * 4);
+        diagnostic["range"]["end"] = position(game, relative, last_line, std::string::npos);
       }
     }
     diagnostics.push_back(std::move(diagnostic));
@@ -383,58 +581,77 @@ json Workspace::diagnostics_of(const Game& game, const std::string& relative,
   return diagnostics;
 }
 
-std::vector<json> Workspace::diagnostics_to_publish() {
-  std::map<std::string, json> now;
-  for (const auto& [folder, game] : games_) {
-    const fs::path shown = fs::path(game.model.shown).lexically_normal();
-    auto relative_of = [&](const std::string& file) {
-      std::string relative = fs::path(file).lexically_normal().lexically_relative(shown).string();
-      return relative.empty() || relative == "." ? std::string("int.vor") : relative;
-    };
-    // The causes' knock-ons go with the cause as related information.
-    std::map<std::string, std::vector<const Finding*>> by_file;
-    std::vector<const Finding*> knock_ons;
-    for (const std::vector<Finding>* list : {&game.findings, &game.search_findings}) {
-      for (const Finding& finding : *list) {
-        std::string file, why;
-        int line = 0;
-        if (knock_on(finding, file, line, why)) {
-          knock_ons.push_back(&finding);
-        } else {
-          by_file[relative_of(finding.file)].push_back(&finding);
-        }
-      }
+void Workspace::build_diagnostics(Game& game) {
+  if (!game.all_dirty && game.dirty.empty()) return;
+  const fs::path shown = fs::path(game.model.shown).lexically_normal();
+  auto relative_of = [&](const std::string& file) {
+    std::string relative = fs::path(file).lexically_normal().lexically_relative(shown).string();
+    return relative.empty() || relative == "." ? std::string("int.vor") : relative;
+  };
+  // Check's findings (the whole check's, or an edited file's since), then the search's. The
+  // causes' knock-ons go with the cause as related information.
+  std::map<std::string, std::vector<const Finding*>> by_file;
+  std::vector<const Finding*> knock_ons;
+  auto take = [&](const Finding& finding, const std::string& relative) {
+    std::string file, why;
+    int line = 0;
+    if (knock_on(finding, file, line, why)) {
+      knock_ons.push_back(&finding);
+    } else {
+      by_file[relative].push_back(&finding);
     }
-    std::map<std::string, json> diagnostics;
-    for (const auto& [relative, findings] : by_file) {
-      diagnostics[relative] = diagnostics_of(game, relative, findings);
-    }
-    for (const Finding* finding : knock_ons) {
-      std::string file, why;
-      int line = 0;
-      knock_on(*finding, file, line, why);
-      const std::string relative = relative_of(finding->file);
-      json related = {{"location",
-                       {{"uri", uri(game, relative)},
-                        {"range", range(game, relative, std::max(finding->line - 1, 0), 0, 0)}}},
-                      {"message", invisibles_named(why)}};
-      json* cause = nullptr;
-      for (json& diagnostic : diagnostics[relative_of(file)]) {
-        if (diagnostic["range"]["start"]["line"] == line - 1 && diagnostic["severity"] != 3) {
-          cause = &diagnostic;
-          break;
-        }
-      }
-      if (cause != nullptr) {
-        (*cause)["relatedInformation"].push_back(std::move(related));
-      } else {
-        Finding own = *finding;
-        own.message = why;
-        diagnostics[relative].push_back(diagnostics_of(game, relative, {&own})[0]);
-      }
-    }
-    for (auto& [relative, list] : diagnostics) now[uri(game, relative)] = std::move(list);
+  };
+  for (const Finding& finding : game.findings) {
+    const std::string relative = relative_of(finding.file);
+    if (game.scoped.count(relative) == 0) take(finding, relative);
   }
+  for (const auto& [relative, findings] : game.scoped) {
+    for (const Finding& finding : findings) take(finding, relative);
+  }
+  for (const Finding& finding : game.search_findings) take(finding, relative_of(finding.file));
+
+  std::set<std::string> wanted = game.dirty;
+  if (game.all_dirty) {
+    for (const auto& [relative, list] : by_file) wanted.insert(relative);
+    for (const auto& [relative, list] : game.diagnostics) wanted.insert(relative);
+  }
+  std::map<std::string, json> diagnostics;
+  for (const std::string& relative : wanted) {
+    const auto findings = by_file.find(relative);
+    diagnostics[relative] = findings != by_file.end()
+                                ? diagnostics_of(game, relative, findings->second)
+                                : json::array();
+  }
+  for (const Finding* finding : knock_ons) {
+    std::string file, why;
+    int line = 0;
+    knock_on(*finding, file, line, why);
+    const std::string relative = relative_of(finding->file);
+    const std::string cause_file = relative_of(file);
+    if (wanted.count(cause_file) == 0) continue;
+    json related = {{"location",
+                     {{"uri", uri(game, relative)},
+                      {"range", range(game, relative, std::max(finding->line - 1, 0), 0, 0)}}},
+                    {"message", invisibles_named(why)}};
+    json* cause = nullptr;
+    for (json& diagnostic : diagnostics[cause_file]) {
+      if (diagnostic["range"]["start"]["line"] == line - 1 && diagnostic["severity"] != 3) {
+        cause = &diagnostic;
+        break;
+      }
+    }
+    if (cause != nullptr) {
+      (*cause)["relatedInformation"].push_back(std::move(related));
+    } else if (wanted.count(relative) != 0) {
+      Finding own = *finding;
+      own.message = why;
+      diagnostics[relative].push_back(diagnostics_of(game, relative, {&own})[0]);
+    }
+  }
+  for (auto& [relative, list] : diagnostics) game.diagnostics[relative] = std::move(list);
+}
+
+std::vector<json> Workspace::diagnostics_to_publish() {
   std::vector<json> notifications;
   auto publish = [&](const std::string& uri, const json& diagnostics) {
     json params = {{"uri", uri}, {"diagnostics", diagnostics}};
@@ -444,19 +661,36 @@ std::vector<json> Workspace::diagnostics_to_publish() {
     notifications.push_back(
         {{"jsonrpc", "2.0"}, {"method", "textDocument/publishDiagnostics"}, {"params", params}});
   };
-  for (auto& [uri, diagnostics] : now) {
-    const auto last = published_.find(uri);
-    if (last != published_.end() && last->second == diagnostics) continue;
-    publish(uri, diagnostics);
-    published_[uri] = diagnostics;
-  }
-  for (auto it = published_.begin(); it != published_.end();) {
-    if (now.count(it->first) != 0) {
-      ++it;
-      continue;
+  for (auto& [folder, game] : games_) {
+    if (!game.all_dirty && game.dirty.empty()) continue;
+    std::set<std::string> changed = game.dirty;
+    if (game.all_dirty) {
+      for (const auto& [relative, list] : game.diagnostics) changed.insert(relative);
     }
-    publish(it->first, json::array());
-    it = published_.erase(it);
+    build_diagnostics(game);
+    if (game.all_dirty) {
+      for (const auto& [relative, list] : game.diagnostics) changed.insert(relative);
+    }
+    game.all_dirty = false;
+    game.dirty.clear();
+    for (const std::string& relative : changed) {
+      const auto built = game.diagnostics.find(relative);
+      const json diagnostics = built != game.diagnostics.end() ? built->second : json::array();
+      const std::string file_uri = uri(game, relative);
+      const auto last = published_.find(file_uri);
+      const bool empty = diagnostics.empty();
+      if (last == published_.end() ? empty : last->second == diagnostics) {
+        if (empty && built != game.diagnostics.end()) game.diagnostics.erase(built);
+        continue;
+      }
+      publish(file_uri, diagnostics);
+      if (empty) {
+        published_.erase(file_uri);
+        if (built != game.diagnostics.end()) game.diagnostics.erase(built);
+      } else {
+        published_[file_uri] = diagnostics;
+      }
+    }
   }
   return notifications;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -23,6 +24,10 @@ namespace kovarn::author::lsp {
 
 using nlohmann::json;
 
+// An editor shows each finding where it stands: none is folded into check's count of the rest
+// of its kind ("... and 3 more like it in this file").
+inline constexpr int every_finding = std::numeric_limits<int>::max();
+
 struct Document {
   std::string uri;
   std::filesystem::path game;  // its game folder; empty when it is no game's file
@@ -32,15 +37,28 @@ struct Document {
   int version = 0;
 };
 
+// A large game (one whose whole check takes longer than an edit may wait) is checked whole in
+// the background: between whole checks, an edited file is
+// checked alone over an outline of the rest of the game (every other room and picture without
+// its lines), and its findings are corrected by what the last whole check found that the
+// outline does not show, and the other way round.
 struct Game {
   std::filesystem::path folder;
   GameModel model;
   std::map<std::string, std::vector<NameUse>> names;  // by file below the folder
-  std::vector<Finding> findings;                      // check's
+  std::vector<Finding> findings;                      // the last whole check's
   std::vector<Finding> search_findings;               // the last whole-game search's
   std::string walkthrough;                            // the shortest win that search found
   std::uint64_t generation = 0;                       // one more at each change
-  bool findings_due = true;                           // check's findings are older than the model
+  std::uint64_t checked = UINT64_MAX;                 // the generation the whole check saw
+  bool large = false;
+  GameModel outline;
+  std::map<std::string, std::vector<Finding>> outline_base;  // at the whole check's text
+  std::map<std::string, std::vector<Finding>> scoped;        // each edited file's since
+  std::set<std::string> pending;                             // files edited, not checked yet
+  std::set<std::string> dirty;              // files whose diagnostics may have changed
+  bool all_dirty = true;                    // every file's
+  std::map<std::string, json> diagnostics;  // by file, as last built
 };
 
 // A place in a game: its file below the folder and a line's index in the editor (from 0).
@@ -72,8 +90,18 @@ class Workspace {
   Document* document(const std::string& uri);
   std::map<std::filesystem::path, Game>& games() { return games_; }
 
-  // Runs check on each game whose model changed since.
+  // A game whose whole check takes longer than this is checked whole in the background.
+  double whole_check_ms = 5;
+
+  // Checks each game whose model changed since: a small game whole, a large one's edited files
+  // over its outline.
   void update_findings();
+  // A large game whose whole check is older than its model.
+  bool whole_check_wanted(const Game& game) const;
+  // The findings of a whole check of the model at generation, made in the background.
+  void take_whole_check(const std::filesystem::path& folder, std::uint64_t generation,
+                        std::vector<Finding> findings);
+  void take_search(Game& game, std::vector<Finding> findings, std::string walkthrough);
   // The publishDiagnostics notifications that differ from those sent last.
   std::vector<json> diagnostics_to_publish();
 
@@ -104,6 +132,10 @@ class Workspace {
   void set_held(Document& document);
   json diagnostics_of(const Game& game, const std::string& relative,
                       const std::vector<const Finding*>& findings) const;
+  void whole_check(Game& game);
+  std::vector<Finding> outline_findings(Game& game, const std::string& relative);
+  void outline_file(Game& game, const std::string& relative);
+  void build_diagnostics(Game& game);
 
   std::map<std::filesystem::path, Game> games_;
   std::map<std::string, Document> documents_;

@@ -165,7 +165,7 @@ std::string summary_line(const std::vector<Finding>& findings) {
 
 bool FindingList::keep(const Finding& finding) {
   Kind& kind = kinds_[kind_of(finding)];
-  if (++kind.count > kept_of_a_kind) return false;
+  if (++kind.count > kept_) return false;
   kind.last_kept = findings_.size();
   return true;
 }
@@ -203,7 +203,7 @@ std::vector<Finding> FindingList::take() {
   // lines, which often explain them (a block that swallows the one that gives an item).
   std::vector<Finding> whole_game;
   if (cause_order_.empty() && !game_wide_.empty()) {
-    FindingList game_wide;
+    FindingList game_wide(kept_);
     for (Finding& finding : game_wide_) game_wide.add(std::move(finding));
     whole_game = game_wide.take();
     game_wide_.clear();
@@ -212,11 +212,11 @@ std::vector<Finding> FindingList::take() {
     first.insert(first.end(), game_wide_.begin(), game_wide_.end());
   }
   for (const auto& [key, kind] : kinds_) {
-    if (kind.count <= kept_of_a_kind) continue;
+    if (kind.count <= kept_) continue;
     const Finding& last = findings_[kind.last_kept];
     findings_.push_back(
         {last.file, last.line, Severity::note,
-         "... and " + std::to_string(kind.count - kept_of_a_kind) + " more like it in this file"});
+         "... and " + std::to_string(kind.count - kept_) + " more like it in this file"});
   }
   sort_findings(findings_);
   // The causes by the finding that shows each, in the order of their names.

@@ -48,6 +48,8 @@ std::string summary_line(const std::vector<Finding>& findings);
 class FindingList {
  public:
   static constexpr int kept_of_a_kind = 3;
+  // kept: how many findings of a kind are kept in a file (an editor shows every one).
+  explicit FindingList(int kept = kept_of_a_kind) : kept_(kept) {}
 
   void add(Finding finding);
   // A finding that explains others: those added with follows() naming the same cause are shown
@@ -70,6 +72,7 @@ class FindingList {
   };
   bool keep(const Finding& finding);
 
+  int kept_ = kept_of_a_kind;
   std::vector<Finding> findings_;
   std::map<std::string, Kind> kinds_;  // by file and kind
   std::map<std::string, Finding> causes_;
