@@ -135,7 +135,7 @@ struct CoveCopy {
 TEST(ServeFolderWatch, TakesASaveOfSeveralFilesAsOneAndStopsAtOnce) {
   CoveCopy cove;
   std::string problem;
-  std::unique_ptr<FolderWatch> watch = FolderWatch::open(cove.game, problem);
+  std::unique_ptr<FolderWatch> watch = FolderWatch::start(cove.game, problem);
   ASSERT_TRUE(watch) << problem;
   auto woke = std::async(std::launch::async, [&] { return watch->wait(); });
   cove.replace_in("rooms/beach.rm", "Waves break", "Waves crash");
@@ -154,7 +154,7 @@ TEST(ServeFolderWatch, TakesASaveOfSeveralFilesAsOneAndStopsAtOnce) {
 TEST(ServeFolderWatch, SeesSavesInAFolderMadeAfterItStarted) {
   CoveCopy cove;
   std::string problem;
-  std::unique_ptr<FolderWatch> watch = FolderWatch::open(cove.game, problem);
+  std::unique_ptr<FolderWatch> watch = FolderWatch::start(cove.game, problem);
   ASSERT_TRUE(watch) << problem;
   fs::create_directory(cove.game / "notes");
   ASSERT_EQ(watch->wait(), FolderWatch::Wake::changed);

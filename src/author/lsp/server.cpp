@@ -306,8 +306,9 @@ class Server {
     if (!initialized_ || shut_down_) return;
     if (method == "textDocument/didOpen") {
       const json& document = params.at("textDocument");
-      workspace_.open(document.at("uri").get<std::string>(), document.at("text").get<std::string>(),
-                      document.value("version", 0));
+      workspace_.open_document(document.at("uri").get<std::string>(),
+                               document.at("text").get<std::string>(),
+                               document.value("version", 0));
       edited();
     } else if (method == "textDocument/didChange") {
       workspace_.change(params.at("textDocument").at("uri").get<std::string>(),

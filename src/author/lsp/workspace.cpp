@@ -187,7 +187,7 @@ void Workspace::set_held(Document& document) {
   reread(game, document.relative);
 }
 
-void Workspace::open(const std::string& uri, std::string text, int version) {
+void Workspace::open_document(const std::string& uri, std::string text, int version) {
   Document& document = documents_[uri];
   document.uri = uri;
   document.text = std::move(text);

@@ -80,7 +80,7 @@ class Workspace {
   // read when it is not known yet; nullptr for a file of no game.
   Game* game_of_file(const std::filesystem::path& file, std::string& relative);
 
-  void open(const std::string& uri, std::string text, int version);
+  void open_document(const std::string& uri, std::string text, int version);
   // Applies the edit's content changes (whole texts or ranges).
   void change(const std::string& uri, const json& changes, int version);
   void close(const std::string& uri);

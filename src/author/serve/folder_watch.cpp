@@ -23,8 +23,8 @@ constexpr std::uint32_t watched_events = IN_CLOSE_WRITE | IN_MODIFY | IN_ATTRIB 
 
 }  // namespace
 
-std::unique_ptr<FolderWatch> FolderWatch::open(const fs::path& folder, std::string& problem,
-                                               Debounce debounce) {
+std::unique_ptr<FolderWatch> FolderWatch::start(const fs::path& folder, std::string& problem,
+                                                Debounce debounce) {
   std::unique_ptr<FolderWatch> watch(new FolderWatch());
   watch->debounce_ = debounce;
   watch->inotify_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);

@@ -16,8 +16,8 @@ namespace kovarn::author {
 class FolderWatch {
  public:
   // A watch of folder and the folders in it; nullptr, and why in problem, when it cannot be set.
-  static std::unique_ptr<FolderWatch> open(const std::filesystem::path& folder,
-                                           std::string& problem, Debounce debounce = Debounce());
+  static std::unique_ptr<FolderWatch> start(const std::filesystem::path& folder,
+                                            std::string& problem, Debounce debounce = Debounce());
   ~FolderWatch();
   FolderWatch(const FolderWatch&) = delete;
   FolderWatch& operator=(const FolderWatch&) = delete;

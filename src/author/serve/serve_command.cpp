@@ -76,7 +76,7 @@ int run_serve(const ServeOptions& options) {
   const PageSite site(page, *bar_script, *bar_style);
 
   std::string problem;
-  std::unique_ptr<FolderWatch> watch = FolderWatch::open(folder, problem);
+  std::unique_ptr<FolderWatch> watch = FolderWatch::start(folder, problem);
   if (!watch) {
     std::cerr << "kovarn-author serve: " << problem << "\n";
     return 1;
