@@ -54,8 +54,10 @@ const Case cases[] = {
      "> take key; throw key"},
     {"dead_timer", "rooms/parlour.rm", 14, Severity::warning,
      "the timer KETTLE never fires on any path", "", 120},
+    {"deadline", "act.vor", 3, Severity::note,
+     "soft-lock (doomed): too late to win after 2 commands: the timer $DUSK at ", ": > z; z"},
     {"endless_pass", "rooms/hall.rm", 5, Severity::error, "an endless pass between rooms by %P",
-     "> in never waits"},
+     "never waits for a command again: > in"},
 };
 
 fs::path fixture(const std::string& name) {
@@ -99,6 +101,7 @@ TEST(Explore, NamesTheShortestPathAndEachFaultOnce) {
     if (finding.message.find("points earned twice") == std::string::npos) continue;
     ++twice;
     EXPECT_TRUE(finding.message.ends_with(": > pray; pray")) << finding.message;
+    EXPECT_EQ(finding.commands, (std::vector<std::string>{"pray", "pray"}));
   }
   EXPECT_EQ(twice, 1) << shown(result.findings);
   EXPECT_FALSE(result.summary.exhausted);  // the score grows with every prayer
@@ -228,8 +231,22 @@ TEST(Explore, HoldsEachBehaviourOfTheSearch) {
        0,
        4'000'000,
        {"rooms/hall.rm:9: note: soft-lock (doomed): from here on the game can only be lost; this "
-        "line made it so, on the way > break (and "},
+        "line made it so (and 190 other states like it), on the way: > break\n"},
        {"too late to win", "act.vor:2: note: soft-lock", "act.vor:3: note: soft-lock"}},
+      // A deadline is one finding, at the timer that ends the game, not one at each ordinary
+      // move that spent the last spare step (READ NOTICE, TAKE KEY).
+      {"deadline",
+       0,
+       4'000'000,
+       {"ends the game first (the latest a win is still possible: after 2 commands)"},
+       {"rooms/yard.rm:11: note: soft-lock", "rooms/yard.rm:16: note: soft-lock",
+        "int.vor:4: note: soft-lock"}},
+      // A game that cannot be won still says the highest score a path reaches.
+      {"no_win",
+       0,
+       4'000'000,
+       {"int.vor:6: note: with no win, the highest score any path reaches is 0 of 0 points"},
+       {}},
       // A search cut by its state budget is not complete.
       {"repeat_score", 0, 10, {"explored 10 states to depth "}, {"complete"}},
       // Within --depth 2 only the 1-point win is seen: the full-score win beyond the depth is no
@@ -250,7 +267,7 @@ TEST(Explore, HoldsEachBehaviourOfTheSearch) {
        0,
        4'000'000,
        {"the game can be won in 99 commands", "rooms/hall.rm:1: warning: soft-lock (stuck)",
-        "on the way > z\n", "explored 102 states to depth 99, complete,"},
+        "on the way: > z\n", "explored 102 states to depth 99, complete,"},
        {}},
   };
   for (const SearchCase& c : search_cases) {
@@ -348,6 +365,9 @@ TEST(ExploreCommand, ExitsOneOnAnErrorAndWritesJson) {
   EXPECT_NE(json.transcript.find("\"line\": 8, \"severity\": \"warning\""), std::string::npos)
       << json.transcript;
   EXPECT_NE(json.transcript.find("\"exhausted\": true"), std::string::npos) << json.transcript;
+  EXPECT_NE(json.transcript.find("on the way: > down\", \"commands\": [\"down\"]}"),
+            std::string::npos)
+      << json.transcript;
 
   const fs::path out = dir / "win.txt";
   const auto written = run_author(

@@ -37,14 +37,15 @@ void Search::findings(ExploreResult& result) {
   };
   if (shortest != UINT32_MAX) {
     const StateInfo& win = states_[shortest];
-    out.push_back(at(win.end, Severity::note,
-                     "the game can be won in " + plural(win.depth, "command") + " with " +
-                         points(win.score) + ": " + path_text(shortest)));
+    out.push_back(
+        at(win.end, Severity::note,
+           "the game can be won in " + plural(win.depth, "command") + " with " + points(win.score),
+           path_to(shortest)));
     if (best != shortest) {
       out.push_back(at(states_[best].end, Severity::note,
                        "the highest score a win reaches is " + points(states_[best].score) +
-                           ", in " + plural(states_[best].depth, "command") + ": " +
-                           path_text(best)));
+                           ", in " + plural(states_[best].depth, "command"),
+                       path_to(best)));
     }
     if (states_[best].score < tables_.max_score && exhausted) {
       out.push_back(at_header(
@@ -56,6 +57,9 @@ void Search::findings(ExploreResult& result) {
     result.walkthrough = walkthrough(best);
   } else if (exhausted) {
     out.push_back(at_header(2, Severity::error, "no way to WIN from the start"));
+    out.push_back(at_header(
+        4, Severity::note, "with no win, the highest score any path reaches is " + points(best_any),
+        path_to(best_any_state)));
   } else if (result.summary.complete) {
     result.no_win_within_bounds =
         at_header(2, Severity::error,
@@ -72,19 +76,18 @@ void Search::findings(ExploreResult& result) {
   if (best_any > tables_.max_score) {
     out.push_back(at_header(4, Severity::error,
                             "a path reaches a score of " + std::to_string(best_any) +
-                                ", more than the maximum " + std::to_string(tables_.max_score) +
-                                ": " + path_text(best_any_state)));
+                                ", more than the maximum " + std::to_string(tables_.max_score),
+                            path_to(best_any_state)));
   }
   for (const auto& [line, where] : scored_twice_) {
     out.push_back(at(line, Severity::warning,
-                     "points earned twice: this SCORE line runs a second time on one path: " +
-                         path_text(where.first, where.second)));
+                     "points earned twice: this SCORE line runs a second time on one path",
+                     path_to(where.first, where.second)));
   }
   for (const auto& [line, where] : passes_) {
-    out.push_back(
-        at(line, Severity::error,
-           "an endless pass between rooms by %P: " + path_text(where.first, where.second) +
-               " never waits for a command again"));
+    out.push_back(at(line, Severity::error,
+                     "an endless pass between rooms by %P never waits for a command again",
+                     path_to(where.first, where.second)));
   }
   // The start itself: the header's starting room entered, and what its entry did.
   if (start_.ended == Transition::End::failed) {
@@ -96,12 +99,11 @@ void Search::findings(ExploreResult& result) {
                      "for a command"));
   }
   for (const auto& [line, failure] : failures_) {
-    out.push_back(at(line, Severity::error,
-                     "play ends with a failure (" + failure.message + ") after " +
-                         path_text(failure.parent, failure.move)));
+    out.push_back(at(line, Severity::error, "play ends with a failure (" + failure.message + ")",
+                     path_to(failure.parent, failure.move)));
   }
   for (const auto& [line, state] : losses) {
-    out.push_back(at(line, Severity::note, "the game can be lost: " + path_text(state)));
+    out.push_back(at(line, Severity::note, "the game can be lost", path_to(state)));
   }
   soft_locks(result);
   unreached(result);
@@ -175,9 +177,10 @@ void Search::soft_locks(ExploreResult& result) {
     if (s != 0 && !can_win[info.parent]) continue;
     const bool stuck = !can_end[s];
     LineRef cause = info.cause;
-    // A doomed state entered by a move that changed nothing but the room and the clock (or what
-    // changed it was a global timer's block): the time ran out. Those are one finding.
-    if (!stuck && (cause == no_line || is_goto(cause) || tables_.timer_lines.count(cause) != 0)) {
+    // A doomed state entered by a move that changed nothing but the room and the clock, by one
+    // whose change came from a global timer's block, or from a state where letting a step pass
+    // dooms the game as well: the time ran out, not the move. Those are one finding.
+    if (!stuck && (runs_out(cause) || (s != 0 && waiting_dooms(info.parent, can_win)))) {
       cause = too_late;
     }
     if (cause == no_line)
@@ -190,23 +193,79 @@ void Search::soft_locks(ExploreResult& result) {
   for (const auto& [what, entry] : entries) {
     const bool stuck = what.first;
     if (what.second == too_late) {
-      std::string message =
-          "soft-lock (doomed): too late to win: from here on the timers can only end the game in "
-          "a loss, on the way " +
-          path_text(entry.state);
-      if (entry.count > 1)
-        message += " (and " + plural(entry.count - 1, "other state") + " like it)";
-      result.findings.push_back(at_header(2, Severity::note, message));
+      result.findings.push_back(deadline(entry.state, entry.count, can_win));
       continue;
     }
     std::string message = stuck ? "soft-lock (stuck): from here on the game can never end, won "
-                                  "or lost; this line made it so, on the way "
+                                  "or lost; this line made it so"
                                 : "soft-lock (doomed): from here on the game can only be lost; "
-                                  "this line made it so, on the way ";
-    message += path_text(entry.state);
-    if (entry.count > 1) message += " (and " + plural(entry.count - 1, "other state") + " like it)";
-    result.findings.push_back(at(what.second, stuck ? Severity::warning : Severity::note, message));
+                                  "this line made it so";
+    message += like_it(entry.count) + ", on the way";
+    result.findings.push_back(
+        at(what.second, stuck ? Severity::warning : Severity::note, message, path_to(entry.state)));
   }
+}
+
+// " (and 3 other states like it)" for 4 states, "" for one.
+std::string Search::like_it(std::size_t count) {
+  return count > 1 ? " (and " + plural(count - 1, "other state") + " like it)" : "";
+}
+
+// The one finding for the states entered too late to win: the timer whose block ends the game
+// first, the fewest commands after which it is too late, and the most after which a win is still
+// possible.
+Finding Search::deadline(std::uint32_t first, std::size_t count,
+                         const std::vector<char>& can_win) const {
+  std::size_t latest = 0;
+  for (std::uint32_t s = 0; s < states_.size(); ++s) {
+    if (can_win[s] && states_[s].kind == Kind::expanded)
+      latest = std::max<std::size_t>(latest, states_[s].depth);
+  }
+  LineRef timer = no_line;
+  for (const StateInfo& info : states_) {
+    if (info.kind != Kind::lost || tables_.timer_lines.count(info.end) == 0) continue;
+    timer = timer_label_line(info.end);
+    break;
+  }
+  std::string message =
+      "soft-lock (doomed): too late to win after " + plural(states_[first].depth, "command");
+  if (timer != no_line) {
+    const SourceFile& source = *tables_.files[ref_file(timer)].source;
+    message += ": the timer " + source.lines[ref_line(timer)].text.substr(1) + " at " +
+               source.shown + ":" + std::to_string(source.lines[ref_line(timer)].number) +
+               " ends the game first";
+  } else {
+    message += ": from here on the timers can only end the game in a loss";
+  }
+  message += " (the latest a win is still possible: after " + plural(latest, "command") + ")" +
+             like_it(count) + ", on the way";
+  Finding finding = timer != no_line ? at(timer, Severity::note, message, path_to(first))
+                                     : at_header(2, Severity::note, message);
+  if (timer == no_line) finding = with_path(std::move(finding), path_to(first));
+  return finding;
+}
+
+// Whether the state's first move, the command no block answers (which only lets a step pass),
+// leads to a state from which no win is left because the clock ran out.
+bool Search::waiting_dooms(std::uint32_t state, const std::vector<char>& can_win) const {
+  if (states_[state].kind != Kind::expanded || child_begin_[state] == child_begin_[state + 1])
+    return false;
+  return states_[state].waiting_runs_clock && !can_win[children_[child_begin_[state]]];
+}
+
+// Whether a move whose first change was this line only let the clock run: it changed nothing,
+// moved the player, or ran a global timer's block.
+bool Search::runs_out(LineRef cause) const {
+  return cause == no_line || is_goto(cause) || tables_.timer_lines.count(cause) != 0;
+}
+
+// The label line of the act.vor timer block that holds the line.
+LineRef Search::timer_label_line(LineRef line) const {
+  const SourceFile& source = *tables_.files[ref_file(line)].source;
+  for (std::size_t i = ref_line(line) + 1; i-- > 0;) {
+    if (source.lines[i].text.starts_with('&')) return line_ref(ref_file(line), i);
+  }
+  return no_line;
 }
 
 // Rooms, blocks, timers and pictures that no path of the search reaches.
