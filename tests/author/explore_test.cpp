@@ -48,8 +48,10 @@ const Case cases[] = {
      "no winning path reaches the maximum score 50; the most a win reaches is 10 (a maximum of "
      "10 would fit)",
      ""},
-    {"max_too_low", "int.vor", 6, Severity::error,
-     "a path reaches a score of 10, more than the maximum 5", "> buy bread"},
+    {"max_too_low", "rooms/shop.rm", 11, Severity::error,
+     "this SCORE line takes the score to 10, past the maximum 5 of ", ", on the way: > buy bread"},
+    {"score_after_win", "rooms/hall.rm", 10, Severity::note,
+     "no path runs this SCORE line, so no win reaches the maximum score 10", ""},
     {"item_lost", "rooms/pier.rm", 17, Severity::warning, "soft-lock (stuck)",
      "> take key; throw key"},
     {"dead_timer", "rooms/parlour.rm", 14, Severity::warning,
@@ -168,8 +170,8 @@ TEST(Explore, RunsToItsEndWithNoDepthGiven) {
             std::string::npos)
       << describe_summary(result.summary);
   const std::vector<Finding> faults = faults_found(explore_game(game, check_budget()));
-  EXPECT_NE(shown(faults).find("int.vor:7: error: a path reaches a score of 20, more than the "
-                               "maximum 10: > z; z; z;"),
+  EXPECT_NE(shown(faults).find("act.vor:5: error: this SCORE line takes the score to 20, past "
+                               "the maximum 10 of "),
             std::string::npos)
       << shown(faults);
 }

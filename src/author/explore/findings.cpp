@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <unordered_map>
 
 #include "author/explore/search.h"
 #include "author/explore/state_key.h"
@@ -73,11 +74,9 @@ void Search::findings(ExploreResult& result) {
                       std::to_string(result.summary.depth) + ")");
     out.push_back(*result.no_win_within_bounds);
   }
-  if (best_any > tables_.max_score) {
-    out.push_back(at_header(4, Severity::error,
-                            "a path reaches a score of " + std::to_string(best_any) +
-                                ", more than the maximum " + std::to_string(tables_.max_score),
-                            path_to(best_any_state)));
+  if (best_any > tables_.max_score) out.push_back(past_maximum(best_any, best_any_state));
+  if (shortest != UINT32_MAX && states_[best].score < tables_.max_score && exhausted) {
+    scores_no_win_reaches(out);
   }
   for (const auto& [line, where] : scored_twice_) {
     out.push_back(at(line, Severity::warning,
@@ -243,6 +242,43 @@ Finding Search::deadline(std::uint32_t first, std::size_t count,
                                      : at_header(2, Severity::note, message);
   if (timer == no_line) finding = with_path(std::move(finding), path_to(first));
   return finding;
+}
+
+// A score past the header's maximum, at the SCORE line of the first move past it (the one to
+// mend, more often than the maximum), or at the maximum where the start itself passes it.
+Finding Search::past_maximum(std::int16_t best, std::uint32_t best_state) const {
+  const std::string header =
+      tables_.model->header->shown + ":" +
+      std::to_string(tables_.model->header->lines[tables_.model->header_lines[4]].number);
+  if (past_max_.state == UINT32_MAX) {
+    return at_header(4, Severity::error,
+                     "a path reaches a score of " + std::to_string(best) +
+                         ", more than the maximum " + std::to_string(tables_.max_score),
+                     path_to(best_state));
+  }
+  std::string message = "this SCORE line takes the score to " +
+                        std::to_string(states_[past_max_.state].score) + ", past the maximum " +
+                        std::to_string(tables_.max_score) + " of " + header;
+  if (scored_twice_.count(past_max_.line) != 0) message += " (it runs a second time on one path)";
+  if (best > states_[past_max_.state].score) message += "; a path reaches " + std::to_string(best);
+  return at(past_max_.line, Severity::error, message + ", on the way", path_to(past_max_.state));
+}
+
+// Where no win reaches the maximum: each SCORE line of positive points that no path runs, since
+// the maximum counts on it (one after its block's WIN, or behind a guard that never holds).
+void Search::scores_no_win_reaches(std::vector<Finding>& out) const {
+  std::unordered_map<const SourceFile*, std::size_t> file_of;
+  for (std::size_t f = 0; f < tables_.files.size(); ++f)
+    file_of.emplace(tables_.files[f].source, f);
+  for (const auto& [line, bit] : tables_.score_lines) {
+    if (coverage_.scores.count(line) != 0) continue;
+    const SourceFile& source = *tables_.files[ref_file(line)].source;
+    const std::string& text = source.lines[ref_line(line)].text;
+    if (number_from_text(argument_text(text, form_of(Statement::score))) <= 0) continue;
+    out.push_back(at(line, Severity::note,
+                     "no path runs this SCORE line, so no win reaches the maximum score " +
+                         std::to_string(tables_.max_score)));
+  }
 }
 
 // Whether the state's first move, the command no block answers (which only lets a step pass),

@@ -120,6 +120,9 @@ void Search::add_child(std::uint32_t parent, Child& child) {
   info.room = StateKey(child.key).room();
   info.depth = static_cast<std::uint16_t>(states_[parent].depth + 1);
   info.score = StateKey(child.key).score();
+  if (info.score > tables_.max_score && past_max_.state == UINT32_MAX && !t.scores.empty()) {
+    past_max_ = {t.scores.back(), static_cast<std::uint32_t>(states_.size())};
+  }
   info.steps = child.steps;
   info.cause = t.cause;
   info.end = t.end;

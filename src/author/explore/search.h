@@ -100,6 +100,8 @@ class Search {
   LineRef timer_label_line(LineRef line) const;
   bool waiting_dooms(std::uint32_t state, const std::vector<char>& can_win) const;
   bool runs_out(LineRef cause) const;
+  Finding past_maximum(std::int16_t best, std::uint32_t best_state) const;
+  void scores_no_win_reaches(std::vector<Finding>& out) const;
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
 
   const Tables& tables_;
@@ -120,6 +122,11 @@ class Search {
     std::string message;
   };
   std::map<LineRef, Failure> failures_;
+  // The SCORE line of the first move past the maximum score, and the state it led to.
+  struct PastMax {
+    LineRef line = no_line;
+    std::uint32_t state = UINT32_MAX;
+  } past_max_;
   bool budget_hit_ = false, memory_hit_ = false;
   Coverage coverage_;
   Transition start_;

@@ -227,6 +227,7 @@ void Worker::statement_run(const ScriptFile& file, std::string_view line) {
   switch (statement_of(line)) {
     case Statement::score:
       transition_->scores.push_back(ref);
+      if (coverage.scores.count(ref) == 0) coverage.scores.insert(ref);
       break;
     case Statement::go_to:
     case Statement::item:

@@ -65,7 +65,9 @@ struct Coverage {
   std::vector<char> rooms;
   std::set<LineRef> blocks;
   std::set<std::string> pictures;
+  std::set<LineRef> scores;  // the SCORE lines run
   void merge(const Coverage& other) {
+    scores.insert(other.scores.begin(), other.scores.end());
     rooms.resize(std::max(rooms.size(), other.rooms.size()), 0);
     for (std::size_t r = 0; r < other.rooms.size(); ++r) rooms[r] = rooms[r] || other.rooms[r];
     blocks.insert(other.blocks.begin(), other.blocks.end());
