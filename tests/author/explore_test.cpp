@@ -56,6 +56,16 @@ const Case cases[] = {
      "> take key; throw key"},
     {"dead_timer", "rooms/parlour.rm", 14, Severity::warning,
      "the timer KETTLE never fires on any path", "", 120},
+    // Why no path wins: the link nearest to the WIN that no path reaches, followed back through
+    // the guards and the lines that could satisfy them to the key no way leads to.
+    {"why_not", "rooms/cellar.rm", 4, Severity::error, "why no path wins: the WIN at ",
+     "gate.rm:10 waits on the CHKITEM for $open at "},
+    {"why_not", "rooms/cellar.rm", 4, Severity::error, "$open is given only at ",
+     "key is given only at "},
+    {"why_not", "rooms/cellar.rm", 4, Severity::error, "cellar.rm:4, which needs the room cellar",
+     "and no GOTO or %P that any path runs leads into it"},
+    {"no_win", "int.vor", 4, Severity::error,
+     "why no path wins: no block that kovarn can find holds a WIN", ""},
     {"deadline", "act.vor", 3, Severity::note,
      "soft-lock (doomed): too late to win after 2 commands: the timer $DUSK at ", ": > z; z"},
     {"endless_pass", "rooms/hall.rm", 5, Severity::error, "an endless pass between rooms by %P",

@@ -58,6 +58,7 @@ void Search::findings(ExploreResult& result) {
     result.walkthrough = walkthrough(best);
   } else if (exhausted) {
     out.push_back(at_header(2, Severity::error, "no way to WIN from the start"));
+    why_no_win(out);
     out.push_back(at_header(
         4, Severity::note, "with no win, the highest score any path reaches is " + points(best_any),
         path_to(best_any_state)));
@@ -242,6 +243,89 @@ Finding Search::deadline(std::uint32_t first, std::size_t count,
                                      : at_header(2, Severity::note, message);
   if (timer == no_line) finding = with_path(std::move(finding), path_to(first));
   return finding;
+}
+
+// Why no path wins: for each WIN line, the link nearest to it that no path reaches, at its line.
+void Search::why_no_win(std::vector<Finding>& out) const {
+  bool any = false;
+  for (const LineFact& line : tables_.facts.lines) {
+    if (line.statement != Statement::win || !line.found()) continue;
+    out.push_back(not_reached(line, "the WIN at " + shown_line(line.place), 0));
+    any = true;
+  }
+  if (!any) {
+    out.push_back(at_header(2, Severity::error,
+                            "why no path wins: no block that kovarn can find holds a WIN"));
+  }
+}
+
+// "rooms/gate.rm:12".
+std::string Search::shown_line(const Place& place) const {
+  return place.file->shown + ":" + std::to_string(place.file->lines[place.index].number);
+}
+
+// Why no path runs the line, which `needed` (the WIN, or a link on the way to it) needs: its
+// room never entered (then the ways into it, each in turn), a guard of its block that never lets
+// it through, or a timer block whose timer nothing sets.
+Finding Search::not_reached(const LineFact& line, const std::string& needed, int links) const {
+  const LineRef ref = line_of(tables_, line.place);
+  if (line.room != nullptr && !coverage_.entered(room_number(*line.room)) && links < 4) {
+    for (const WayFact& way : tables_.facts.ways) {
+      if (way.to != line.room->name || coverage_.ran(line_of(tables_, way.line->place))) continue;
+      return not_reached(*way.line,
+                         needed + " needs the room " + line.room->name + ", entered only by " +
+                             way.taken_by + " at " + shown_line(way.line->place) + ", which",
+                         links + 1);
+    }
+    return at(ref, Severity::error,
+              "why no path wins: " + needed + " needs the room " + line.room->name +
+                  ", and no GOTO or %P that any path runs leads into it");
+  }
+  // The last guard of its block that ran: its condition never let the line run.
+  const LineFact* guard = nullptr;
+  for (const LineFact& other : tables_.facts.lines) {
+    if (other.block != line.block || line.block == nullptr) continue;
+    if (other.place.file != line.place.file || other.place.index >= line.place.index) continue;
+    if (other.statement == Statement::check_item && coverage_.ran(line_of(tables_, other.place)))
+      guard = &other;
+  }
+  if (guard != nullptr) {
+    const std::string& item = guard->argument;
+    const std::string waits = needed + " waits on the CHKITEM for " + item + " at " +
+                              shown_line(guard->place) + ", which lets it through on no path";
+    const auto given = tables_.facts.given.find(item);
+    if (given == tables_.facts.given.end()) {
+      return at(line_of(tables_, guard->place), Severity::error,
+                "why no path wins: " + waits + ": no line gives " + item);
+    }
+    for (const Place& place : given->second) {
+      if (coverage_.ran(line_of(tables_, place))) {
+        return at(line_of(tables_, guard->place), Severity::error,
+                  "why no path wins: " + waits + " (" + item + " is given at " + shown_line(place) +
+                      ", taken again or given too late)");
+      }
+    }
+    const Place& giver = given->second.front();
+    for (const LineFact& fact : tables_.facts.lines) {
+      if (fact.place.file == giver.file && fact.place.index == giver.index && links < 4) {
+        return not_reached(
+            fact, waits + "; " + item + " is given only at " + shown_line(giver) + ", which",
+            links + 1);
+      }
+    }
+    return at(
+        line_of(tables_, giver), Severity::error,
+        "why no path wins: " + waits + "; " + item + " is given only here, which no path runs");
+  }
+  return at(ref, Severity::error,
+            "why no path wins: " + needed + " is on no path: its block never runs");
+}
+
+std::size_t Search::room_number(const Room& room) const {
+  for (std::size_t r = 0; r < tables_.rooms.size(); ++r) {
+    if (tables_.rooms[r] == &room) return r;
+  }
+  return tables_.rooms.size();
 }
 
 // A score past the header's maximum, at the SCORE line of the first move past it (the one to

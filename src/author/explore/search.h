@@ -102,6 +102,10 @@ class Search {
   bool runs_out(LineRef cause) const;
   Finding past_maximum(std::int16_t best, std::uint32_t best_state) const;
   void scores_no_win_reaches(std::vector<Finding>& out) const;
+  void why_no_win(std::vector<Finding>& out) const;
+  std::string shown_line(const Place& place) const;
+  Finding not_reached(const LineFact& line, const std::string& needed, int links) const;
+  std::size_t room_number(const Room& room) const;
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
 
   const Tables& tables_;
