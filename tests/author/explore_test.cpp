@@ -253,6 +253,13 @@ TEST(Explore, HoldsEachBehaviourOfTheSearch) {
        {"ends the game first (the latest a win is still possible: after 2 commands)"},
        {"rooms/yard.rm:11: note: soft-lock", "rooms/yard.rm:16: note: soft-lock",
         "int.vor:4: note: soft-lock"}},
+      // What no path reaches because no path wins folds under why.
+      {"why_not",
+       0,
+       4'000'000,
+       {"leads into it; because of it 1 line no path reaches: ",
+        "rooms/cellar.rm:1 (no path enters the room cellar)"},
+       {"warning: no path enters the room cellar"}},
       // A game that cannot be won still says the highest score a path reaches.
       {"no_win",
        0,

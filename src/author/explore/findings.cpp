@@ -107,6 +107,7 @@ void Search::findings(ExploreResult& result) {
   }
   soft_locks(result);
   unreached(result);
+  fold_under_why(result.findings);
 }
 
 // States from which no win can be reached, found backwards from the wins and from every state
@@ -257,6 +258,35 @@ void Search::why_no_win(std::vector<Finding>& out) const {
     out.push_back(at_header(2, Severity::error,
                             "why no path wins: no block that kovarn can find holds a WIN"));
   }
+}
+
+// Where no path wins, what no path reaches (rooms, blocks, timers, pictures) follows from why:
+// those findings fold into the first "why no path wins", named and counted there.
+void Search::fold_under_why(std::vector<Finding>& out) {
+  const auto why = std::find_if(out.begin(), out.end(), [](const Finding& finding) {
+    return finding.message.starts_with("why no path wins: ");
+  });
+  if (why == out.end()) return;
+  std::vector<std::string> folded;
+  std::vector<Finding> kept;
+  for (Finding& finding : out) {
+    const bool knock_on =
+        finding.severity == Severity::warning && finding.commands.empty() &&
+        (finding.message.starts_with("no path ") || finding.message.starts_with("the timer "));
+    if (knock_on) {
+      folded.push_back(finding.file + (finding.line > 0 ? ":" + std::to_string(finding.line) : "") +
+                       " (" + finding.message + ")");
+    } else {
+      kept.push_back(std::move(finding));
+    }
+  }
+  out = std::move(kept);
+  if (folded.empty()) return;
+  Finding& first = *std::find_if(out.begin(), out.end(), [](const Finding& finding) {
+    return finding.message.starts_with("why no path wins: ");
+  });
+  first.message += "; because of it " + plural(folded.size(), "line") +
+                   " no path reaches: " + folded.front() + (folded.size() > 1 ? ", ..." : "");
 }
 
 // "rooms/gate.rm:12".

@@ -103,6 +103,7 @@ class Search {
   Finding past_maximum(std::int16_t best, std::uint32_t best_state) const;
   void scores_no_win_reaches(std::vector<Finding>& out) const;
   void why_no_win(std::vector<Finding>& out) const;
+  static void fold_under_why(std::vector<Finding>& out);
   std::string shown_line(const Place& place) const;
   Finding not_reached(const LineFact& line, const std::string& needed, int links) const;
   std::size_t room_number(const Room& room) const;
