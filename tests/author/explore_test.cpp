@@ -48,14 +48,28 @@ const Case cases[] = {
      "no winning path reaches the maximum score 50; the most a win reaches is 10 (a maximum of "
      "10 would fit)",
      ""},
-    {"max_too_low", "int.vor", 6, Severity::error,
-     "a path reaches a score of 10, more than the maximum 5", "> buy bread"},
+    {"max_too_low", "rooms/shop.rm", 11, Severity::error,
+     "this SCORE line takes the score to 10, past the maximum 5 of ", ", on the way: > buy bread"},
+    {"score_after_win", "rooms/hall.rm", 10, Severity::note,
+     "no path runs this SCORE line, so no win reaches the maximum score 10", ""},
     {"item_lost", "rooms/pier.rm", 17, Severity::warning, "soft-lock (stuck)",
      "> take key; throw key"},
     {"dead_timer", "rooms/parlour.rm", 14, Severity::warning,
      "the timer KETTLE never fires on any path", "", 120},
+    // Why no path wins: the link nearest to the WIN that no path reaches, followed back through
+    // the guards and the lines that could satisfy them to the key no way leads to.
+    {"why_not", "rooms/cellar.rm", 4, Severity::error, "why no path wins: the WIN at ",
+     "gate.rm:10 waits on the CHKITEM for $open at "},
+    {"why_not", "rooms/cellar.rm", 4, Severity::error, "$open is given only at ",
+     "key is given only at "},
+    {"why_not", "rooms/cellar.rm", 4, Severity::error, "cellar.rm:4, which needs the room cellar",
+     "and no GOTO or %P that any path runs leads into it"},
+    {"no_win", "int.vor", 4, Severity::error,
+     "why no path wins: no block that kovarn can find holds a WIN", ""},
+    {"deadline", "act.vor", 3, Severity::note,
+     "soft-lock (doomed): too late to win after 2 commands: the timer $DUSK at ", ": > z; z"},
     {"endless_pass", "rooms/hall.rm", 5, Severity::error, "an endless pass between rooms by %P",
-     "> in never waits"},
+     "never waits for a command again: > in"},
 };
 
 fs::path fixture(const std::string& name) {
@@ -99,6 +113,7 @@ TEST(Explore, NamesTheShortestPathAndEachFaultOnce) {
     if (finding.message.find("points earned twice") == std::string::npos) continue;
     ++twice;
     EXPECT_TRUE(finding.message.ends_with(": > pray; pray")) << finding.message;
+    EXPECT_EQ(finding.commands, (std::vector<std::string>{"pray", "pray"}));
   }
   EXPECT_EQ(twice, 1) << shown(result.findings);
   EXPECT_FALSE(result.summary.exhausted);  // the score grows with every prayer
@@ -165,8 +180,8 @@ TEST(Explore, RunsToItsEndWithNoDepthGiven) {
             std::string::npos)
       << describe_summary(result.summary);
   const std::vector<Finding> faults = faults_found(explore_game(game, check_budget()));
-  EXPECT_NE(shown(faults).find("int.vor:7: error: a path reaches a score of 20, more than the "
-                               "maximum 10: > z; z; z;"),
+  EXPECT_NE(shown(faults).find("act.vor:5: error: this SCORE line takes the score to 20, past "
+                               "the maximum 10 of "),
             std::string::npos)
       << shown(faults);
 }
@@ -228,8 +243,29 @@ TEST(Explore, HoldsEachBehaviourOfTheSearch) {
        0,
        4'000'000,
        {"rooms/hall.rm:9: note: soft-lock (doomed): from here on the game can only be lost; this "
-        "line made it so, on the way > break (and "},
+        "line made it so (and 190 other states like it), on the way: > break\n"},
        {"too late to win", "act.vor:2: note: soft-lock", "act.vor:3: note: soft-lock"}},
+      // A deadline is one finding, at the timer that ends the game, not one at each ordinary
+      // move that spent the last spare step (READ NOTICE, TAKE KEY).
+      {"deadline",
+       0,
+       4'000'000,
+       {"ends the game first (the latest a win is still possible: after 2 commands)"},
+       {"rooms/yard.rm:11: note: soft-lock", "rooms/yard.rm:16: note: soft-lock",
+        "int.vor:4: note: soft-lock"}},
+      // What no path reaches because no path wins folds under why.
+      {"why_not",
+       0,
+       4'000'000,
+       {"leads into it; because of it 1 line no path reaches: ",
+        "rooms/cellar.rm:1 (no path enters the room cellar)"},
+       {"warning: no path enters the room cellar"}},
+      // A game that cannot be won still says the highest score a path reaches.
+      {"no_win",
+       0,
+       4'000'000,
+       {"int.vor:6: note: with no win, the highest score any path reaches is 0 of 0 points"},
+       {}},
       // A search cut by its state budget is not complete.
       {"repeat_score", 0, 10, {"explored 10 states to depth "}, {"complete"}},
       // Within --depth 2 only the 1-point win is seen: the full-score win beyond the depth is no
@@ -250,7 +286,7 @@ TEST(Explore, HoldsEachBehaviourOfTheSearch) {
        0,
        4'000'000,
        {"the game can be won in 99 commands", "rooms/hall.rm:1: warning: soft-lock (stuck)",
-        "on the way > z\n", "explored 102 states to depth 99, complete,"},
+        "on the way: > z\n", "explored 102 states to depth 99, complete,"},
        {}},
   };
   for (const SearchCase& c : search_cases) {
@@ -348,6 +384,9 @@ TEST(ExploreCommand, ExitsOneOnAnErrorAndWritesJson) {
   EXPECT_NE(json.transcript.find("\"line\": 8, \"severity\": \"warning\""), std::string::npos)
       << json.transcript;
   EXPECT_NE(json.transcript.find("\"exhausted\": true"), std::string::npos) << json.transcript;
+  EXPECT_NE(json.transcript.find("on the way: > down\", \"commands\": [\"down\"]}"),
+            std::string::npos)
+      << json.transcript;
 
   const fs::path out = dir / "win.txt";
   const auto written = run_author(

@@ -141,8 +141,14 @@ std::string explore_json(const ExploreResult& result) {
     out += i == 0 ? "\n  " : ",\n  ";
     out += "{\"file\": " + json_string(finding.file) +
            ", \"line\": " + std::to_string(finding.line) + ", \"severity\": \"" +
-           severity_name(finding.severity) + "\", \"message\": " + json_string(finding.message) +
-           "}";
+           severity_name(finding.severity) + "\", \"message\": " + json_string(finding.message);
+    if (!finding.commands.empty()) {
+      out += ", \"commands\": [";
+      for (std::size_t c = 0; c < finding.commands.size(); ++c)
+        out += (c == 0 ? "" : ", ") + json_string(finding.commands[c]);
+      out += "]";
+    }
+    out += "}";
   }
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", summary.seconds);

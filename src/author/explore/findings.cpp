@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <set>
+#include <unordered_map>
 
 #include "author/explore/search.h"
 #include "author/explore/state_key.h"
@@ -37,14 +38,15 @@ void Search::findings(ExploreResult& result) {
   };
   if (shortest != UINT32_MAX) {
     const StateInfo& win = states_[shortest];
-    out.push_back(at(win.end, Severity::note,
-                     "the game can be won in " + plural(win.depth, "command") + " with " +
-                         points(win.score) + ": " + path_text(shortest)));
+    out.push_back(
+        at(win.end, Severity::note,
+           "the game can be won in " + plural(win.depth, "command") + " with " + points(win.score),
+           path_to(shortest)));
     if (best != shortest) {
       out.push_back(at(states_[best].end, Severity::note,
                        "the highest score a win reaches is " + points(states_[best].score) +
-                           ", in " + plural(states_[best].depth, "command") + ": " +
-                           path_text(best)));
+                           ", in " + plural(states_[best].depth, "command"),
+                       path_to(best)));
     }
     if (states_[best].score < tables_.max_score && exhausted) {
       out.push_back(at_header(
@@ -56,6 +58,10 @@ void Search::findings(ExploreResult& result) {
     result.walkthrough = walkthrough(best);
   } else if (exhausted) {
     out.push_back(at_header(2, Severity::error, "no way to WIN from the start"));
+    why_no_win(out);
+    out.push_back(at_header(
+        4, Severity::note, "with no win, the highest score any path reaches is " + points(best_any),
+        path_to(best_any_state)));
   } else if (result.summary.complete) {
     result.no_win_within_bounds =
         at_header(2, Severity::error,
@@ -69,22 +75,19 @@ void Search::findings(ExploreResult& result) {
                       std::to_string(result.summary.depth) + ")");
     out.push_back(*result.no_win_within_bounds);
   }
-  if (best_any > tables_.max_score) {
-    out.push_back(at_header(4, Severity::error,
-                            "a path reaches a score of " + std::to_string(best_any) +
-                                ", more than the maximum " + std::to_string(tables_.max_score) +
-                                ": " + path_text(best_any_state)));
+  if (best_any > tables_.max_score) out.push_back(past_maximum(best_any, best_any_state));
+  if (shortest != UINT32_MAX && states_[best].score < tables_.max_score && exhausted) {
+    scores_no_win_reaches(out);
   }
   for (const auto& [line, where] : scored_twice_) {
     out.push_back(at(line, Severity::warning,
-                     "points earned twice: this SCORE line runs a second time on one path: " +
-                         path_text(where.first, where.second)));
+                     "points earned twice: this SCORE line runs a second time on one path",
+                     path_to(where.first, where.second)));
   }
   for (const auto& [line, where] : passes_) {
-    out.push_back(
-        at(line, Severity::error,
-           "an endless pass between rooms by %P: " + path_text(where.first, where.second) +
-               " never waits for a command again"));
+    out.push_back(at(line, Severity::error,
+                     "an endless pass between rooms by %P never waits for a command again",
+                     path_to(where.first, where.second)));
   }
   // The start itself: the header's starting room entered, and what its entry did.
   if (start_.ended == Transition::End::failed) {
@@ -96,15 +99,15 @@ void Search::findings(ExploreResult& result) {
                      "for a command"));
   }
   for (const auto& [line, failure] : failures_) {
-    out.push_back(at(line, Severity::error,
-                     "play ends with a failure (" + failure.message + ") after " +
-                         path_text(failure.parent, failure.move)));
+    out.push_back(at(line, Severity::error, "play ends with a failure (" + failure.message + ")",
+                     path_to(failure.parent, failure.move)));
   }
   for (const auto& [line, state] : losses) {
-    out.push_back(at(line, Severity::note, "the game can be lost: " + path_text(state)));
+    out.push_back(at(line, Severity::note, "the game can be lost", path_to(state)));
   }
   soft_locks(result);
   unreached(result);
+  fold_under_why(result.findings);
 }
 
 // States from which no win can be reached, found backwards from the wins and from every state
@@ -175,9 +178,10 @@ void Search::soft_locks(ExploreResult& result) {
     if (s != 0 && !can_win[info.parent]) continue;
     const bool stuck = !can_end[s];
     LineRef cause = info.cause;
-    // A doomed state entered by a move that changed nothing but the room and the clock (or what
-    // changed it was a global timer's block): the time ran out. Those are one finding.
-    if (!stuck && (cause == no_line || is_goto(cause) || tables_.timer_lines.count(cause) != 0)) {
+    // A doomed state entered by a move that changed nothing but the room and the clock, by one
+    // whose change came from a global timer's block, or from a state where letting a step pass
+    // dooms the game as well: the time ran out, not the move. Those are one finding.
+    if (!stuck && (runs_out(cause) || (s != 0 && waiting_dooms(info.parent, can_win)))) {
       cause = too_late;
     }
     if (cause == no_line)
@@ -190,23 +194,228 @@ void Search::soft_locks(ExploreResult& result) {
   for (const auto& [what, entry] : entries) {
     const bool stuck = what.first;
     if (what.second == too_late) {
-      std::string message =
-          "soft-lock (doomed): too late to win: from here on the timers can only end the game in "
-          "a loss, on the way " +
-          path_text(entry.state);
-      if (entry.count > 1)
-        message += " (and " + plural(entry.count - 1, "other state") + " like it)";
-      result.findings.push_back(at_header(2, Severity::note, message));
+      result.findings.push_back(deadline(entry.state, entry.count, can_win));
       continue;
     }
     std::string message = stuck ? "soft-lock (stuck): from here on the game can never end, won "
-                                  "or lost; this line made it so, on the way "
+                                  "or lost; this line made it so"
                                 : "soft-lock (doomed): from here on the game can only be lost; "
-                                  "this line made it so, on the way ";
-    message += path_text(entry.state);
-    if (entry.count > 1) message += " (and " + plural(entry.count - 1, "other state") + " like it)";
-    result.findings.push_back(at(what.second, stuck ? Severity::warning : Severity::note, message));
+                                  "this line made it so";
+    message += like_it(entry.count) + ", on the way";
+    result.findings.push_back(
+        at(what.second, stuck ? Severity::warning : Severity::note, message, path_to(entry.state)));
   }
+}
+
+// " (and 3 other states like it)" for 4 states, "" for one.
+std::string Search::like_it(std::size_t count) {
+  return count > 1 ? " (and " + plural(count - 1, "other state") + " like it)" : "";
+}
+
+// The one finding for the states entered too late to win: the timer whose block ends the game
+// first, the fewest commands after which it is too late, and the most after which a win is still
+// possible.
+Finding Search::deadline(std::uint32_t first, std::size_t count,
+                         const std::vector<char>& can_win) const {
+  std::size_t latest = 0;
+  for (std::uint32_t s = 0; s < states_.size(); ++s) {
+    if (can_win[s] && states_[s].kind == Kind::expanded)
+      latest = std::max<std::size_t>(latest, states_[s].depth);
+  }
+  LineRef timer = no_line;
+  for (const StateInfo& info : states_) {
+    if (info.kind != Kind::lost || tables_.timer_lines.count(info.end) == 0) continue;
+    timer = timer_label_line(info.end);
+    break;
+  }
+  std::string message =
+      "soft-lock (doomed): too late to win after " + plural(states_[first].depth, "command");
+  if (timer != no_line) {
+    const SourceFile& source = *tables_.files[ref_file(timer)].source;
+    message += ": the timer " + source.lines[ref_line(timer)].text.substr(1) + " at " +
+               source.shown + ":" + std::to_string(source.lines[ref_line(timer)].number) +
+               " ends the game first";
+  } else {
+    message += ": from here on the timers can only end the game in a loss";
+  }
+  message += " (the latest a win is still possible: after " + plural(latest, "command") + ")" +
+             like_it(count) + ", on the way";
+  Finding finding = timer != no_line ? at(timer, Severity::note, message, path_to(first))
+                                     : at_header(2, Severity::note, message);
+  if (timer == no_line) finding = with_path(std::move(finding), path_to(first));
+  return finding;
+}
+
+// Why no path wins: for each WIN line, the link nearest to it that no path reaches, at its line.
+void Search::why_no_win(std::vector<Finding>& out) const {
+  bool any = false;
+  for (const LineFact& line : tables_.facts.lines) {
+    if (line.statement != Statement::win || !line.found()) continue;
+    out.push_back(not_reached(line, "the WIN at " + shown_line(line.place), 0));
+    any = true;
+  }
+  if (!any) {
+    out.push_back(at_header(2, Severity::error,
+                            "why no path wins: no block that kovarn can find holds a WIN"));
+  }
+}
+
+// Where no path wins, what no path reaches (rooms, blocks, timers, pictures) follows from why:
+// those findings fold into the first "why no path wins", named and counted there.
+void Search::fold_under_why(std::vector<Finding>& out) {
+  const auto why = std::find_if(out.begin(), out.end(), [](const Finding& finding) {
+    return finding.message.starts_with("why no path wins: ");
+  });
+  if (why == out.end()) return;
+  std::vector<std::string> folded;
+  std::vector<Finding> kept;
+  for (Finding& finding : out) {
+    const bool knock_on =
+        finding.severity == Severity::warning && finding.commands.empty() &&
+        (finding.message.starts_with("no path ") || finding.message.starts_with("the timer "));
+    if (knock_on) {
+      folded.push_back(finding.file + (finding.line > 0 ? ":" + std::to_string(finding.line) : "") +
+                       " (" + finding.message + ")");
+    } else {
+      kept.push_back(std::move(finding));
+    }
+  }
+  out = std::move(kept);
+  if (folded.empty()) return;
+  Finding& first = *std::find_if(out.begin(), out.end(), [](const Finding& finding) {
+    return finding.message.starts_with("why no path wins: ");
+  });
+  first.message += "; because of it " + plural(folded.size(), "line") +
+                   " no path reaches: " + folded.front() + (folded.size() > 1 ? ", ..." : "");
+}
+
+// "rooms/gate.rm:12".
+std::string Search::shown_line(const Place& place) const {
+  return place.file->shown + ":" + std::to_string(place.file->lines[place.index].number);
+}
+
+// Why no path runs the line, which `needed` (the WIN, or a link on the way to it) needs: its
+// room never entered (then the ways into it, each in turn), a guard of its block that never lets
+// it through, or a timer block whose timer nothing sets.
+Finding Search::not_reached(const LineFact& line, const std::string& needed, int links) const {
+  const LineRef ref = line_of(tables_, line.place);
+  if (line.room != nullptr && !coverage_.entered(room_number(*line.room)) && links < 4) {
+    for (const WayFact& way : tables_.facts.ways) {
+      if (way.to != line.room->name || coverage_.ran(line_of(tables_, way.line->place))) continue;
+      return not_reached(*way.line,
+                         needed + " needs the room " + line.room->name + ", entered only by " +
+                             way.taken_by + " at " + shown_line(way.line->place) + ", which",
+                         links + 1);
+    }
+    return at(ref, Severity::error,
+              "why no path wins: " + needed + " needs the room " + line.room->name +
+                  ", and no GOTO or %P that any path runs leads into it");
+  }
+  // The last guard of its block that ran: its condition never let the line run.
+  const LineFact* guard = nullptr;
+  for (const LineFact& other : tables_.facts.lines) {
+    if (other.block != line.block || line.block == nullptr) continue;
+    if (other.place.file != line.place.file || other.place.index >= line.place.index) continue;
+    if (other.statement == Statement::check_item && coverage_.ran(line_of(tables_, other.place)))
+      guard = &other;
+  }
+  if (guard != nullptr) {
+    const std::string& item = guard->argument;
+    const std::string waits = needed + " waits on the CHKITEM for " + item + " at " +
+                              shown_line(guard->place) + ", which lets it through on no path";
+    const auto given = tables_.facts.given.find(item);
+    if (given == tables_.facts.given.end()) {
+      return at(line_of(tables_, guard->place), Severity::error,
+                "why no path wins: " + waits + ": no line gives " + item);
+    }
+    for (const Place& place : given->second) {
+      if (coverage_.ran(line_of(tables_, place))) {
+        return at(line_of(tables_, guard->place), Severity::error,
+                  "why no path wins: " + waits + " (" + item + " is given at " + shown_line(place) +
+                      ", taken again or given too late)");
+      }
+    }
+    const Place& giver = given->second.front();
+    for (const LineFact& fact : tables_.facts.lines) {
+      if (fact.place.file == giver.file && fact.place.index == giver.index && links < 4) {
+        return not_reached(
+            fact, waits + "; " + item + " is given only at " + shown_line(giver) + ", which",
+            links + 1);
+      }
+    }
+    return at(
+        line_of(tables_, giver), Severity::error,
+        "why no path wins: " + waits + "; " + item + " is given only here, which no path runs");
+  }
+  return at(ref, Severity::error,
+            "why no path wins: " + needed + " is on no path: its block never runs");
+}
+
+std::size_t Search::room_number(const Room& room) const {
+  for (std::size_t r = 0; r < tables_.rooms.size(); ++r) {
+    if (tables_.rooms[r] == &room) return r;
+  }
+  return tables_.rooms.size();
+}
+
+// A score past the header's maximum, at the SCORE line of the first move past it (the one to
+// mend, more often than the maximum), or at the maximum where the start itself passes it.
+Finding Search::past_maximum(std::int16_t best, std::uint32_t best_state) const {
+  const std::string header =
+      tables_.model->header->shown + ":" +
+      std::to_string(tables_.model->header->lines[tables_.model->header_lines[4]].number);
+  if (past_max_.state == UINT32_MAX) {
+    return at_header(4, Severity::error,
+                     "a path reaches a score of " + std::to_string(best) +
+                         ", more than the maximum " + std::to_string(tables_.max_score),
+                     path_to(best_state));
+  }
+  std::string message = "this SCORE line takes the score to " +
+                        std::to_string(states_[past_max_.state].score) + ", past the maximum " +
+                        std::to_string(tables_.max_score) + " of " + header;
+  if (scored_twice_.count(past_max_.line) != 0) message += " (it runs a second time on one path)";
+  if (best > states_[past_max_.state].score) message += "; a path reaches " + std::to_string(best);
+  return at(past_max_.line, Severity::error, message + ", on the way", path_to(past_max_.state));
+}
+
+// Where no win reaches the maximum: each SCORE line of positive points that no path runs, since
+// the maximum counts on it (one after its block's WIN, or behind a guard that never holds).
+void Search::scores_no_win_reaches(std::vector<Finding>& out) const {
+  std::unordered_map<const SourceFile*, std::size_t> file_of;
+  for (std::size_t f = 0; f < tables_.files.size(); ++f)
+    file_of.emplace(tables_.files[f].source, f);
+  for (const auto& [line, bit] : tables_.score_lines) {
+    if (coverage_.scores.count(line) != 0) continue;
+    const SourceFile& source = *tables_.files[ref_file(line)].source;
+    const std::string& text = source.lines[ref_line(line)].text;
+    if (number_from_text(argument_text(text, form_of(Statement::score))) <= 0) continue;
+    out.push_back(at(line, Severity::note,
+                     "no path runs this SCORE line, so no win reaches the maximum score " +
+                         std::to_string(tables_.max_score)));
+  }
+}
+
+// Whether the state's first move, the command no block answers (which only lets a step pass),
+// leads to a state from which no win is left because the clock ran out.
+bool Search::waiting_dooms(std::uint32_t state, const std::vector<char>& can_win) const {
+  if (states_[state].kind != Kind::expanded || child_begin_[state] == child_begin_[state + 1])
+    return false;
+  return states_[state].waiting_runs_clock && !can_win[children_[child_begin_[state]]];
+}
+
+// Whether a move whose first change was this line only let the clock run: it changed nothing,
+// moved the player, or ran a global timer's block.
+bool Search::runs_out(LineRef cause) const {
+  return cause == no_line || is_goto(cause) || tables_.timer_lines.count(cause) != 0;
+}
+
+// The label line of the act.vor timer block that holds the line.
+LineRef Search::timer_label_line(LineRef line) const {
+  const SourceFile& source = *tables_.files[ref_file(line)].source;
+  for (std::size_t i = ref_line(line) + 1; i-- > 0;) {
+    if (source.lines[i].text.starts_with('&')) return line_ref(ref_file(line), i);
+  }
+  return no_line;
 }
 
 // Rooms, blocks, timers and pictures that no path of the search reaches.

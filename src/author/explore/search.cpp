@@ -89,6 +89,7 @@ void Search::add_child(std::uint32_t parent, Child& child) {
   const Transition& t = child.transition;
   const std::uint64_t h = child.hash;
   std::vector<std::uint32_t> scored = scored_twice_on(parent, child);
+  if (child.move == unanswered_move) states_[parent].waiting_runs_clock = runs_out(t.cause);
   if (t.ended == Transition::End::endless && passes_.count(t.pass) == 0) {
     passes_.emplace(t.pass, std::make_pair(parent, child.move));
   }
@@ -119,6 +120,9 @@ void Search::add_child(std::uint32_t parent, Child& child) {
   info.room = StateKey(child.key).room();
   info.depth = static_cast<std::uint16_t>(states_[parent].depth + 1);
   info.score = StateKey(child.key).score();
+  if (info.score > tables_.max_score && past_max_.state == UINT32_MAX && !t.scores.empty()) {
+    past_max_ = {t.scores.back(), static_cast<std::uint32_t>(states_.size())};
+  }
   info.steps = child.steps;
   info.cause = t.cause;
   info.end = t.end;
@@ -310,14 +314,28 @@ std::string join_path(const std::vector<std::string>& commands) {
   return text;
 }
 
-std::string Search::path_text(std::uint32_t state) const {
-  return join_path(path_to(state));
-}
-
-std::string Search::path_text(std::uint32_t parent, std::uint16_t move) const {
+std::vector<std::string> Search::path_to(std::uint32_t parent, std::uint16_t move) const {
   std::vector<std::string> commands = path_to(parent);
   commands.push_back(tables_.moves[states_[parent].room][move].typed);
-  return join_path(commands);
+  return commands;
+}
+
+// The finding with the commands that lead to it: the message ends with them as a walkthrough
+// line, or says that it holds at the start.
+Finding Search::with_path(Finding finding, std::vector<std::string> commands) {
+  finding.message += commands.empty() ? " at the start" : ": " + join_path(commands);
+  finding.commands = std::move(commands);
+  return finding;
+}
+
+Finding Search::at(LineRef ref, Severity severity, std::string message,
+                   std::vector<std::string> commands) const {
+  return with_path(at(ref, severity, std::move(message)), std::move(commands));
+}
+
+Finding Search::at_header(int n, Severity severity, std::string message,
+                          std::vector<std::string> commands) const {
+  return with_path(at_header(n, severity, std::move(message)), std::move(commands));
 }
 
 Finding Search::at(LineRef ref, Severity severity, std::string message) const {

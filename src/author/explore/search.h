@@ -35,7 +35,10 @@ struct StateInfo {
   std::int16_t score = 0;
   std::int16_t steps = 0;  // the step counter the state is played on from
   Kind kind = Kind::open;
-  bool open_child = false;  // a move from it led to a state the budget left out
+  bool open_child : 1 = false;  // a move from it led to a state the budget left out
+  // Letting a step pass from it (the command no block answers) only let the clock run: no room
+  // timer's block changed anything on the way.
+  bool waiting_runs_clock : 1 = true;
   LineRef cause = no_line;  // of the move into it
   LineRef end = no_line;
 };
@@ -77,8 +80,7 @@ class Search {
   std::span<const std::uint32_t> scored_into(std::uint32_t state) const;
   std::vector<std::uint32_t> scored_twice_on(std::uint32_t parent, const Child& child);
   std::vector<std::string> path_to(std::uint32_t state) const;
-  std::string path_text(std::uint32_t state) const;
-  std::string path_text(std::uint32_t parent, std::uint16_t move) const;
+  std::vector<std::string> path_to(std::uint32_t parent, std::uint16_t move) const;
   void findings(ExploreResult& result);
   void soft_locks(ExploreResult& result);
   bool is_goto(LineRef ref) const;
@@ -87,6 +89,24 @@ class Search {
   std::string walkthrough(std::uint32_t won);
   Finding at(LineRef ref, Severity severity, std::string message) const;
   Finding at_header(int n, Severity severity, std::string message) const;
+  // The same with the commands that lead there, at the end of the message.
+  Finding at(LineRef ref, Severity severity, std::string message,
+             std::vector<std::string> commands) const;
+  Finding at_header(int n, Severity severity, std::string message,
+                    std::vector<std::string> commands) const;
+  static Finding with_path(Finding finding, std::vector<std::string> commands);
+  static std::string like_it(std::size_t count);
+  Finding deadline(std::uint32_t first, std::size_t count, const std::vector<char>& can_win) const;
+  LineRef timer_label_line(LineRef line) const;
+  bool waiting_dooms(std::uint32_t state, const std::vector<char>& can_win) const;
+  bool runs_out(LineRef cause) const;
+  Finding past_maximum(std::int16_t best, std::uint32_t best_state) const;
+  void scores_no_win_reaches(std::vector<Finding>& out) const;
+  void why_no_win(std::vector<Finding>& out) const;
+  static void fold_under_why(std::vector<Finding>& out);
+  std::string shown_line(const Place& place) const;
+  Finding not_reached(const LineFact& line, const std::string& needed, int links) const;
+  std::size_t room_number(const Room& room) const;
   double elapsed() const { return std::chrono::duration<double>(Clock::now() - started_).count(); }
 
   const Tables& tables_;
@@ -107,6 +127,11 @@ class Search {
     std::string message;
   };
   std::map<LineRef, Failure> failures_;
+  // The SCORE line of the first move past the maximum score, and the state it led to.
+  struct PastMax {
+    LineRef line = no_line;
+    std::uint32_t state = UINT32_MAX;
+  } past_max_;
   bool budget_hit_ = false, memory_hit_ = false;
   Coverage coverage_;
   Transition start_;

@@ -194,7 +194,8 @@ void read_files(Tables& tables, const GameModel& model) {
         tables, f == 0 ? std::string("act.vor") : "rooms/" + tables.room_names[f - 1] + ".rm"));
     if (bytes != nullptr) tables.files[f].starts = line_starts(*bytes);
   }
-  note_facts(tables, gather_facts(model));
+  tables.facts = gather_facts(model);
+  note_facts(tables, tables.facts);
   add_id(tables.items, tables.item_ids, "");
   // Held once: every worker's store shares the game's files and keeps only its working files.
   tables.files_in_memory.share();
@@ -249,6 +250,13 @@ void make_moves(Tables& tables, const GameModel& model) {
 }
 
 }  // namespace
+
+LineRef line_of(const Tables& tables, const Place& place) {
+  for (std::size_t f = 0; f < tables.files.size(); ++f) {
+    if (tables.files[f].source == place.file) return line_ref(f, place.index);
+  }
+  return no_line;
+}
 
 std::optional<Tables> make_tables(const GameModel& model, std::string& problem) {
   Tables tables;

@@ -14,6 +14,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "author/model/game_facts.h"
 #include "author/model/game_model.h"
 #include "files/file_store.h"
 
@@ -53,6 +54,7 @@ struct FileTable {
 
 struct Tables {
   const GameModel* model = nullptr;
+  GameFacts facts;
   std::filesystem::path root{"/kovarn-explore"};
   std::string game_name;
   std::vector<std::string> room_names;
@@ -77,6 +79,9 @@ struct Tables {
 
 // The tables of the game; nullopt, with the problem, when it cannot be played at all.
 std::optional<Tables> make_tables(const GameModel& model, std::string& problem);
+
+// The line of a fact, as the search names it; no_line for a file it does not hold.
+LineRef line_of(const Tables& tables, const Place& place);
 
 // Where a game file stands in the game contexts' store.
 std::filesystem::path in_memory(const Tables& tables, const std::string& name);

@@ -32,6 +32,8 @@ Worker::Worker(const Tables& tables)
       game_(console_, tables.root, store_) {
   console_.screen().set_draws_pixels(false);
   coverage.rooms.assign(tables.rooms.size(), 0);
+  for (const FileTable& file : tables.files)
+    coverage.lines.emplace_back(file.source != nullptr ? file.source->lines.size() : 0, 0);
   room_files_.resize(tables.rooms.size());
   game_.observer = this;
   game_.state.game_name = tables.game_name;
@@ -223,10 +225,13 @@ void Worker::statement_run(const ScriptFile& file, std::string_view line) {
   const std::size_t position = file.position();
   if (starts.empty() || position == 0) return;
   const auto next = std::upper_bound(starts.begin(), starts.end(), position - 1);
-  const LineRef ref = line_ref(f, static_cast<std::size_t>(next - starts.begin()) - 1);
+  const auto index = static_cast<std::size_t>(next - starts.begin()) - 1;
+  const LineRef ref = line_ref(f, index);
+  if (index < coverage.lines[f].size()) coverage.lines[f][index] = 1;
   switch (statement_of(line)) {
     case Statement::score:
       transition_->scores.push_back(ref);
+      if (coverage.scores.count(ref) == 0) coverage.scores.insert(ref);
       break;
     case Statement::go_to:
     case Statement::item:

@@ -65,7 +65,20 @@ struct Coverage {
   std::vector<char> rooms;
   std::set<LineRef> blocks;
   std::set<std::string> pictures;
+  std::set<LineRef> scores;              // the SCORE lines run
+  std::vector<std::vector<char>> lines;  // by file and line: the statements run
+  bool ran(LineRef line) const {
+    return line != no_line && ref_file(line) < lines.size() &&
+           ref_line(line) < lines[ref_file(line)].size() && lines[ref_file(line)][ref_line(line)];
+  }
   void merge(const Coverage& other) {
+    lines.resize(std::max(lines.size(), other.lines.size()));
+    for (std::size_t f = 0; f < other.lines.size(); ++f) {
+      lines[f].resize(std::max(lines[f].size(), other.lines[f].size()), 0);
+      for (std::size_t i = 0; i < other.lines[f].size(); ++i)
+        lines[f][i] = lines[f][i] || other.lines[f][i];
+    }
+    scores.insert(other.scores.begin(), other.scores.end());
     rooms.resize(std::max(rooms.size(), other.rooms.size()), 0);
     for (std::size_t r = 0; r < other.rooms.size(); ++r) rooms[r] = rooms[r] || other.rooms[r];
     blocks.insert(other.blocks.begin(), other.blocks.end());

@@ -19,6 +19,9 @@ struct Finding {
   Severity severity = Severity::error;
   std::string message;
   int column = 0;  // counted from 1 where the rule is about one column; 0 otherwise
+  // The commands that lead to what it reports, as a player types them, where it has them: the
+  // message then ends with them as a walkthrough line ("> west; take matches").
+  std::vector<std::string> commands = {};
 };
 
 // The text with each invisible character (a tab, a control character, a byte-order mark, a
