@@ -1,7 +1,8 @@
 // Every window from 360 x 640 to 2560 x 1440: after five commands the header, the screen and
 // the command field are inside the viewport and the page does not scroll; on small screens the
 // header's buttons are folded into a menu that opens inside the viewport; on a landscape phone
-// with its keyboard up the screen gives way to the story, which keeps several lines in view.
+// with its keyboard up the screen gives way to the story, which keeps several lines in view; in
+// Chromium and in Firefox.
 import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
@@ -39,16 +40,22 @@ function layout(page) {
   });
 }
 
-test('the screen and the command field fit every window', async () => {
+for (const kind of web.browsers) {
+test(kind + ': the screen and the command field fit every window', async () => {
   const server = await web.serve(web.publishSample());
-  const browser = await web.launch();
+  const browser = await web.launch(kind);
   try {
     for (const window of windows) {
-      const {screen, menu, scale, ...viewport} = window;
+      const {screen, menu, scale, ...given} = window;
+      // WebDriver BiDi sets the size and the pixel ratio; touch and a phone's viewport are the
+      // DevTools protocol's.
+      const viewport = kind === 'firefox' ? {width: given.width, height: given.height,
+                                            deviceScaleFactor: given.deviceScaleFactor}
+                                          : given;
       const size = viewport.width + 'x' + viewport.height;
-      const page = await web.open(browser, server.url);
+      const page = await web.open(browser, 'about:blank');
       await page.setViewport(viewport);
-      await page.reload();
+      await page.goto(server.url);
       await page.waitForFunction(() => kovarn.state === 'waiting' ||
                                        !document.getElementById('kovarn-choice').hidden);
       if (await page.$eval('#kovarn-choice', (e) => !e.hidden)) {
@@ -94,3 +101,4 @@ test('the screen and the command field fit every window', async () => {
     await server.close();
   }
 });
+}
