@@ -17,9 +17,10 @@ packages=(build-essential cmake pkg-config python3 libgtest-dev libgmock-dev lib
           libzip-dev file
           libcpp-httplib-dev)
 
-# The web front end: emscripten (with Debian's node modules for its tools), node and npm for the
-# browser tests, which drive Debian's Chromium.
-web_packages=(emscripten node-acorn chromium)
+# The web front end: emscripten (with Debian's node modules for its tools; acorn also makes the
+# page's modules into its script), node and npm for the browser tests, which drive Debian's
+# Chromium and Firefox ESR.
+web_packages=(emscripten node-acorn chromium firefox-esr)
 
 install_missing() {
   local missing=()
@@ -42,7 +43,8 @@ install_web() {
   install_missing "${extra[@]}"
 }
 
-# puppeteer-core for the browser tests, from the npm registry; it uses the system's Chromium.
+# puppeteer-core for the browser tests, from the npm registry; it uses the system's Chromium and
+# Firefox ESR.
 install_test_modules() {
   if [ ! -d tests/web/node_modules/puppeteer-core ] ||
      [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then

@@ -3,7 +3,9 @@
 //     and style) under 1.5 MB; the sample game's pack is told beside them;
 //   - from opening the page on localhost to the welcome picture, and on to the first room (the
 //     keys for the loading message and the introduction typed as soon as they are asked for):
-//     under 1 s;
+//     under 1 s; and the same on a second visit of the browser (after QUIT), served by the
+//     page's service worker once it has one (KOVARN_FRONTEND=DIR of an earlier front end gives
+//     the figure without one);
 //   - the winning walkthrough replayed in the page within 3 times kovarn-run's time for the same
 //     keys; also replayed 20 times over in one run ("Try again? Y"), where the page's fixed
 //     costs (loading the pictures, showing the transcript) weigh less;
@@ -43,13 +45,16 @@ const repeats = 20;
 if (!keys.endsWith('n\r')) throw new Error('the walkthrough should end by declining to try again');
 const repeated = (keys.slice(0, -2) + 'y\r').repeat(repeats - 1) + keys;
 const site = web.publishSample();
-const pageFiles = ['index.html', 'kovarn.js', 'kovarn.wasm', 'kovarn-page.js', 'kovarn.css'];
+const pageFiles = ['index.html', 'kovarn.js', 'kovarn.wasm', 'kovarn-page.js', 'kovarn.css',
+                   'kovarn-sw.js', 'manifest.webmanifest', 'kovarn-icon.svg']
+    .filter((f) => fs.existsSync(path.join(site, f)));
 const pageBytes = pageFiles.reduce((sum, f) => sum + fs.statSync(path.join(site, f)).size, 0);
 console.log(`the page's files (${pageFiles.join(', ')}): ${pageBytes} bytes ` +
             `(target under 1.5 MB: ${pageBytes < 1.5e6 ? 'met' : 'MISSED'}); the sample game's ` +
             `pack ${fs.statSync(path.join(site, 'game.pack')).size} bytes`);
 const server = await web.serve(site);
-const toWelcome = [], toRoom = [], inPage = [], inPageRepeated = [];
+const toWelcome = [], toRoom = [], toRoomAgain = [], inPage = [], inPageRepeated = [];
+let servedByWorker = false;
 try {
   for (let i = 0; i < runs; ++i) {
     const browser = await web.launch();
@@ -64,6 +69,7 @@ try {
         await page.waitForFunction(() => kovarn.state === 'waiting', {polling: 5});
       }
       toRoom.push(performance.now() - start);
+      toRoomAgain.push(await secondVisit(page));
       await page.reload();
       await page.waitForSelector('#kovarn-new-game', {visible: true});
       await page.click('#kovarn-new-game');
@@ -87,6 +93,28 @@ try {
   await longEvening(Number(process.env.KOVARN_BENCH_COMMANDS ?? 5000));
 } finally {
   await server.close();
+}
+
+// The page opened again after QUIT (so as the first time, with no game to resume) once its
+// service worker, if it has one, has taken over; the time to the first room.
+async function secondVisit(page) {
+  await page.evaluate(() => kovarn.type('quit\r'));
+  await page.waitForFunction(() => kovarn.state === 'ended', {polling: 5});
+  await page.waitForFunction(async () => {
+    const registration = await navigator.serviceWorker.getRegistration();
+    return !registration || registration.active !== null;
+  }, {polling: 50});
+  const start = performance.now();
+  await page.goto(server.url + 'index.html');
+  await page.waitForFunction(() => window.kovarn && kovarn.state === 'waiting', {polling: 5});
+  for (const key of ['\r', '\r', '\r']) {
+    await page.evaluate((k) => kovarn.type(k), key);
+    await page.waitForFunction(() => kovarn.state === 'waiting', {polling: 5});
+  }
+  const time = performance.now() - start;
+  const served = await page.evaluate(() => navigator.serviceWorker.controller !== null);
+  if (served) servedByWorker = true;
+  return time;
 }
 
 // The renderer processes' resident memory, largest first (the page's tab is the only one).
@@ -196,7 +224,9 @@ const nativeRepeated = timeNative(repeated);
 const opened = median(toRoom);
 console.log(`page opened to the welcome picture: ${ms(median(toWelcome))}; ` +
             `to the first room: ${ms(opened)} (median of ${runs}; target under 1 s: ` +
-            `${opened < 1000 ? 'met' : 'MISSED'})`);
+            `${opened < 1000 ? 'met' : 'MISSED'}); on a second visit ` +
+            `${servedByWorker ? '(served by the service worker)' : '(no service worker)'}: ` +
+            `${ms(median(toRoomAgain))}`);
 const ratio = median(inPage) / median(nativeTimes);
 console.log(`winning walkthrough: ${ms(median(inPage))} in the page, ${ms(median(nativeTimes))} ` +
             `with kovarn-run: ${ratio.toFixed(2)} times (target within 3: ` +

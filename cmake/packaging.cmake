@@ -9,8 +9,8 @@
 set(KOVARN_WEB_FRONTEND "" CACHE PATH
     "A built web front end (the web preset's frontend folder) to install into share/kovarn/web")
 if(KOVARN_WEB_FRONTEND)
-  foreach(file index.html kovarn.js kovarn.wasm kovarn-page.js kovarn.css editor.html
-               kovarn-gfx.js kovarn-gfx.wasm)
+  foreach(file index.html kovarn.js kovarn.wasm kovarn-page.js kovarn.css kovarn-sw.js
+               kovarn-icon.svg editor.html kovarn-gfx.js kovarn-gfx.wasm)
     if(NOT EXISTS "${KOVARN_WEB_FRONTEND}/${file}")
       message(FATAL_ERROR "no ${file} in the web front end ${KOVARN_WEB_FRONTEND}: build the web "
                           "preset first (./dev.sh package does)")

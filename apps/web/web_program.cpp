@@ -32,20 +32,42 @@ bool unpack_into(const std::filesystem::path& pack_path, const std::filesystem::
   return failed.empty();
 }
 
+namespace {
+
+// A time that may have been taken in the same grain as a time read later: file times are whole
+// milliseconds, and the clock's are not.
+constexpr auto time_grain = std::chrono::seconds(1);
+constexpr auto full_look_every = std::chrono::seconds(2);
+
+fs::file_time_type folder_time(const fs::path& folder) {
+  std::error_code error;
+  const fs::file_time_type time = fs::last_write_time(folder, error);
+  return error ? fs::file_time_type::min() : time;
+}
+
+}  // namespace
+
 FolderChanges::FolderChanges(std::vector<fs::path> folders) : folders_(std::move(folders)) {
-  seen_ = look();
+  seen_ = look(folder_times_);
   for (auto& [path, file] : seen_) {
     if (std::optional<std::string> bytes = read_whole_file(path).bytes) file.bytes = *bytes;
   }
   last_look_ = fs::file_time_type::clock::now();
 }
 
-std::map<std::string, FolderChanges::Seen> FolderChanges::look() const {
+std::map<std::string, FolderChanges::Seen> FolderChanges::look(
+    std::map<std::string, fs::file_time_type>& folder_times) const {
   std::map<std::string, Seen> found;
+  folder_times.clear();
   std::error_code error;
   for (const fs::path& folder : folders_) {
+    folder_times[folder.string()] = folder_time(folder);
     for (fs::recursive_directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error)) {
+      if (entry->is_directory(error)) {
+        folder_times[entry->path().string()] = folder_time(entry->path());
+        continue;
+      }
       if (!entry->is_regular_file(error)) continue;
       Seen file;
       file.size = entry->file_size(error);
@@ -58,13 +80,24 @@ std::map<std::string, FolderChanges::Seen> FolderChanges::look() const {
 }
 
 bool FolderChanges::may_have_changed(const Seen& before, const Seen& now) const {
-  return before.size != now.size || before.time != now.time ||
-         now.time + std::chrono::seconds(1) >= last_look_;
+  return before.size != now.size || before.time != now.time || now.time + time_grain >= last_look_;
+}
+
+bool FolderChanges::folders_as_seen(fs::file_time_type now) const {
+  if (now - last_look_ >= full_look_every) return false;
+  for (const auto& [folder, time] : folder_times_) {
+    const fs::file_time_type current = folder_time(fs::path(folder));
+    if (current != time) return false;
+    if (time != fs::file_time_type::min() && time + time_grain >= last_look_) return false;
+  }
+  return true;
 }
 
 void FolderChanges::report() {
-  std::map<std::string, Seen> now = look();
   const fs::file_time_type looked = fs::file_time_type::clock::now();
+  if (folders_as_seen(looked)) return;
+  std::map<std::string, fs::file_time_type> folder_times;
+  std::map<std::string, Seen> now = look(folder_times);
   std::string written;
   for (auto file = now.begin(); file != now.end();) {
     const auto before = seen_.find(file->first);
@@ -89,6 +122,7 @@ void FolderChanges::report() {
     if (now.find(path) == now.end()) removed += path + '\n';
   }
   seen_ = std::move(now);
+  folder_times_ = std::move(folder_times);
   last_look_ = looked;
   if (!written.empty() || !removed.empty()) {
     kovarn_web_files_changed(written.c_str(), removed.c_str());

@@ -23,7 +23,10 @@ bool unpack_into(const std::filesystem::path& pack_path, const std::filesystem::
 // The files below the folders the page keeps in the browser's storage (kovarn's saves and
 // autosave folders, the editor's whole folder), as last told to the page. report() tells the
 // page the files written since (new, or with other bytes) and those removed, so the page stores
-// exactly those; the first look, made when this is made, tells nothing.
+// exactly those; the first look, made when this is made, tells nothing. Files are written by
+// being replaced (a scratch file renamed over them), which changes their folder's time: while
+// no folder's time changed, report() looks no further (most commands write nothing), but it
+// looks at every file at least every two seconds all the same.
 class FolderChanges {
  public:
   explicit FolderChanges(std::vector<std::filesystem::path> folders);
@@ -35,14 +38,20 @@ class FolderChanges {
     std::filesystem::file_time_type time;
     std::string bytes;
   };
-  // The regular files below the folders now, with their sizes and times.
-  std::map<std::string, Seen> look() const;
+  // The regular files below the folders now, with their sizes and times; the times of the
+  // folders go to folder_times.
+  std::map<std::string, Seen> look(
+      std::map<std::string, std::filesystem::file_time_type>& folder_times) const;
+  // True when no folder changed since the last look (nor just before it, within a time's
+  // grain), and that look is recent.
+  bool folders_as_seen(std::filesystem::file_time_type now) const;
   // True when the file may have new bytes: another size or time, or a time so near the last
   // look that a write after it may have kept the time (times are whole milliseconds).
   bool may_have_changed(const Seen& before, const Seen& now) const;
 
   std::vector<std::filesystem::path> folders_;
   std::map<std::string, Seen> seen_;
+  std::map<std::string, std::filesystem::file_time_type> folder_times_;  // min(): none there
   std::filesystem::file_time_type last_look_;
 };
 

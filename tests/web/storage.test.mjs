@@ -1,7 +1,8 @@
 // What the page keeps in IndexedDB: a SAVE survives reloading the page and LOADs again; a game
 // left in the middle comes back with Resume in the same room with the same score, inventory and
 // timers, and plays on exactly as an uninterrupted game; a savegame downloaded from one browser
-// uploads into another; two games published on one site keep their own.
+// uploads into another (in Chromium and in Firefox); two games published on one site keep their
+// own.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -19,9 +20,10 @@ async function newGame(page) {
   await web.settled(page);
 }
 
-test('SAVE, reload, LOAD', async () => {
+for (const kind of web.browsers) {
+test(kind + ': SAVE, reload, LOAD', async () => {
   const server = await web.serve(web.publishSample());
-  const browser = await web.launch();
+  const browser = await web.launch(kind);
   try {
     let page = await web.open(browser, server.url);
     await web.settled(page);
@@ -41,7 +43,7 @@ test('SAVE, reload, LOAD', async () => {
     const file = path.join(browser.downloads, 'lighthouse-KEEPER.kovarn-save');
     await web.downloaded(file);
     web.assertNoErrors(page);
-    const other = await web.launch();
+    const other = await web.launch(kind);
     try {
       const fresh = await web.open(other, server.url + 'index.html');
       await web.settled(fresh);
@@ -63,9 +65,9 @@ test('SAVE, reload, LOAD', async () => {
   }
 });
 
-test('reload in the middle of a game and Resume', async () => {
+test(kind + ': reload in the middle of a game and Resume', async () => {
   const server = await web.serve(web.publishSample());
-  const browser = await web.launch();
+  const browser = await web.launch(kind);
   try {
     let page = await web.open(browser, server.url + 'index.html');
     await web.settled(page);
@@ -109,6 +111,8 @@ test('reload in the middle of a game and Resume', async () => {
     await server.close();
   }
 });
+
+}
 
 test('two games on one site keep their own savegames', async () => {
   const site = web.scratchFolder('two');

@@ -1,7 +1,8 @@
 // Helpers of the browser tests: the sample game published with kovarn-author into a scratch
-// folder, a static web server for it on the loopback address, Debian's Chromium driven by
-// puppeteer-core with a fresh profile, and the page's interface (window.kovarn) read from it.
-// Every page opened records its console errors and page errors; close() fails on any.
+// folder, a static web server for it on the loopback address, Debian's Chromium (through the
+// DevTools protocol) or Firefox ESR (through WebDriver BiDi) driven by puppeteer-core with a
+// fresh profile, and the page's interface (window.kovarn) read from it. Every page opened
+// records its console errors and page errors; close() fails on any.
 import assert from 'node:assert/strict';
 import {execFileSync, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -39,10 +40,13 @@ export function publishSample(singleFile = false,
 }
 
 const types = {'.html': 'text/html; charset=utf-8', '.js': 'text/javascript',
-               '.css': 'text/css', '.wasm': 'application/wasm'};
+               '.css': 'text/css', '.wasm': 'application/wasm', '.svg': 'image/svg+xml',
+               '.webmanifest': 'application/manifest+json'};
 
-// Serves folder on 127.0.0.1 at a free port; resolves to {url, close}.
-export function serve(folder) {
+// Serves folder on 127.0.0.1 at a free port; resolves to {url, close}. With cors, every answer
+// lets any origin read it (as a site must for a page in a frame sandboxed to an origin of its
+// own).
+export function serve(folder, {cors = false} = {}) {
   const server = http.createServer((request, response) => {
     let file = path.join(folder, decodeURIComponent(new URL(request.url, 'http://x').pathname));
     if (fs.existsSync(file) && fs.statSync(file).isDirectory()) {
@@ -52,8 +56,9 @@ export function serve(folder) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, {'Content-Type': types[path.extname(file)] ??
-                                             'application/octet-stream'});
+    const headers = {'Content-Type': types[path.extname(file)] ?? 'application/octet-stream'};
+    if (cors) headers['Access-Control-Allow-Origin'] = '*';
+    response.writeHead(200, headers);
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve({
@@ -62,23 +67,51 @@ export function serve(folder) {
   })));
 }
 
-function chromiumPath() {
-  if (process.env.KOVARN_CHROMIUM) return process.env.KOVARN_CHROMIUM;
-  const found = spawnSync('sh', ['-c', 'command -v chromium'], {encoding: 'utf8'});
-  assert.equal(found.status, 0, 'chromium is not on PATH (Debian package chromium)');
+function programPath(variable, name, pkg) {
+  if (process.env[variable]) return process.env[variable];
+  const found = spawnSync('sh', ['-c', 'command -v ' + name], {encoding: 'utf8'});
+  assert.equal(found.status, 0, name + ' is not on PATH (Debian package ' + pkg + ')');
   return found.stdout.trim();
 }
 
-// Chromium with a fresh profile (so IndexedDB starts empty); downloads go to a scratch folder.
-export async function launch() {
+// The browsers the tests that hold in both run in.
+export const browsers = ['chromium', 'firefox'];
+
+// Firefox ESR with a fresh profile, through WebDriver BiDi; downloads go to a scratch folder.
+async function launchFirefox() {
+  const profile = scratchFolder('profile');
+  const downloads = scratchFolder('downloads');
+  const browser = await puppeteer.launch({
+    browser: 'firefox', executablePath: programPath('KOVARN_FIREFOX', 'firefox-esr', 'firefox-esr'),
+    headless: true, userDataDir: profile,
+    extraPrefsFirefox: {
+      'browser.download.dir': downloads, 'browser.download.folderList': 2,
+      'browser.download.useDownloadDir': true, 'browser.download.always_ask_before_handling_new_types': false,
+      'browser.helperApps.neverAsk.saveToDisk': 'application/octet-stream,text/plain',
+    }});
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(profile, {recursive: true, force: true});
+  };
+  browser.downloads = downloads;
+  browser.kind = 'firefox';
+  return browser;
+}
+
+// Chromium (or, named, Firefox) with a fresh profile (so IndexedDB starts empty); downloads go
+// to a scratch folder.
+export async function launch(kind = 'chromium') {
+  if (kind === 'firefox') return launchFirefox();
   const profile = scratchFolder('profile');
   const args = ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-sync',
                 '--disable-background-networking', '--disable-component-update',
                 '--allow-file-access-from-files'];
   // Chromium refuses to start its sandbox as root (as in CI); users never run the tests so.
   if (process.getuid?.() === 0) args.push('--no-sandbox');
-  const browser = await puppeteer.launch({executablePath: chromiumPath(), headless: true,
-                                          userDataDir: profile, args});
+  const browser = await puppeteer.launch({
+    executablePath: programPath('KOVARN_CHROMIUM', 'chromium', 'chromium'), headless: true,
+    userDataDir: profile, args});
   const downloads = scratchFolder('downloads');
   const close = browser.close.bind(browser);
   browser.close = async () => {
@@ -86,6 +119,7 @@ export async function launch() {
     fs.rmSync(profile, {recursive: true, force: true});
   };
   browser.downloads = downloads;
+  browser.kind = 'chromium';
   return browser;
 }
 
@@ -99,9 +133,11 @@ export async function open(browser, url) {
   });
   page.on('pageerror', (error) => page.errors.push('page error: ' + error.message));
   page.on('requestfailed', (request) => page.errors.push('request failed: ' + request.url()));
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior',
-                     {behavior: 'allow', downloadPath: browser.downloads});
+  if (browser.kind !== 'firefox') {
+    const session = await page.createCDPSession();
+    await session.send('Browser.setDownloadBehavior',
+                       {behavior: 'allow', downloadPath: browser.downloads});
+  }
   await page.goto(url);
   return page;
 }
@@ -272,8 +308,9 @@ export function stored(page) {
 export async function downloaded(file) {
   // Chromium may make the file empty first and write the download beside it (.crdownload),
   // renaming it into place at the end: the download is there once that is done.
+  // Firefox writes FILE.part beside it.
   const done = () => fs.existsSync(file) && !fs.existsSync(file + '.crdownload') &&
-      fs.statSync(file).size > 0;
+      !fs.existsSync(file + '.part') && fs.statSync(file).size > 0;
   for (let i = 0; i < 200 && !done(); ++i) {
     await new Promise((resolve) => setTimeout(resolve, 50));
   }

@@ -11,9 +11,9 @@ import {test} from 'node:test';
 
 import * as web from './support.mjs';
 
-async function withPage(site, viewport, body) {
+async function withPage(site, viewport, body, kind = 'chromium') {
   const server = await web.serve(site);
-  const browser = await web.launch();
+  const browser = await web.launch(kind);
   try {
     const page = await web.open(browser, server.url + 'index.html');
     if (viewport) {
@@ -38,7 +38,8 @@ function storyView(page) {
   }));
 }
 
-test('the text view after the winning walkthrough', () =>
+for (const kind of web.browsers) {
+test(kind + ': the text view after the winning walkthrough', () =>
     withPage(web.publishSample(), null, async (page) => {
   const walk = web.readWalkthrough(
       path.join(web.sourceDir, 'games/lighthouse/tests/lighthouse_win.txt'));
@@ -68,6 +69,10 @@ test('the text view after the winning walkthrough', () =>
                                 'The tower door is shut and locked.', 'Keeper> look at ship',
                                 'Skerry Light is burning again!', 'Try again? (Y/N) n']);
 
+  if (kind === 'firefox') {
+    web.assertNoErrors(page);
+    return;
+  }
   // The browser's font size sets the text's, and the text reflows.
   const size = () => page.$eval('#kovarn-story', (e) => parseFloat(getComputedStyle(e).fontSize));
   const before = await size();
@@ -79,7 +84,8 @@ test('the text view after the winning walkthrough', () =>
   assert.ok(await page.$eval('#kovarn-text', (e) => e.scrollWidth <= e.clientWidth),
             'no line runs out of the view');
   web.assertNoErrors(page);
-}));
+}, kind));
+}
 
 test('a picture with a description shows it in the text view', () => {
   const games = web.scratchFolder('described');
@@ -158,3 +164,42 @@ test('older answers are folded away; the transcript keeps them', () =>
   assert.match(transcript, /For three days a winter gale/);
   web.assertNoErrors(page);
 }));
+
+// Commands of a game made for the cases: what each adds to the text view, and what it must not.
+test('what a command adds to the text view, and what it leaves out', () => {
+  const games = web.scratchFolder('cases');
+  const game = path.join(games, 'lighthouse');
+  fs.cpSync(path.join(web.sourceDir, 'games/lighthouse'), game, {recursive: true});
+  fs.copyFileSync(path.join(web.sourceDir, 'games/welcome2.gfx'),
+                  path.join(games, 'welcome2.gfx'));
+  const actions = path.join(game, 'act.vor');
+  fs.writeFileSync(actions, '@NOTHING\r\nSCORE 0\r\nEND\r\n' +
+                            '@STAY\r\nGOTO yard\r\nEND\r\n' +
+                            '@TWICE\r\nSAY One.\r\nSAY \r\nSAY \r\nSAY Two.\r\nEND\r\n' +
+                            '@BELL\r\nSAY Ding\x07dong.\r\nEND\r\n' +
+                            fs.readFileSync(actions, 'latin1'), 'latin1');
+  return withPage(web.publishSample(false, game), null, async (page) => {
+    await web.typeKeys(page, '\r\r\r');
+    const cases = [
+      // SCORE 0 redraws the status line as it was, GOTO to the room the player is in shows the
+      // room again: no second status line either way.
+      {command: 'nothing', statuses: 0},
+      {command: 'stay', statuses: 0, text: /You stand in the walled yard/},
+      // Two empty lines in a row show as one.
+      {command: 'twice', statuses: 0, text: /One\.\n\nTwo\./},
+      // The bell (byte 7) sounds and shows nothing, not even its code page 437 figure.
+      {command: 'bell', statuses: 0, text: /Dingdong\./},
+    ];
+    for (const {command, statuses, text} of cases) {
+      const before = await storyView(page);
+      await web.typeKeys(page, command + '\r');
+      const after = await storyView(page);
+      assert.equal(after.statuses.length - before.statuses.length, statuses, command);
+      const added = after.text.slice(after.text.lastIndexOf(command + '\n') + command.length);
+      if (text) assert.match(added, text, command + ': ' + JSON.stringify(added));
+      assert.doesNotMatch(added, /\n\s*\n\s*\n|\u2022|\u0007/, command + ': ' + JSON.stringify(added));
+    }
+    assert.match(await web.transcript(page), /Ding\x07dong\./, 'the transcript keeps the byte');
+    web.assertNoErrors(page);
+  });
+});

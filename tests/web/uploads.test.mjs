@@ -1,7 +1,8 @@
 // Savegames brought in with "Upload savegame": onto the name of one already there the page
 // asks first, and keeps the old one unless told to replace it; a savegame whose name LOAD can
 // never find (lower case, more than 8 characters) is refused, saying why; a file over the size
-// limit is refused with a plain message; a file that is no savegame is said to be none.
+// limit (1 MB) is refused with a plain message, one of 1 MB is looked at; a file that is no
+// savegame is said to be none.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -49,6 +50,12 @@ test('uploads ask before replacing, and refuse what LOAD cannot find', async () 
     await upload(page, file);
     await page.waitForSelector('#kovarn-ask', {visible: true});
     assert.match(await page.$eval('#kovarn-ask-text', (e) => e.textContent), /KEEPER/);
+    // The question is a dialog described by its text, with the focus on keeping the old one.
+    assert.deepEqual(await page.evaluate(() => {
+      const dialog = document.activeElement.closest('[role="alertdialog"]');
+      return [document.activeElement.id, dialog && dialog.id,
+              dialog && document.getElementById(dialog.getAttribute('aria-describedby')).id];
+    }), ['kovarn-ask-no', 'kovarn-ask', 'kovarn-ask-text']);
     await page.click('#kovarn-ask-no');
     assert.match(await answer(page), /left as it was/);
     await web.typeKeys(page, 'load keeper\r');
@@ -73,10 +80,16 @@ test('uploads ask before replacing, and refuse what LOAD cannot find', async () 
     const names = await page.$$eval('#kovarn-savegames option', (o) => o.map((e) => e.value));
     assert.deepEqual(names, ['KEEPER']);
 
-    const large = path.join(folder, 'large.kovarn-save');
-    fs.writeFileSync(large, Buffer.alloc(3 * 1024 * 1024, 65));
-    await upload(page, large);
-    assert.match(await answer(page), /3\.0 MB: a savegame is at most 1 MB/);
+    // At most 1 MB (1,048,576 bytes) is looked at; one byte more is refused unread.
+    for (const [bytes, said] of [[3 * 1024 * 1024, /3\.0 MB: a savegame is at most 1 MB/],
+                                 [1024 * 1024 + 1, /1\.0 MB: a savegame is at most 1 MB/],
+                                 [1024 * 1024, /no kovarn savegame/],
+                                 [1024 * 1024 - 1, /no kovarn savegame/]]) {
+      const large = path.join(folder, bytes + '.kovarn-save');
+      fs.writeFileSync(large, Buffer.alloc(bytes, 65));
+      await upload(page, large);
+      assert.match(await answer(page), said, bytes + ' bytes');
+    }
     const other = path.join(folder, 'notes.kovarn-save');
     fs.writeFileSync(other, 'KOVARN PACK 1\n5 notes\nhello');
     await upload(page, other);

@@ -1,6 +1,7 @@
 // The winning walkthrough of the sample game typed into the published page: the page has typed
 // the game's name itself, the win text ends the transcript, the exit status is 0, and the
-// transcript the page offers for download holds exactly kovarn-run's bytes for the same keys.
+// transcript the page offers for download holds exactly kovarn-run's bytes for the same keys; in
+// Chromium and in Firefox.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -8,14 +9,15 @@ import {test} from 'node:test';
 
 import * as web from './support.mjs';
 
-test('the winning walkthrough played in the page', async () => {
+for (const kind of web.browsers) {
+test(kind + ': the winning walkthrough played in the page', async () => {
   const walk = web.readWalkthrough(
       path.join(web.sourceDir, 'games/lighthouse/tests/lighthouse_win.txt'));
   assert.equal(walk.steps[0], 'lighthouse\r', 'the walkthrough starts with the game\'s name');
   const keys = walk.steps.slice(1).join('');
   const site = web.publishSample();
   const server = await web.serve(site);
-  const browser = await web.launch();
+  const browser = await web.launch(kind);
   try {
     const page = await web.open(browser, server.url + 'index.html');
     await web.settled(page);
@@ -40,3 +42,4 @@ test('the winning walkthrough played in the page', async () => {
     await server.close();
   }
 });
+}

@@ -20,12 +20,26 @@ function readKept() {
 }
 
 function keep() {
+  clearTimeout(keepTimer);
+  keepTimer = 0;
   try {
     localStorage.setItem(key(), JSON.stringify(lines));
   } catch (e) {
     // kept as long as the page where nothing can be kept
   }
 }
+
+// Lines typed in a row are kept together, a moment after the last (writing them all out costs
+// more than a command), and at once when the page is left.
+let keepTimer = 0;
+const KEEP_AFTER = 500;  // milliseconds
+function keepSoon() {
+  if (!keepTimer) keepTimer = setTimeout(keep, KEEP_AFTER);
+}
+export function keepHistoryNow() {
+  if (keepTimer) keep();
+}
+window.addEventListener('pagehide', keepHistoryNow);
 
 // A game starts: resumed, it goes on with the lines kept; new, with none.
 export function startHistory(resumed) {
@@ -43,7 +57,7 @@ export function addTypedLines(added) {
   lines.push(...added);
   if (lines.length > KEPT) lines.splice(0, lines.length - KEPT);
   recalled = -1;
-  keep();
+  keepSoon();
 }
 
 export function typedLines() {

@@ -2,7 +2,9 @@
 // program compiled to WebAssembly, keeps the savegames (or the editor's drawings) in the
 // browser's IndexedDB (storage.js), draws the screen into the canvas #kovarn-screen scaled to
 // fit the page (screen.js), turns the page's key events and its command field into keys
-// (command-field.js), plays the beep, and fills the text view (text-view.js). One tab plays a
+// (command-field.js, with the history of history.js), plays the beep, and fills the text view
+// (text-view.js); page-controls.js has the menu and the reading settings, offline.js the
+// service worker. One tab plays a
 // game at a time (tab-lock.js): a second tab of the same game says so and offers to play
 // there, and the first then stops, its files stored. The page's questions are in questions.js,
 // its downloads and uploads in uploads.js.
@@ -47,7 +49,9 @@ import {showContinue, wireCommandField} from './command-field.js';
 import {askResume, askToPlayHere, describe, hideQuestion, say, showEnd} from './questions.js';
 import {allStored, canStore, filesChanged, forgetChanges, openStorage, readKeptFiles,
         storageFailed, store} from './storage.js';
-import {addTypedLine, addTypedLines, startHistory, typedLines} from './history.js';
+import {addTypedLine, addTypedLines, keepHistoryNow, startHistory, typedLines}
+    from './history.js';
+import {keepOffline} from './offline.js';
 import {wirePageControls} from './page-controls.js';
 import {claimGame, onTakeOver} from './tab-lock.js';
 import {listAnew, refreshSavegames, savesMayHaveChanged, wireFiles} from './uploads.js';
@@ -83,6 +87,7 @@ function waitForKey(wakeUp, anyKey) {
   if (status.state === 'loading') focusPlay();
   showContinue(program.anyKeyWait);
   setState('waiting');
+  if (!program.anyKeyWait) keepOffline();  // at the first room's prompt, once it is shown
 }
 
 // The editor's key loop looks at the keyboard once a frame: between looks it waits for keys.
@@ -266,6 +271,7 @@ function offerPlayAgain() {
 
 onTakeOver(async () => {
   if (program.gaveUp) return;
+  keepHistoryNow();
   if (program.module && canStore()) store();
   await allStored();
   stopHere();

@@ -45,7 +45,7 @@ export function hideQuestion(elementId) {
 
 export function askToPlayHere(text) {
   byId('kovarn-elsewhere-text').textContent = text;
-  return ask('kovarn-elsewhere', {'kovarn-play-here': true});
+  return ask('kovarn-elsewhere', {'kovarn-play-here': true}, 'kovarn-play-here');
 }
 
 // "resume" or "new".

@@ -76,6 +76,9 @@ let newPage = true;       // the window was blanked: what comes next starts a pa
 let atLineStart = true;
 let blankLines = 0;       // empty lines in a row just shown
 let lineEnded = -1;       // the length of the line just ended, its break not yet written; -1 none
+let printedLength = 0;    // the length of the line being printed, as the game printed it
+let lineStart = 0;        // where that line starts in turnText (past its end: flushed already)
+let joined = false;       // that line was joined to the one before it
 let lastStatus = null;
 let turnsShown = 0;
 let group = null;         // the group of answers shown last
@@ -92,6 +95,7 @@ function currentTurn() {
 
 function flushText() {
   endLineBreak();
+  lineStart = Infinity;  // the line being printed, if any, is in the page now
   if (!turnText) return;
   currentTurn().appendChild(document.createTextNode(turnText));
   turnText = '';
@@ -126,22 +130,25 @@ function addStoryText(text) {
     const line = end < 0 ? text.slice(start) : text.slice(start, end);
     if (line) {
       startPageIfDue();
-      if (atLineStart && lineEnded >= 0) {
-        if (joinsLineBefore(line)) {
+      if (atLineStart) {
+        joined = joinsLineBefore(line);
+        if (joined) {
           turnText += ' ';
           lineEnded = -1;
         } else {
           endLineBreak();
         }
+        lineStart = turnText.length;
+        printedLength = 0;
       }
       turnText += line;
+      printedLength += line.length;
       atLineStart = false;
       blankLines = 0;
     }
     if (end < 0) break;
     if (!atLineStart) {
-      const lineStart = turnText.lastIndexOf('\n') + 1;
-      lineEnded = turnText.length - lineStart;
+      lineEnded = printedLength;
       atLineStart = true;
     } else if (!newPage && blankLines === 0 && (turn || turnText || turnsShown)) {
       endLineBreak();
@@ -152,14 +159,15 @@ function addStoryText(text) {
   }
 }
 
-// The partial line printed last, when the program then waits for a line, is its prompt: shown,
-// and hidden from screen readers, which read the command and its answer without it.
+// The partial line printed last, when the program then waits for a line, is its prompt: shown
+// on a line of its own, and hidden from screen readers, which read the command and its answer
+// without it.
 function hidePrompt() {
-  if (lineEnded >= 0 || atLineStart) return;
-  const at = turnText.lastIndexOf('\n') + 1;
-  const prompt = turnText.slice(at);
+  if (lineEnded >= 0 || atLineStart || lineStart > turnText.length) return;
+  const prompt = turnText.slice(lineStart);
   if (!prompt.trim()) return;
-  turnText = turnText.slice(0, at);
+  turnText = turnText.slice(0, lineStart);
+  if (joined) turnText = turnText.slice(0, -1) + '\n';
   flushText();
   const element = document.createElement('span');
   element.className = 'prompt';
