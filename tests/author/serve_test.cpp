@@ -87,6 +87,8 @@ TEST(ServePageSite, ServesItsFilesByTheirNamesOnly) {
   EXPECT_EQ(site.find("/kovarn.js")->content, "program");
   EXPECT_EQ(site.find("/kovarn.wasm")->type, "application/wasm");
   EXPECT_EQ(site.find("/live-bar.js")->content, "bar");
+  // The page's service worker keeps nothing: it takes itself away.
+  EXPECT_TRUE(contains(site.find("/kovarn-sw.js")->content, "unregister()"));
   // The page gets the live bar's style and module before its end, once.
   const std::string& page = site.find("/")->content;
   EXPECT_TRUE(contains(page, "<script type=\"module\" src=\"live-bar.js\"></script>\n</body>"));
