@@ -84,8 +84,10 @@ void remove_autosave(const fs::path& base) {
 kovarn::FolderChanges* kept_folders = nullptr;
 // While the page replays commands (its live interface), the waits between them write no
 // automatic savegame and report no change; the replay's end does both for the wait it ends in.
+// The screen is not painted meanwhile either.
 bool replaying = false;
 std::function<void()> at_each_wait;
+kovarn::WebHost* playing_host = nullptr;
 
 void report_changes() {
   if (kept_folders != nullptr) kept_folders->report();
@@ -100,6 +102,7 @@ void report_changes() {
 extern "C" {
 EMSCRIPTEN_KEEPALIVE void kovarn_web_replaying(int on) {
   replaying = on != 0;
+  if (playing_host != nullptr) playing_host->set_painting(!replaying);
   if (!replaying && at_each_wait) at_each_wait();
 }
 
@@ -178,6 +181,7 @@ int main(int argc, char** argv) {
     host.set_before_wait([] {
       if (!replaying) at_each_wait();
     });
+    playing_host = &host;
     host.set_status_line(console.screen(), kovarn::status_row, kovarn::status_colour);
     autosaver.set_host(&host);
     if (resume) {
@@ -200,5 +204,6 @@ int main(int argc, char** argv) {
   });
   kept_folders = nullptr;
   at_each_wait = nullptr;
+  playing_host = nullptr;
   return status;
 }

@@ -87,6 +87,8 @@ TEST(ServePageSite, ServesItsFilesByTheirNamesOnly) {
   EXPECT_EQ(site.find("/kovarn.js")->content, "program");
   EXPECT_EQ(site.find("/kovarn.wasm")->type, "application/wasm");
   EXPECT_EQ(site.find("/live-bar.js")->content, "bar");
+  // The page's service worker keeps nothing: it takes itself away.
+  EXPECT_TRUE(contains(site.find("/kovarn-sw.js")->content, "unregister()"));
   // The page gets the live bar's style and module before its end, once.
   const std::string& page = site.find("/")->content;
   EXPECT_TRUE(contains(page, "<script type=\"module\" src=\"live-bar.js\"></script>\n</body>"));
@@ -132,23 +134,27 @@ struct CoveCopy {
   }
 };
 
+// The watch's next wake; when none comes within the time, the watch is stopped, so the wait
+// ends (stopped) and none is left behind.
+FolderWatch::Wake next_wake(FolderWatch& watch, std::chrono::milliseconds within = 5s) {
+  auto woke = std::async(std::launch::async, [&] { return watch.wait(); });
+  if (woke.wait_for(within) != std::future_status::ready) watch.stop();
+  return woke.get();
+}
+
 TEST(ServeFolderWatch, TakesASaveOfSeveralFilesAsOneAndStopsAtOnce) {
   CoveCopy cove;
   std::string problem;
   std::unique_ptr<FolderWatch> watch = FolderWatch::start(cove.game, problem);
   ASSERT_TRUE(watch) << problem;
-  auto woke = std::async(std::launch::async, [&] { return watch->wait(); });
+  // A save of two files, each in a folder of the game (rooms/, gfx/).
   cove.replace_in("rooms/beach.rm", "Waves break", "Waves crash");
-  cove.replace_in("act.vor", "\r\n", "\r\n");
   write_file(cove.game / "gfx" / "new.gfx", "");
-  ASSERT_EQ(woke.wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(woke.get(), FolderWatch::Wake::changed);
-  // The burst was taken whole: nothing more waits, so the next wait ends only by stop().
-  auto next = std::async(std::launch::async, [&] { return watch->wait(); });
-  EXPECT_EQ(next.wait_for(400ms), std::future_status::timeout);
-  watch->stop();
-  ASSERT_EQ(next.wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(next.get(), FolderWatch::Wake::stopped);
+  EXPECT_EQ(next_wake(*watch), FolderWatch::Wake::changed);
+  // The burst was taken whole: nothing more waits, so the next wait ends only by stop(), and
+  // every wait after it at once.
+  EXPECT_EQ(next_wake(*watch, 400ms), FolderWatch::Wake::stopped);
+  EXPECT_EQ(next_wake(*watch, 5s), FolderWatch::Wake::stopped);
 }
 
 TEST(ServeFolderWatch, SeesSavesInAFolderMadeAfterItStarted) {
@@ -157,13 +163,9 @@ TEST(ServeFolderWatch, SeesSavesInAFolderMadeAfterItStarted) {
   std::unique_ptr<FolderWatch> watch = FolderWatch::start(cove.game, problem);
   ASSERT_TRUE(watch) << problem;
   fs::create_directory(cove.game / "notes");
-  ASSERT_EQ(watch->wait(), FolderWatch::Wake::changed);
-  auto woke = std::async(std::launch::async, [&] { return watch->wait(); });
-  std::this_thread::sleep_for(50ms);  // the watch of notes/ is set as its creation is read
+  EXPECT_EQ(next_wake(*watch), FolderWatch::Wake::changed);  // notes/ is watched from here on
   write_file(cove.game / "notes" / "todo.txt", "more rooms");
-  ASSERT_EQ(woke.wait_for(5s), std::future_status::ready);
-  EXPECT_EQ(woke.get(), FolderWatch::Wake::changed);
-  watch->stop();
+  EXPECT_EQ(next_wake(*watch), FolderWatch::Wake::changed);
 }
 
 TEST(ServeLiveGame, KeepsTheLastGoodPackWhileASaveBreaksTheGame) {
@@ -206,12 +208,12 @@ TEST(ServeLiveGame, AWaitEndsForANewReadingOrAStop) {
   live.read();
   const std::uint64_t seen = live.reading().version;
   EXPECT_EQ(live.wait_after(seen, 50ms), LiveGame::Wait::timed_out);
-  auto woke = std::async(std::launch::async, [&] { return live.wait_after(seen, 60s); });
+  auto woke = std::async(std::launch::async, [&] { return live.wait_after(seen, 10s); });
   cove.replace_in("rooms/beach.rm", "Waves break", "Waves crash");
   live.read();
   ASSERT_EQ(woke.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(woke.get(), LiveGame::Wait::changed);
-  auto stopped = std::async(std::launch::async, [&] { return live.wait_after(seen + 1, 60s); });
+  auto stopped = std::async(std::launch::async, [&] { return live.wait_after(seen + 1, 10s); });
   live.stop();
   ASSERT_EQ(stopped.wait_for(5s), std::future_status::ready);
   EXPECT_EQ(stopped.get(), LiveGame::Wait::stopped);

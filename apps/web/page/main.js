@@ -49,7 +49,8 @@ import {showContinue, wireCommandField} from './command-field.js';
 import {askResume, askToPlayHere, describe, hideQuestion, say, showEnd} from './questions.js';
 import {allStored, canStore, filesChanged, forgetChanges, openStorage, readKeptFiles,
         storageFailed, store} from './storage.js';
-import {addTypedLine, addTypedLines, keepHistoryNow, startHistory, typedLines} from './history.js';
+import {addTypedLine, addTypedLines, keepHistoryNow, startHistory, typedLines}
+    from './history.js';
 import {keepOffline} from './offline.js';
 import {wirePageControls} from './page-controls.js';
 import {claimGame, onTakeOver} from './tab-lock.js';
@@ -66,9 +67,10 @@ onTypedLine((line) => {
 });
 
 // While the live interface replays commands, the page's work at each wait (the text view, the
-// savegames list, storing, the command field's state, the history kept) and every paint of the
-// screen wait for the replay's end, where they are done once; a frame wait goes on at once.
-let quiet = null;  // {typed: [lines], painted: [offset, caret] of the last paint} while replaying
+// savegames list, storing, the command field's state, the history kept), the program's paints
+// of the screen and its automatic savegame wait for the replay's end, where they are done once;
+// a frame wait goes on at once.
+let quiet = null;  // {typed: [lines]} while replaying
 
 // ---- The waits the program makes.
 
@@ -123,10 +125,7 @@ const pageSide = {
     program.palette = palette;
     program.cp437 = newCp437;
   },
-  paint(buffer, offset, top, bottom, caret) {
-    if (quiet) quiet.painted = [offset, caret];
-    else paint(buffer, offset, top, bottom, caret);
-  },
+  paint,
   waitForKey,
   nextFrame,
   beep,
@@ -321,7 +320,7 @@ async function startInPlace() {
 async function replay(commands) {
   await startInPlace();
   const answers = [];
-  quiet = {typed: [], painted: null};
+  quiet = {typed: []};
   program.module._kovarn_web_replaying(1);
   try {
     for (const command of commands) {
@@ -350,13 +349,11 @@ async function replay(commands) {
 
 // The replay's end: the screen painted whole, and the page's work of the last wait done.
 function endQuiet() {
-  const {typed, painted} = quiet;
+  const {typed} = quiet;
   quiet = null;
-  if (program.module) program.module._kovarn_web_replaying(0);
+  // The program paints the screen as it stands now, and writes what a wait writes.
+  if (program.module && program.host) program.module._kovarn_web_replaying(0);
   if (typed.length) addTypedLines(typed);
-  if (painted && program.module) {
-    paint(program.module.HEAPU8.buffer, painted[0], 0, 479, painted[1]);
-  }
   if (status.state === 'ended') return;
   showTranscript(!program.anyKeyWait);
   refreshSavegames();

@@ -5,6 +5,15 @@ namespace kovarn::author {
 
 namespace {
 
+// The page registers a service worker that keeps its files for offline play; a live page must
+// fetch each save's pack anew, so serve's worker keeps nothing and takes itself away again, and
+// with it any worker a page published earlier on this address left.
+constexpr std::string_view live_service_worker =
+    "// kovarn-author serve: the live page keeps nothing offline.\n"
+    "self.addEventListener('install', () => self.skipWaiting());\n"
+    "self.addEventListener('activate', (event) => event.waitUntil(self.registration.unregister()));"
+    "\n";
+
 bool ends_with(std::string_view text, std::string_view end) {
   return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
 }
@@ -39,6 +48,8 @@ PageSite::PageSite(const std::vector<PackedFile>& page, std::string bar_script,
       SiteFile{std::move(bar_script), content_type_of(live_bar_script)};
   files_["/" + std::string(live_bar_style)] =
       SiteFile{std::move(bar_style), content_type_of(live_bar_style)};
+  files_["/" + std::string(service_worker_name)] =
+      SiteFile{std::string(live_service_worker), content_type_of(service_worker_name)};
 }
 
 const SiteFile* PageSite::find(std::string_view path) const {

@@ -1,6 +1,7 @@
 // The files the live server serves, kept in memory and found by their fixed names only: the
-// published page's (index.html with the live bar's hook added), the live bar's own, and none
-// other. A request's path is only ever compared with these names, never joined to a folder.
+// published page's (index.html with the live bar's hook added; its service worker one that keeps
+// nothing), the live bar's own, and none other. A request's path is only ever compared with these
+// names, never joined to a folder.
 #pragma once
 
 #include <map>
@@ -20,6 +21,8 @@ struct SiteFile {
 // The live bar's files, which serve adds to the page and publish never does.
 inline constexpr std::string_view live_bar_script = "live-bar.js";
 inline constexpr std::string_view live_bar_style = "live-bar.css";
+// The page's service worker, which serve answers with one that keeps nothing (page_site.cpp).
+inline constexpr std::string_view service_worker_name = "kovarn-sw.js";
 
 class PageSite {
  public:

@@ -80,8 +80,13 @@ WebHost::~WebHost() {
   kovarn_web_attach(nullptr, nullptr, nullptr);
 }
 
+void WebHost::set_painting(bool painting) {
+  painting_ = painting;
+  if (painting_) paint();
+}
+
 void WebHost::paint() {
-  if (frame_ == nullptr || frame_painted_) return;
+  if (frame_ == nullptr || frame_painted_ || !painting_) return;
   const auto [top, bottom] = update_canvas(*frame_);
   const Screen::Caret& caret = frame_->caret();
   kovarn_web_paint(canvas_.data(), top, bottom, caret.row, caret.column, caret.insert ? 1 : 0,
@@ -139,6 +144,7 @@ std::pair<int, int> WebHost::update_canvas(const Screen& screen) {
 }
 
 void WebHost::flush() {
+  painting_ = true;  // the program's last frame is shown, a replay or not
   paint();
   pass_transcript();
 }

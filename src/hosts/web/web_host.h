@@ -48,8 +48,13 @@ class WebHost : public Host {
   // The line breaks go to the transcript, marked so that the text view leaves them out.
   void window_blanked(int line_breaks) override;
 
-  // Hands the frame last shown to the canvas if it has not reached it yet; for the program's end.
+  // Hands the frame last shown to the canvas if it has not reached it yet, painting or not; for
+  // the program's end.
   void flush();
+
+  // While the page replays commands, no frame reaches the canvas; once painting goes on again,
+  // the frame last shown does, whole.
+  void set_painting(bool painting);
 
   // Called each time before the program is suspended to wait (for a key, or for the next frame
   // in the editor's loop): the page writes what the program keeps to the browser's storage
@@ -103,6 +108,7 @@ class WebHost : public Host {
   std::uint64_t presses_ = 0;  // key presses (and typed keys) seen so far, for wait_key
   const Screen* frame_ = nullptr;
   bool frame_painted_ = true;
+  bool painting_ = true;
   // The frame as the canvas was last given it: its pixels, and the same in the canvas's colours
   // (R, G, B, A bytes); empty before the first paint.
   std::vector<std::uint8_t> shown_;
