@@ -61,6 +61,43 @@ class Protocol(unittest.TestCase):
         self.client.change(self.yard, self.text, 3)
         self.client.wait_diagnostics(uri(self.yard), lambda d: d == [])
 
+    def test_unnecessary_blocks_and_knock_ons(self):
+        self.start()
+        # A block the savegame command takes first never runs: faded from its label to its END.
+        text = self.text.replace("@NORTH\r\n", "@SAVE\r\nSAY Saved.\r\nEND\r\n@NORTH\r\n", 1)
+        self.client.change(self.yard, text, 2)
+        label = line_of(text, "@SAVE")
+        diagnostics = self.client.wait_diagnostics(
+            uri(self.yard), lambda d: any(x["range"]["start"]["line"] == label for x in d))
+        [never] = [d for d in diagnostics if d["range"]["start"]["line"] == label]
+        self.assertIn("never runs", never["message"])
+        self.assertEqual(never["tags"], [1])
+        self.assertEqual(never["range"]["end"]["line"], label + 2)
+        # A room file kovarn does not take as a room: the GOTOs to it follow from it.
+        cottage = os.path.join(self.game, "rooms", "cottage.rm")
+        with open(cottage, "rb") as f:
+            room = f.read().decode("cp437")
+        self.client.open(cottage, room.replace("[KOVARN ROOM]", "[KOVARN ROM]", 1))
+        diagnostics = self.client.wait_diagnostics(
+            uri(cottage), lambda d: any(x.get("relatedInformation") for x in d))
+        [cause] = [d for d in diagnostics if d.get("relatedInformation")]
+        self.assertEqual(cause["range"]["start"]["line"], 0)
+        # The knock-ons are those check prints under the cause, each at its own place.
+        with open(cottage, "wb") as f:
+            f.write(room.replace("[KOVARN ROOM]", "[KOVARN ROM]", 1).encode("cp437"))
+        import subprocess
+        check = subprocess.run([AUTHOR, "check", "--no-explore", self.game],
+                               capture_output=True, text=True).stdout
+        follows = "note: may follow from %s:1: " % os.path.join(self.game, "rooms", "cottage.rm")
+        notes = [line.split(follows, 1)[1] for line in check.splitlines() if follows in line]
+        self.assertTrue(notes)
+        self.assertEqual(sorted(r["message"] for r in cause["relatedInformation"]), sorted(notes))
+        self.assertTrue(all(r["location"]["uri"] != uri(cottage)
+                            for r in cause["relatedInformation"]))
+        # The knock-ons are told with their cause, not again on their own lines.
+        self.assertFalse(any("not a room file" in d["message"]
+                             for d in self.client.diagnostics.get(uri(self.yard), [])))
+
     def test_columns_follow_the_encoding_and_code_page(self):
         # "é" is one byte in code page 437, two in UTF-8 and one UTF-16 unit; the clef has no
         # byte in code page 437, so its four UTF-8 bytes are what check reports, at byte 6.

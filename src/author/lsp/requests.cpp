@@ -39,23 +39,23 @@ json file_start() {
 }
 
 bool file_exists(const Game& game, const std::string& relative) {
-  if (game.model.held.count(relative) != 0) return true;
+  if (game.model().held.count(relative) != 0) return true;
   std::error_code error;
   return fs::symlink_status(game.folder / relative, error).type() != fs::file_type::not_found;
 }
 
 const Room* room_of(const Game& game, const std::string& relative) {
   if (!relative.starts_with("rooms/")) return nullptr;
-  const auto room = game.model.rooms.find(fs::path(relative).stem().string());
-  return room != game.model.rooms.end() ? &room->second : nullptr;
+  const auto room = game.model().rooms.find(fs::path(relative).stem().string());
+  return room != game.model().rooms.end() ? &room->second : nullptr;
 }
 
 // The blocks of a room file or act.vor, with the index of its [TIMER] line.
 const std::vector<Block>* blocks_of(const Game& game, const std::string& relative,
                                     std::size_t& timer) {
-  if (relative == "act.vor" && game.model.actions) {
-    timer = game.model.actions->timer;
-    return &game.model.actions->blocks;
+  if (relative == "act.vor" && game.model().actions) {
+    timer = game.model().actions->timer;
+    return &game.model().actions->blocks;
   }
   if (const Room* room = room_of(game, relative)) {
     timer = room->timer;
@@ -143,9 +143,9 @@ json completion_items(const std::set<std::string>& names, int kind, const std::s
 std::set<std::string> names_of(const Game& game, NameKind kind) {
   std::set<std::string> names;
   if (kind == NameKind::room) {
-    for (const auto& [name, room] : game.model.rooms) names.insert(name);
+    for (const auto& [name, room] : game.model().rooms) names.insert(name);
   } else if (kind == NameKind::picture) {
-    for (const auto& [name, picture] : game.model.pictures) names.insert(name);
+    for (const auto& [name, picture] : game.model().pictures) names.insert(name);
   } else {
     for (const auto& [relative, uses] : game.names) {
       for (const NameUse& use : uses) {
@@ -177,8 +177,8 @@ std::string first_line(std::string text) {
 }
 
 std::string room_hover(const Workspace& workspace, const Game& game, const std::string& name) {
-  const auto found = game.model.rooms.find(name);
-  if (found == game.model.rooms.end())
+  const auto found = game.model().rooms.find(name);
+  if (found == game.model().rooms.end())
     return "The room " + name + " has no file rooms/" + name + ".rm.";
   const Room& room = found->second;
   const std::vector<SourceLine>& lines = room.source.lines;
@@ -206,8 +206,8 @@ std::string room_hover(const Workspace& workspace, const Game& game, const std::
 }
 
 std::string picture_hover(const Workspace& workspace, const Game& game, const std::string& name) {
-  const auto found = game.model.pictures.find(name);
-  if (found == game.model.pictures.end() || !found->second) {
+  const auto found = game.model().pictures.find(name);
+  if (found == game.model().pictures.end() || !found->second) {
     return "The picture " + name + " has no file gfx/" + name + ".gfx.";
   }
   int segments = 0;
@@ -276,10 +276,10 @@ json make_file_edit(Workspace& workspace, const std::string& uri, const std::str
 
 void add_mend_actions(Workspace& workspace, const Game& game, const std::string& relative,
                       const json& diagnostics, json& actions) {
-  const SourceFile* source = game_source(game.model, relative);
+  const SourceFile* source = game_source(game.model(), relative);
   const std::optional<std::string> bytes = workspace.file_bytes(game, relative);
   if (source == nullptr || !bytes) return;
-  const MendedText mended = mend_file_text(game.model, *source, *bytes);
+  const MendedText mended = mend_file_text(game.model(), *source, *bytes);
   if (mended.bytes == *bytes) return;
   const std::string uri = workspace.uri(game, relative);
   const std::string mended_text = text_of_bytes(mended.bytes);
@@ -426,10 +426,10 @@ json completion(Workspace& workspace, const json& params) {
                                                      : completion_event,
                             std::string(kind_word(kind)), range_from(column));
   };
-  const SourceFile* source = game_source(game.model, relative);
+  const SourceFile* source = game_source(game.model(), relative);
   if (relative == "int.vor") {
-    if (source != nullptr && game.model.header_lines.size() >= 3 &&
-        workspace.editor_line(game, relative, game.model.header_lines[2]) == place->line) {
+    if (source != nullptr && game.model().header_lines.size() >= 3 &&
+        workspace.editor_line(game, relative, game.model().header_lines[2]) == place->line) {
       return names(NameKind::room, 0);
     }
     return json::array();
@@ -478,7 +478,7 @@ json hover(Workspace& workspace, const json& params) {
   } else {
     const std::string bytes =
         bytes_of_text(workspace.line_text(game, place->relative, place->line));
-    const SourceFile* source = game_source(game.model, place->relative);
+    const SourceFile* source = game_source(game.model(), place->relative);
     const Room* room = room_of(game, place->relative);
     const std::size_t index = source != nullptr ? index_of_line(*source, place->line) : none;
     if (room != nullptr && index != none && in_description(*room, index)) {
@@ -504,7 +504,7 @@ json document_symbols(Workspace& workspace, const json& params) {
   std::string relative;
   Game* game = path.empty() ? nullptr : workspace.game_of_file(path, relative);
   if (game == nullptr) return json::array();
-  const SourceFile* source = game_source(game->model, relative);
+  const SourceFile* source = game_source(game->model(), relative);
   std::size_t timer = none;
   const std::vector<Block>* blocks = blocks_of(*game, relative, timer);
   if (source == nullptr || blocks == nullptr) return json::array();
@@ -563,16 +563,16 @@ json workspace_symbols(Workspace& workspace, const json& params) {
                        {"location", location(workspace, game, relative, std::move(range))}});
   };
   for (auto& [folder, game] : workspace.games()) {
-    for (const auto& [name, room] : game.model.rooms) {
+    for (const auto& [name, room] : game.model().rooms) {
       add(name, symbol_file, game, "rooms/" + name + ".rm", file_start());
     }
-    for (const auto& [name, picture] : game.model.pictures) {
+    for (const auto& [name, picture] : game.model().pictures) {
       add(name, symbol_file, game, "gfx/" + name + ".gfx", file_start());
     }
-    for (const std::string& relative : game_files(game.model)) {
+    for (const std::string& relative : game_files(game.model())) {
       std::size_t timer = none;
       const std::vector<Block>* blocks = blocks_of(game, relative, timer);
-      const SourceFile* source = game_source(game.model, relative);
+      const SourceFile* source = game_source(game.model(), relative);
       for (std::size_t b = 0; blocks != nullptr && b < blocks->size(); ++b) {
         const std::string& label = source->lines[(*blocks)[b].label].text;
         const int line = workspace.editor_line(game, relative, (*blocks)[b].label);
@@ -590,7 +590,7 @@ json folding_ranges(Workspace& workspace, const json& params) {
   Game* game = path.empty() ? nullptr : workspace.game_of_file(path, relative);
   json ranges = json::array();
   if (game == nullptr) return ranges;
-  const SourceFile* source = game_source(game->model, relative);
+  const SourceFile* source = game_source(game->model(), relative);
   std::size_t timer = none;
   const std::vector<Block>* blocks = blocks_of(*game, relative, timer);
   if (source == nullptr || blocks == nullptr) return ranges;
@@ -636,8 +636,9 @@ json code_actions(Workspace& workspace, const json& params) {
     for (const NameUse& use : names->second) {
       const int line = workspace.editor_line(*game, relative, use.index);
       if (use.kind != NameKind::picture || line < first || line > last) continue;
-      if (game->model.pictures.count(use.name) == 0 ||
-          game->model.picture_descriptions.count(use.name) != 0 || !made.insert(use.name).second) {
+      if (game->model().pictures.count(use.name) == 0 ||
+          game->model().picture_descriptions.count(use.name) != 0 ||
+          !made.insert(use.name).second) {
         continue;
       }
       const std::string file = "gfx/" + use.name + ".txt";
@@ -650,7 +651,7 @@ json code_actions(Workspace& workspace, const json& params) {
     }
   }
   if (!game->walkthrough.empty()) {
-    const std::string file = "tests/" + game->model.name + "_shortest_win.txt";
+    const std::string file = "tests/" + game->model().name + "_shortest_win.txt";
     actions.push_back({{"title", "Write the search's shortest win as the walkthrough " + file},
                        {"kind", "source"},
                        {"edit", make_file_edit(workspace, workspace.uri(*game, file),

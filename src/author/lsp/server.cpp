@@ -5,6 +5,8 @@
 // while there is nothing to do.
 #include "author/lsp/server.h"
 
+#include <malloc.h>
+
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -364,8 +366,8 @@ class Server {
           options_.search && (searched == searched_.end() || searched->second != game.generation);
       const bool check = workspace_.whole_check_wanted(game);
       if (!search && !check) continue;
-      // One copy of the model for both.
-      const auto snapshot = std::make_shared<const GameModel>(game.model);
+      // Both share the model: the next edit copies it first.
+      const std::shared_ptr<const GameModel> snapshot = game.snapshot();
       if (check) start_whole_check(snapshot, folder, game.generation);
       if (search) start_game_search(snapshot, folder, game.generation);
       return;
@@ -428,6 +430,9 @@ class Server {
               {"params", {{"uri", uri_of_path(done.folder.string())}}}});
       }
     }
+    // The memory the background work freed goes back to the system rather than waiting in the
+    // allocator's arenas for work that may never come.
+    malloc_trim(0);
     search_soon();  // what is still out of date, after the next pause
   }
 

@@ -130,9 +130,9 @@ Game& Workspace::add_game(const fs::path& folder) {
   }
   Game& game = games_[folder];
   game.folder = folder;
-  game.model = read_game(folder, std::move(held));
-  for (const std::string& relative : game_files(game.model)) {
-    game.names[relative] = names_in_file(game.model, relative);
+  game.edit() = read_game(folder, std::move(held));
+  for (const std::string& relative : game_files(game.model())) {
+    game.names[relative] = names_in_file(game.model(), relative);
   }
   return game;
 }
@@ -160,9 +160,9 @@ void Workspace::reread(Game& game, const std::string& relative) {
   if (game.large && game.checked != UINT64_MAX && game.outline_base.count(relative) == 0) {
     game.outline_base[relative] = outline_findings(game, relative);
   }
-  read_game_file_again(game.model, relative);
-  if (game_source(game.model, relative) != nullptr) {
-    game.names[relative] = names_in_file(game.model, relative);
+  read_game_file_again(game.edit(), relative);
+  if (game_source(game.model(), relative) != nullptr) {
+    game.names[relative] = names_in_file(game.model(), relative);
   } else {
     game.names.erase(relative);
   }
@@ -173,7 +173,7 @@ void Workspace::reread(Game& game, const std::string& relative) {
   }
   game.dirty.insert(relative);
   // The search's findings hold until the next search, but not in the file that changed.
-  const std::string shown = game.model.shown_path(relative);
+  const std::string shown = game.model().shown_path(relative);
   std::erase_if(game.search_findings,
                 [&](const Finding& finding) { return finding.file == shown; });
   game.walkthrough.clear();
@@ -183,7 +183,7 @@ void Workspace::set_held(Document& document) {
   document.lines = split_lines(document.text);
   if (document.game.empty()) return;
   Game& game = games_.at(document.game);
-  game.model.held[document.relative] = bytes_of_text(document.text);
+  game.edit().held[document.relative] = bytes_of_text(document.text);
   reread(game, document.relative);
 }
 
@@ -237,7 +237,7 @@ void Workspace::close(const std::string& uri) {
   documents_.erase(found);
   if (document.game.empty()) return;
   Game& game = games_.at(document.game);
-  game.model.held.erase(document.relative);
+  game.edit().held.erase(document.relative);
   reread(game, document.relative);
 }
 
@@ -317,7 +317,7 @@ std::vector<Finding> corrected(std::vector<Finding> now, const std::vector<Findi
 
 void Workspace::whole_check(Game& game) {
   const auto start = std::chrono::steady_clock::now();
-  game.findings = check_game(game.model, every_finding);
+  game.findings = check_game(game.model(), every_finding);
   const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
   game.large = took.count() > whole_check_ms;
   game.checked = game.generation;
@@ -327,7 +327,7 @@ void Workspace::whole_check(Game& game) {
   game.all_dirty = true;
   if (!game.large) return;
   GameModel& outline = game.outline;
-  const GameModel& model = game.model;
+  const GameModel& model = game.model();
   outline = GameModel{};
   outline.folder = model.folder;
   outline.shown = model.shown;
@@ -347,7 +347,7 @@ void Workspace::whole_check(Game& game) {
 
 void Workspace::outline_file(Game& game, const std::string& relative) {
   GameModel& outline = game.outline;
-  const GameModel& model = game.model;
+  const GameModel& model = game.model();
   const std::string name = fs::path(relative).stem().string();
   if (relative == "int.vor") {
     outline.header = model.header;
@@ -377,12 +377,12 @@ std::vector<Finding> Workspace::outline_findings(Game& game, const std::string& 
   // The file itself, whole, in place of its outline while it is checked.
   std::optional<Room> room_outline;
   std::optional<std::optional<SourceFile>> picture_outline;
-  if (const auto room = game.model.rooms.find(name);
-      relative.starts_with("rooms/") && room != game.model.rooms.end()) {
+  if (const auto room = game.model().rooms.find(name);
+      relative.starts_with("rooms/") && room != game.model().rooms.end()) {
     room_outline = std::exchange(outline.rooms.at(name), room->second);
   }
-  if (const auto picture = game.model.pictures.find(name);
-      relative.ends_with(".gfx") && picture != game.model.pictures.end()) {
+  if (const auto picture = game.model().pictures.find(name);
+      relative.ends_with(".gfx") && picture != game.model().pictures.end()) {
     picture_outline = std::exchange(outline.pictures.at(name), picture->second);
   }
   const GameFacts facts = gather_facts(outline);
@@ -409,7 +409,7 @@ void Workspace::update_findings() {
     }
     for (const std::string& relative : game.pending) {
       std::vector<Finding> whole;
-      const std::string shown = game.model.shown_path(relative);
+      const std::string shown = game.model().shown_path(relative);
       for (const Finding& finding : game.findings) {
         if (finding.file == shown) whole.push_back(finding);
       }
@@ -455,7 +455,7 @@ std::string Workspace::line_text(const Game& game, const std::string& relative, 
     const Document& open = document->second;
     return static_cast<std::size_t>(line) < open.lines.size() ? std::string(open.lines[line]) : "";
   }
-  const SourceFile* source = game_source(game.model, relative);
+  const SourceFile* source = game_source(game.model(), relative);
   if (source == nullptr) return "";
   const auto at = std::lower_bound(
       source->lines.begin(), source->lines.end(), line + 1,
@@ -467,7 +467,7 @@ std::string Workspace::line_text(const Game& game, const std::string& relative, 
 int Workspace::line_count(const Game& game, const std::string& relative) const {
   const auto document = documents_.find(uri(game, relative));
   if (document != documents_.end()) return static_cast<int>(document->second.lines.size());
-  const SourceFile* source = game_source(game.model, relative);
+  const SourceFile* source = game_source(game.model(), relative);
   return source == nullptr || source->lines.empty() ? 1 : source->lines.back().number;
 }
 
@@ -484,7 +484,7 @@ json Workspace::range(const Game& game, const std::string& relative, int line, s
 }
 
 int Workspace::editor_line(const Game& game, const std::string& relative, std::size_t index) const {
-  const SourceFile* source = game_source(game.model, relative);
+  const SourceFile* source = game_source(game.model(), relative);
   if (source == nullptr || index >= source->lines.size()) return 0;
   return source->lines[index].number - 1;
 }
@@ -509,8 +509,8 @@ std::optional<FilePlace> Workspace::place(const std::string& uri, const json& po
 
 std::optional<std::string> Workspace::file_bytes(const Game& game,
                                                  const std::string& relative) const {
-  const auto held = game.model.held.find(relative);
-  if (held != game.model.held.end()) return held->second;
+  const auto held = game.model().held.find(relative);
+  if (held != game.model().held.end()) return held->second;
   GameFileRead read = read_game_file(game.folder, relative);
   return read.bytes;
 }
@@ -561,12 +561,12 @@ json Workspace::diagnostics_of(const Game& game, const std::string& relative,
     if (finding->message.find("never runs") != std::string::npos) {
       diagnostic["tags"] = json::array({1});
       // A block that never runs is marked whole, from its label to its end.
-      const SourceFile* source = game_source(game.model, relative);
+      const SourceFile* source = game_source(game.model(), relative);
       const std::vector<Block>* blocks = nullptr;
-      if (relative == "act.vor" && game.model.actions) blocks = &game.model.actions->blocks;
+      if (relative == "act.vor" && game.model().actions) blocks = &game.model().actions->blocks;
       if (relative.starts_with("rooms/")) {
-        const auto room = game.model.rooms.find(fs::path(relative).stem().string());
-        if (room != game.model.rooms.end()) blocks = &room->second.blocks;
+        const auto room = game.model().rooms.find(fs::path(relative).stem().string());
+        if (room != game.model().rooms.end()) blocks = &room->second.blocks;
       }
       for (std::size_t b = 0; blocks != nullptr && b < blocks->size(); ++b) {
         const Block& block = (*blocks)[b];
@@ -583,7 +583,7 @@ json Workspace::diagnostics_of(const Game& game, const std::string& relative,
 
 void Workspace::build_diagnostics(Game& game) {
   if (!game.all_dirty && game.dirty.empty()) return;
-  const fs::path shown = fs::path(game.model.shown).lexically_normal();
+  const fs::path shown = fs::path(game.model().shown).lexically_normal();
   auto relative_of = [&](const std::string& file) {
     std::string relative = fs::path(file).lexically_normal().lexically_relative(shown).string();
     return relative.empty() || relative == "." ? std::string("int.vor") : relative;

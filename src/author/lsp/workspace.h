@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -44,7 +45,14 @@ struct Document {
 // outline does not show, and the other way round.
 struct Game {
   std::filesystem::path folder;
-  GameModel model;
+  const GameModel& model() const { return *model_; }
+  // The model to change: copied first while the background work reads it.
+  GameModel& edit() {
+    if (model_.use_count() > 1) model_ = std::make_shared<GameModel>(*model_);
+    return *model_;
+  }
+  // The model as it is now, for the background work.
+  std::shared_ptr<const GameModel> snapshot() const { return model_; }
   std::map<std::string, std::vector<NameUse>> names;  // by file below the folder
   std::vector<Finding> findings;                      // the last whole check's
   std::vector<Finding> search_findings;               // the last whole-game search's
@@ -59,6 +67,9 @@ struct Game {
   std::set<std::string> dirty;              // files whose diagnostics may have changed
   bool all_dirty = true;                    // every file's
   std::map<std::string, json> diagnostics;  // by file, as last built
+
+ private:
+  std::shared_ptr<GameModel> model_ = std::make_shared<GameModel>();
 };
 
 // A place in a game: its file below the folder and a line's index in the editor (from 0).
