@@ -14,7 +14,8 @@ namespace kovarn::author {
 namespace {
 
 bool is_condition(std::string_view line) {
-  return line.rfind("%I", 0) == 0 || line.rfind("%N", 0) == 0;
+  const Directive directive = directive_of(line);
+  return directive == Directive::drop_if_held || directive == Directive::drop_unless_held;
 }
 
 // What an author who wrote a statement in a description may have meant instead.
@@ -70,8 +71,11 @@ void check_conditions_of(const Room& room, FindingList& findings) {
                                   " leaves the room before this line is reached"));
       break;
     }
-    const std::string directive = line.substr(0, 2);
-    const std::string argument = text_from_column(line, directive_argument_column);
+    const Directive kind_of_line = directive_of(line);
+    const std::string directive = line.substr(0, 2);  // as the author wrote it, for the messages
+    const std::string argument = kind_of_line == Directive::none
+                                     ? std::string()
+                                     : argument_text(line, form_of(kind_of_line));
     if (is_condition(line) && dropped) {
       findings.add(finding_at(
           place, Severity::warning,
@@ -84,8 +88,8 @@ void check_conditions_of(const Room& room, FindingList& findings) {
     if (is_condition(line) && !dropped) {
       if (auto given = settled.find(argument); given != settled.end() && !argument.empty()) {
         const std::string& by = file.lines[given->second].text;
-        const bool held = by.rfind("%G", 0) == 0;
-        const bool drops = (directive == "%I") == held;
+        const bool held = directive_of(by) == Directive::give_item;
+        const bool drops = (kind_of_line == Directive::drop_if_held) == held;
         findings.add(finding_at(
             place, Severity::warning,
             "the " + by.substr(0, 2) + " on line " + line_number(given->second) + " has just " +
@@ -102,16 +106,23 @@ void check_conditions_of(const Room& room, FindingList& findings) {
       if (last_branch.dropped != none && file.script_line(last_branch.dropped + 1) == i &&
           last_branch.directive == directive && last_branch.item == argument &&
           next < description_stop(room)) {
-        const std::string kind = previous_line.substr(0, 2);
-        if ((kind == "%D" || kind == "%P") && file.lines[next].text.rfind(kind, 0) == 0) {
-          findings.add(finding_at(
-              place, Severity::warning,
-              "this " + directive + " tests " + in_quotes(argument) + " as the " + directive +
-                  " on line " + line_number(last_branch.index) +
-                  " does, so both its branches are dropped together and shown together" +
-                  (kind == "%D" ? ": the second picture is drawn over the first, or neither is"
-                                : ": the first %P leaves, or neither does") +
-                  " (write " + (directive == "%I" ? "%N" : "%I") + " for the other branch)"));
+        const Directive kind = directive_of(previous_line);
+        if ((kind == Directive::draw || kind == Directive::go_on) &&
+            directive_of(file.lines[next].text) == kind) {
+          findings.add(
+              finding_at(place, Severity::warning,
+                         "this " + directive + " tests " + in_quotes(argument) + " as the " +
+                             directive + " on line " + line_number(last_branch.index) +
+                             " does, so both its branches are dropped together and shown together" +
+                             (kind == Directive::draw
+                                  ? ": the second picture is drawn over the first, or neither is"
+                                  : ": the first %P leaves, or neither does") +
+                             " (write " +
+                             std::string(form_of(kind_of_line == Directive::drop_if_held
+                                                     ? Directive::drop_unless_held
+                                                     : Directive::drop_if_held)
+                                             .code) +
+                             " for the other branch)"));
         }
       }
     }
@@ -124,10 +135,12 @@ void check_conditions_of(const Room& room, FindingList& findings) {
                                     instead_of(keyword) + ")"));
       }
     }
-    if (!dropped && (directive == "%G" || directive == "%R") && !argument.empty()) {
+    if (!dropped &&
+        (kind_of_line == Directive::give_item || kind_of_line == Directive::take_item) &&
+        !argument.empty()) {
       settled[argument] = i;
     }
-    if (!dropped && directive == "%P") left = i;
+    if (!dropped && kind_of_line == Directive::go_on) left = i;
     if (dropped) last_branch = before;
     before = is_condition(line) && !dropped
                  ? Condition{i, directive, argument, file.script_line(i + 1)}

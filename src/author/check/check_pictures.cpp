@@ -205,7 +205,7 @@ std::optional<Place> first_picture(const Room& room) {
   const SourceFile& file = room.source;
   for (std::size_t i = file.script_line(description_first(room)); i < description_stop(room);
        i = file.script_line(i + 1)) {
-    if (file.lines[i].text.rfind("%D", 0) == 0) return Place{&file, i};
+    if (directive_of(file.lines[i].text) == Directive::draw) return Place{&file, i};
   }
   return std::nullopt;
 }

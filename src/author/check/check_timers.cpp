@@ -335,7 +335,7 @@ void check_stop_all_timers(const GameModel& game, const GameFacts& facts, Findin
           continue;
         }
         const std::string& text = file.lines[line.index].text;
-        if (upper_case(text_from_column(text, statement_form("DISTIMER")->column)) != "ALL") {
+        if (upper_case(argument_text(text, form_of(Statement::cancel_timer))) != "ALL") {
           continue;
         }
         findings.add(finding_at(

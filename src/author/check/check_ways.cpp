@@ -22,7 +22,7 @@ struct Way {
 };
 
 std::string goto_target(const std::string& line) {
-  return text_from_column(line, statement_form("GOTO")->column);
+  return argument_text(line, form_of(Statement::go_to));
 }
 
 void add_block_ways(const SourceFile& file, const std::vector<Block>& blocks,
@@ -46,13 +46,13 @@ void add_description_ways(const Room& room, std::vector<Way>& ways) {
   for (std::size_t i = file.script_line(description_first(room)); i < description_stop(room);
        i = file.script_line(i + 1)) {
     const std::string& line = file.lines[i].text;
-    if (line.rfind("%P", 0) == 0) {
-      ways.push_back({{&file, i},
-                      room.name,
-                      text_from_column(line, directive_argument_column),
-                      condition_before});
+    const Directive directive = directive_of(line);
+    if (directive == Directive::go_on) {
+      ways.push_back(
+          {{&file, i}, room.name, argument_text(line, form_of(directive)), condition_before});
     }
-    condition_before = line.rfind("%I", 0) == 0 || line.rfind("%N", 0) == 0;
+    condition_before =
+        directive == Directive::drop_if_held || directive == Directive::drop_unless_held;
   }
 }
 
@@ -226,18 +226,20 @@ void check_locked_ways(const GameModel& game, const GameFacts&, FindingList& fin
     if (way.guarded || !from_outside(way)) continue;
     auto lock = locked.find(way.to);
     if (lock == locked.end()) continue;
-    const bool directive = way.place.text().rfind("%P", 0) == 0;
-    findings.add(
-        finding_at(way.place, Severity::warning,
-                   std::string(directive ? "%P" : "GOTO") + " " + way.to +
-                       " lets the player into the room without a test, while the way at " +
-                       place_name(lock->second->place) + " lets them in only as the " +
-                       (lock->second->place.text().rfind("%P", 0) == 0 ? "%I or %N" : "CHKITEM") +
-                       " before it allows: the player can come here from the start without passing "
-                       "through " +
-                       way.to +
-                       ", so this way bypasses that lock (test here as well, or remove the way if "
-                       "it is a shortcut left in)"));
+    const bool directive = directive_of(way.place.text()) == Directive::go_on;
+    findings.add(finding_at(
+        way.place, Severity::warning,
+        std::string(directive ? form_of(Directive::go_on).code
+                              : form_of(Statement::go_to).keyword) +
+            " " + way.to + " lets the player into the room without a test, while the way at " +
+            place_name(lock->second->place) + " lets them in only as the " +
+            (directive_of(lock->second->place.text()) == Directive::go_on ? "%I or %N"
+                                                                          : "CHKITEM") +
+            " before it allows: the player can come here from the start without passing "
+            "through " +
+            way.to +
+            ", so this way bypasses that lock (test here as well, or remove the way if "
+            "it is a shortcut left in)"));
   }
 }
 
@@ -313,7 +315,7 @@ void check_copied_rooms(const GameModel& game, const GameFacts&, FindingList& fi
       const SourceFile& file = room.source;
       for (std::size_t i = file.script_line(description_first(room)); i < description_stop(room);
            i = file.script_line(i + 1)) {
-        if (file.lines[i].text.rfind("%D", 0) == 0) {
+        if (directive_of(file.lines[i].text) == Directive::draw) {
           picture = text_from_column(file.lines[i].text, directive_argument_column);
           break;
         }
