@@ -5,7 +5,8 @@
 // game playing with the finding shown, and the next good save resumes; two pages on one server
 // each replay their own commands; the commands played are saved as a walkthrough that test
 // passes; a request for another Host is refused; SIGINT ends the server with status 0 and
-// leaves nothing behind but the walkthrough asked for.
+// leaves nothing behind but the walkthrough asked for; --open starts the desktop's browser on
+// the address, and SIGTERM ends the server with status 0 too.
 import assert from 'node:assert/strict';
 import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -279,4 +280,31 @@ test('a request for another Host is refused; SIGINT ends the server with status 
   // What the terminal was told: the broken save's finding, and nothing else went wrong.
   assert.match(output.stderr, /lighthouse\/rooms\/yard\.rm:1: error: /);
   assert.doesNotMatch(output.stderr, /stopped listening|cannot (listen|watch|write)/);
+});
+
+test('--open starts the desktop\'s browser on the address; SIGTERM ends the server', async () => {
+  // xdg-open stood in for by a script that writes down what it was asked to open.
+  const bin = path.join(folder, 'bin');
+  fs.mkdirSync(bin);
+  const opened = path.join(folder, 'opened.txt');
+  fs.writeFileSync(path.join(bin, 'xdg-open'), `#!/bin/sh\nprintf '%s' "$1" > '${opened}'\n`,
+                   {mode: 0o755});
+  const other = spawn(kovarnAuthor, ['serve', '--open', '--frontend', frontend, game], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+    env: {...process.env, PATH: bin + ':' + process.env.PATH}
+  });
+  let printed = '';
+  other.stdout.on('data', (data) => printed += data);
+  const ended = new Promise((resolve) => other.on('exit', (code, signal) => resolve({code,
+                                                                                    signal})));
+  const started = Date.now();
+  const done = () => fs.existsSync(opened) && fs.readFileSync(opened, 'utf8');
+  while (!done() && Date.now() - started < 10000) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  const address = printed.match(/http:\/\/127\.0\.0\.1:\d+\//);
+  assert.ok(address, printed);
+  assert.equal(fs.readFileSync(opened, 'utf8'), address[0]);
+  other.kill('SIGTERM');
+  assert.deepEqual(await ended, {code: 0, signal: null});
 });
