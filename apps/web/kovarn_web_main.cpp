@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "files/file_writes.h"
+#include "files/folders.h"
 #include "files/whole_file.h"
 #include "interpreter/command_loop.h"
 #include "interpreter/game_files.h"
@@ -123,7 +124,7 @@ EMSCRIPTEN_KEEPALIVE int kovarn_web_upload_savegame(const char* saves, const cha
   record += ".sav";
   std::error_code error;
   if (replace == 0 && fs::exists(record, error)) return give(name, upload_exists);
-  fs::create_directories(saves, error);
+  kovarn::make_folders(saves);
   // A write that fails after its commit still brings the new savegame: the next LOAD of it
   // finishes putting it in place, as after such a SAVE.
   const kovarn::SavegameWrite written = kovarn::write_savegame_files(base, savegame->contents);
@@ -143,8 +144,7 @@ int main(int argc, char** argv) {
   if (!kovarn::unpack_into(argv[2], root)) return kovarn::end_in_page(1);
   const fs::path autosave_folder = root / game_name / "autosave";
   const fs::path autosave = autosave_folder / "game";
-  std::error_code error;
-  fs::create_directories(autosave_folder, error);
+  kovarn::make_folders(autosave_folder);
   if (!resume) remove_autosave(autosave);
 
   Autosaver autosaver(game_name, autosave);

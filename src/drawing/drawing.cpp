@@ -109,7 +109,11 @@ bool draw_fresh(Screen& screen, const std::filesystem::path& file, FileStore& fi
   clear_canvas(screen);
   std::optional<ScriptFile> picture = files.open_script(file);
   if (!picture) return false;
-  draw_segment_file(*picture, screen);
+  try {
+    draw_segment_file(*picture, screen);
+  } catch (const ScriptReadError&) {
+    return false;  // a picture that cannot be read is one that cannot be drawn
+  }
   return true;
 }
 

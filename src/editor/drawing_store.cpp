@@ -107,7 +107,12 @@ void restore_drawing(DrawingStore& store, Console& console) {
       drawing_path(store, console.prompt_text("What file do you want to load? "));
   std::optional<ScriptFile> drawing = ScriptFile::open(path, ScriptFile::Links::refused);
   std::string records;
-  if (drawing) records = copy_records(*drawing);
+  // A file whose read fails is one that cannot be loaded: the drawing in hand stays.
+  try {
+    if (drawing) records = copy_records(*drawing);
+  } catch (const ScriptReadError&) {
+    drawing.reset();
+  }
   if (!drawing || !replace_scratch(store, records)) {
     report_file_failure(console);
     return;
@@ -115,7 +120,11 @@ void restore_drawing(DrawingStore& store, Console& console) {
   store.records = std::move(records);
   store.failure_said = false;
   drawing->rewind();
-  draw_segment_file(*drawing, console);
+  try {
+    draw_segment_file(*drawing, console);
+  } catch (const ScriptReadError&) {
+    report_file_failure(console);  // the records are loaded; the canvas shows part of them
+  }
 }
 
 void discard_scratch(DrawingStore& store) {

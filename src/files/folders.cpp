@@ -57,6 +57,12 @@ bool make_folder(const fs::path& path) {
   return fs::create_directory(path, error);
 }
 
+std::error_code make_folders(const fs::path& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  return error;
+}
+
 bool copy_regular_files(const fs::path& from, const fs::path& to, std::string& problem) {
   std::error_code error;
   if (fs::symlink_status(from, error).type() != fs::file_type::directory) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace kovarn {
 
@@ -31,6 +32,10 @@ bool is_folder_of_its_own(const std::filesystem::path& path);
 
 // Makes a new folder; false when it cannot (or something stands there already).
 bool make_folder(const std::filesystem::path& path);
+
+// Makes the folder and the folders above it that are missing; the system's error when it cannot,
+// an empty one when the folder is made or stood there already.
+std::error_code make_folders(const std::filesystem::path& path);
 
 // Makes the folder to and copies into it the regular files that stand directly in from (links,
 // folders and special files are left behind, nothing is followed). False when from is not a

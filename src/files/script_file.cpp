@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace kovarn {
@@ -33,7 +34,9 @@ std::optional<ScriptFile> ScriptFile::open(const std::filesystem::path& path, Li
   if (info.st_size >= 0 && static_cast<std::size_t>(info.st_size) < piece_size) {
     capacity = static_cast<std::size_t>(info.st_size) + 1;
   }
-  return ScriptFile(file, capacity, true);
+  ScriptFile opened(file, capacity, true);
+  opened.path_ = path.string();
+  return opened;
 }
 
 ScriptFile::ScriptFile(std::FILE* file, std::size_t capacity, bool regular)
@@ -77,7 +80,7 @@ bool ScriptFile::fill() {
   pos_ = 0;
   len_ = 0;
   while (len_ == 0 && !ended_) {
-    std::size_t n = std::fread(buffer_.get(), 1, capacity_, file_.get());
+    const std::size_t n = read_piece();
     if (n == 0) {
       ended_ = true;
       break;
@@ -87,6 +90,21 @@ bool ScriptFile::fill() {
   }
   whole_ = first_piece && ended_;
   return len_ > 0;
+}
+
+std::size_t ScriptFile::read_piece() {
+  std::FILE* file = file_.get();
+  std::size_t n = 0;
+  while (n < capacity_) {
+    n += std::fread(buffer_.get() + n, 1, capacity_ - n, file);
+    if (std::feof(file)) break;
+    if (std::ferror(file)) {
+      const int error = errno;
+      std::clearerr(file);
+      if (error != EINTR) throw ScriptReadError(path_, error);
+    }
+  }
+  return n;
 }
 
 bool ScriptFile::at_end() {

@@ -9,9 +9,22 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace kovarn {
+
+// A read of a game file that failed (an I/O error, not its end): a failure of the operation that
+// reads it, never taken for the end of the file, which would cut the game's text short.
+class ScriptReadError : public std::system_error {
+ public:
+  ScriptReadError(const std::string& path, int error)
+      : std::system_error(error, std::generic_category(), "cannot read " + path), path_(path) {}
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
 
 // A text file open for reading with a read position. Reads in pieces, so lines and files of any
 // length work; movable, closes its file when destroyed.
@@ -27,6 +40,8 @@ class ScriptFile {
   static ScriptFile from_text(std::string_view text);
 
   // True when no character remains before the end (the physical end or the first Ctrl-Z).
+  // Every read of the file (at_end, the line and field reads, peek) throws ScriptReadError when
+  // the system fails to read it.
   bool at_end();
   // The next line without its line end; nullopt (the end-of-file failure) when at end.
   std::optional<std::string> read_line();
@@ -42,6 +57,8 @@ class ScriptFile {
   bool held_whole() const { return whole_; }
   // Back to the first byte.
   void rewind();
+  // The path it was opened with; empty for text held in memory.
+  const std::string& path() const { return path_; }
   // How many lines read_line and skip_line have passed since the first byte: the number,
   // counted from 1, of the line read last.
   std::size_t lines_read() const { return lines_read_; }
@@ -61,6 +78,9 @@ class ScriptFile {
 
  private:
   ScriptFile(std::FILE* file, std::size_t capacity, bool regular);
+  // Reads the next piece into the buffer, as much as fits or up to the end; a read interrupted
+  // by a signal goes on. Throws ScriptReadError when the read fails.
+  std::size_t read_piece();
   // Takes the characters of n bytes at the buffer's start: NUL bytes dropped, cut at a Ctrl-Z
   // (which ends the file). Returns how many are left.
   std::size_t clean_piece(std::size_t n);
@@ -69,6 +89,7 @@ class ScriptFile {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
   std::unique_ptr<std::FILE, Closer> file_;  // none for text held in memory
+  std::string path_;                         // for the message of a failed read
   std::unique_ptr<char[]> buffer_;           // left uninitialised: every byte used is read first
   std::size_t capacity_ = 0;
   std::size_t pos_ = 0;

@@ -27,8 +27,14 @@ namespace {
   throw ProgramEnd{ExitStatus::failure};
 }
 
+// A header that cannot be read, to its end or at all, is no game that can be loaded.
 std::string read_header_line(Game& game, ScriptFile& header) {
-  std::optional<std::string> line = read_script_line(header);
+  std::optional<std::string> line;
+  try {
+    line = read_script_line(header);
+  } catch (const ScriptReadError&) {
+    game_not_found(game);
+  }
   if (!line) game_not_found(game);
   return *std::move(line);
 }
@@ -67,11 +73,18 @@ std::optional<std::string> read_game_header(Game& game) {
   return starting_room;
 }
 
-// Enters the room and, once it is shown, runs its command loop; returns how it was left.
+// Enters the room and, once it is shown, runs its command loop; returns how it was left. A room
+// file that cannot be read is a room that cannot be used; an action file that cannot be read, a
+// game that cannot.
 Outcome play_room(Game& game, const std::string& name) {
-  Outcome shown = enter_room(game, name);
-  if (shown.leaves_room()) return shown;
-  return run_command_loop(game);
+  try {
+    Outcome shown = enter_room(game, name);
+    if (shown.leaves_room()) return shown;
+    return run_command_loop(game);
+  } catch (const ScriptReadError& failure) {
+    if (game.room_file && failure.path() == game.room_file->path()) room_not_found(game);
+    game_not_found(game);
+  }
 }
 
 // Every room change and restart comes back here as a value, with the files of the room left

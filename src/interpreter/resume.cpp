@@ -23,7 +23,11 @@ bool read_header_quietly(Game& game) {
   if (!header) return false;
   std::optional<std::string> lines[header_lines];
   for (std::optional<std::string>& line : lines) {
-    line = read_script_line(*header);
+    try {
+      line = read_script_line(*header);
+    } catch (const ScriptReadError&) {
+      return false;
+    }
     if (!line) return false;
   }
   if (*lines[0] != game_marker) return false;

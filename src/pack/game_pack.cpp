@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "files/file_writes.h"
+#include "files/folders.h"
 #include "files/whole_file.h"
 
 namespace kovarn {
@@ -78,11 +79,11 @@ std::vector<std::string> write_files(const std::vector<PackedFile>& files,
     const fs::path path = root / fs::path(file.path);
     std::error_code error;
     if (file.folder) {
-      fs::create_directories(path, error);
+      make_folders(path);
       if (!fs::is_directory(path, error)) failed.push_back(file.path);
       continue;
     }
-    fs::create_directories(path.parent_path(), error);
+    make_folders(path.parent_path());
     if (read_whole_file(path).bytes == file.content) continue;
     std::filesystem::path scratch = path;
     scratch += ".new";

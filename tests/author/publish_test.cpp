@@ -35,7 +35,7 @@ using kovarn::testing::write_file;
 // Runs "publish" with args; returns the exit status as the program's main would.
 int run_publish(const std::vector<std::string>& args) {
   CLI::App app("kovarn-author");
-  add_publish_command(app);
+  const Subcommand publish = add_publish_command(app);
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   reversed.push_back("publish");
   try {
@@ -43,7 +43,7 @@ int run_publish(const std::vector<std::string>& args) {
   } catch (const CLI::ParseError& error) {
     return app.exit(error);
   }
-  return 0;
+  return publish.run();
 }
 
 std::string decode_base64(std::string_view text) {

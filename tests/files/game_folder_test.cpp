@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -152,11 +154,20 @@ TEST_F(HostileFolder, WorksFromTheCurrentFolderAndThroughALinkedGameFolder) {
   fs::create_symlink(game_.path(), links / "game");
   EXPECT_EQ(game_entry_fault(links / "game", "rooms/hall.rm"), EntryFault::none);
   EXPECT_EQ(game_entry_fault(links / "game", "rooms/passwd.rm"), EntryFault::link_outside);
-  const fs::path before = fs::current_path();
-  fs::current_path(game_.path());
-  EXPECT_EQ(game_entry_fault("", "rooms/alias.rm"), EntryFault::none);
-  EXPECT_EQ(game_entry_fault(".", "rooms/passwd.rm"), EntryFault::link_outside);
-  fs::current_path(before);
+  // The game folder as the current folder, in a child process, so the test's own folder stays.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (chdir(game_.path().c_str()) != 0) _exit(126);
+    const EntryFault alias = game_entry_fault("", "rooms/alias.rm");
+    const EntryFault passwd = game_entry_fault(".", "rooms/passwd.rm");
+    _exit(static_cast<int>(alias) * 10 + static_cast<int>(passwd));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status) / 10, static_cast<int>(EntryFault::none));
+  EXPECT_EQ(WEXITSTATUS(status) % 10, static_cast<int>(EntryFault::link_outside));
 }
 
 TEST_F(HostileFolder, ListsEveryEntryWithItsFaultWithoutFollowingLinksOut) {

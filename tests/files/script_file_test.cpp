@@ -133,6 +133,23 @@ TEST(ScriptFile, OpenRefusesMissingFilesAndFolders) {
   EXPECT_FALSE(ScriptFile::open(dir.path().string()));
 }
 
+// A read that fails is a failure, never the end of the file: /proc/self/mem is a regular file
+// whose first page cannot be read (an I/O error), where a reader taking the failure for the end
+// would see an empty file.
+TEST(ScriptFile, AFailedReadIsNoEndOfTheFile) {
+  std::optional<ScriptFile> file = ScriptFile::open("/proc/self/mem");
+  ASSERT_TRUE(file.has_value());
+  try {
+    (void)file->at_end();
+    FAIL() << "the failed read was taken for the end of the file";
+  } catch (const ScriptReadError& error) {
+    EXPECT_EQ(error.code(), std::errc::io_error);
+    EXPECT_NE(std::string(error.what()).find("cannot read /proc/self/mem"), std::string::npos)
+        << error.what();
+  }
+  EXPECT_THROW((void)read_script_line(*file), ScriptReadError);
+}
+
 TEST(ScriptFile, MovedFileKeepsItsPosition) {
   TempDir dir;
   ScriptFile file = open_with(dir, "a\r\nb\r\n");

@@ -27,8 +27,7 @@ struct CheckOptions {
 int run_check(const CheckOptions& options) {
   bool errors = false;
   for (const std::string& folder : options.games) {
-    if (!std::filesystem::is_directory(folder)) {
-      std::cerr << "kovarn-author check: " << folder << ": no such game folder\n";
+    if (require_game_folder("check", folder)) {
       errors = true;
       continue;
     }
@@ -72,7 +71,7 @@ int run_check(const CheckOptions& options) {
 
 }  // namespace
 
-void add_check_command(CLI::App& app) {
+Subcommand add_check_command(CLI::App& app) {
   auto options = std::make_shared<CheckOptions>();
   CLI::App* check = app.add_subcommand(
       "check",
@@ -96,7 +95,7 @@ void add_check_command(CLI::App& app) {
                    "machine, so the same game gives the same findings)")
       ->default_val(options->states)
       ->check(CLI::Range(std::size_t{1}, std::size_t{200'000'000}));
-  check->callback([options] { finish(run_check(*options)); });
+  return {check, [options] { return run_check(*options); }};
 }
 
 }  // namespace kovarn::author

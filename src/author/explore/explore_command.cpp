@@ -26,10 +26,7 @@ struct ExploreCommandOptions {
 };
 
 int run_explore(ExploreCommandOptions& options) {
-  if (!std::filesystem::is_directory(options.game)) {
-    std::cerr << "kovarn-author explore: " << options.game << ": no such game folder\n";
-    return 2;
-  }
+  if (require_game_folder("explore", options.game)) return 1;
   options.search.progress = isatty(STDERR_FILENO) != 0;
   if (options.memory_mb != 0) options.search.memory = options.memory_mb << 20;
   const GameModel game = read_game(options.game);
@@ -62,7 +59,7 @@ int run_explore(ExploreCommandOptions& options) {
 
 }  // namespace
 
-void add_explore_command(CLI::App& app) {
+Subcommand add_explore_command(CLI::App& app) {
   auto options = std::make_shared<ExploreCommandOptions>();
   CLI::App* explore = app.add_subcommand(
       "explore",
@@ -89,7 +86,7 @@ void add_explore_command(CLI::App& app) {
   explore->add_option("--write-walkthrough", options->walkthrough,
                       "write the shortest win with the highest score as a walkthrough for test");
   explore->add_flag("--json", options->json, "the findings and the summary as one JSON object");
-  explore->callback([options] { finish(run_explore(*options)); });
+  return {explore, [options] { return run_explore(*options); }};
 }
 
 }  // namespace kovarn::author

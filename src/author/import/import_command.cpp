@@ -228,7 +228,7 @@ int run_import(const ImportOptions& options) {
 
 }  // namespace
 
-void add_import_command(CLI::App& app) {
+Subcommand add_import_command(CLI::App& app) {
   auto options = std::make_shared<ImportOptions>();
   CLI::App* import = app.add_subcommand(
       "import",
@@ -251,8 +251,7 @@ void add_import_command(CLI::App& app) {
                      "writes nothing when the picture needs more segments than this");
   import->add_flag("--simplify", options->simplify,
                    "merges small areas into their neighbours (until --max-segments is met)");
-  import->callback([options] { finish(run_import(*options));
-});
+  return {import, [options] { return run_import(*options); }};
 }  // namespace kovarn::author
 
 }  // namespace kovarn::author

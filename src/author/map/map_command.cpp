@@ -20,10 +20,7 @@ struct MapOptions {
 };
 
 int run_map(const MapOptions& options) {
-  if (!std::filesystem::is_directory(options.game)) {
-    std::cerr << "kovarn-author map: " << options.game << ": no such game folder\n";
-    return 1;
-  }
+  if (require_game_folder("map", options.game)) return 1;
   const GameModel game = read_game(options.game);
   // Files refused by the folder rule are left out of the map, each named; the status says so.
   for (const GameEntry& entry : game.refused) {
@@ -52,7 +49,7 @@ int run_map(const MapOptions& options) {
 
 }  // namespace
 
-void add_map_command(CLI::App& app) {
+Subcommand add_map_command(CLI::App& app) {
   auto options = std::make_shared<MapOptions>();
   CLI::App* map = app.add_subcommand(
       "map",
@@ -61,7 +58,7 @@ void add_map_command(CLI::App& app) {
       "grey, each room linked to its file");
   map->add_option("GAME", options->game, "the game folder")->required();
   map->add_option("--svg", options->svg, "write the drawn map to this SVG file instead");
-  map->callback([options] { finish(run_map(*options)); });
+  return {map, [options] { return run_map(*options); }};
 }
 
 }  // namespace kovarn::author

@@ -35,7 +35,11 @@ struct TimerStop {
   std::string label;
 };
 
-// One line a block or a description can run, as the runner reads it.
+// One line a block or a description can run, as the runner reads it. A tool that plays the game
+// (explore) takes every line, written as meant or not, since play reads it all the same: the
+// items a game can give are the arguments of the lines that gives_item(), its timer labels and
+// counts those of the lines that sets_timer() (number_from_text of count is the count as the
+// runner reads it). A tool that judges the author's lines (check) takes those well_formed.
 struct LineFact {
   Place place;
   const Room* room = nullptr;             // the room whose file holds it; nullptr for act.vor

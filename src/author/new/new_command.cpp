@@ -9,7 +9,7 @@
 
 namespace kovarn::author {
 
-void add_new_command(CLI::App& app) {
+Subcommand add_new_command(CLI::App& app) {
   auto folder = std::make_shared<std::string>();
   CLI::App* made = app.add_subcommand(
       "new",
@@ -17,15 +17,15 @@ void add_new_command(CLI::App& app) {
       "starting room with a picture, act.vor with HELP, gfx/, saves/ and a walkthrough in "
       "tests/; prints what it made and the commands to go on with");
   made->add_option("NAME", *folder, "the new folder; its name is the game's name")->required();
-  made->callback([folder] {
-    const NewGame game = make_new_game(*folder);
-    if (!game.failure.empty()) {
-      std::cerr << "kovarn-author new: " << game.failure << "\n";
-      finish(1);
-    }
-    std::cout << new_game_report(*folder, game);
-    finish(0);
-  });
+  return {made, [folder] {
+            const NewGame game = make_new_game(*folder);
+            if (!game.failure.empty()) {
+              std::cerr << "kovarn-author new: " << game.failure << "\n";
+              return 1;
+            }
+            std::cout << new_game_report(*folder, game);
+            return 0;
+          }};
 }
 
 }  // namespace kovarn::author

@@ -141,7 +141,7 @@ NewGame make_new_game(const fs::path& folder) {
   std::error_code error;
   if (fs::exists(normal, error)) return failed(normal.string() + " exists already");
   for (const char* sub : {"rooms", "gfx", "saves", "tests"}) {
-    fs::create_directories(normal / sub, error);
+    error = make_folders(normal / sub);
     if (error) return failed("cannot make " + (normal / sub).string() + ": " + error.message());
   }
   for (const auto& [file, text] : game_files(name, normal.generic_string())) {

@@ -79,6 +79,7 @@ struct SheetOptions {
 };
 
 int run_pictures(const SheetOptions& options) {
+  if (require_game_folder("pictures", options.game)) return 1;
   if (output_in_game_folder(options.game, options.out)) {
     std::cerr << "kovarn-author pictures: " << options.out << " is inside the game folder "
               << options.game << "; write the contact sheet somewhere else\n";
@@ -104,7 +105,7 @@ int run_pictures(const SheetOptions& options) {
 
 }  // namespace
 
-void add_render_command(CLI::App& app) {
+Subcommand add_render_command(CLI::App& app) {
   auto options = std::make_shared<RenderOptions>();
   CLI::App* render = app.add_subcommand(
       "render",
@@ -112,10 +113,10 @@ void add_render_command(CLI::App& app) {
       "SVG with one <line> per segment in the real colours");
   render->add_option("FILE", options->drawing, "the drawing file (FILE.gfx)")->required();
   render->add_option("OUT", options->out, "OUT.png or OUT.svg, replaced whole")->required();
-  render->callback([options] { finish(run_render(*options)); });
+  return {render, [options] { return run_render(*options); }};
 }
 
-void add_pictures_command(CLI::App& app) {
+Subcommand add_pictures_command(CLI::App& app) {
   auto options = std::make_shared<SheetOptions>();
   CLI::App* pictures = app.add_subcommand(
       "pictures",
@@ -123,7 +124,7 @@ void add_pictures_command(CLI::App& app) {
       "its name, on one PNG contact sheet");
   pictures->add_option("GAME", options->game, "the game folder")->required();
   pictures->add_option("OUT", options->out, "OUT.png, replaced whole")->required();
-  pictures->callback([options] { finish(run_pictures(*options)); });
+  return {pictures, [options] { return run_pictures(*options); }};
 }
 
 }  // namespace kovarn::author

@@ -16,6 +16,7 @@
 #include "author/model/welcome.h"
 #include "console/cp437.h"
 #include "files/file_writes.h"
+#include "files/folders.h"
 #include "files/game_folder.h"
 #include "files/script_file.h"
 #include "files/whole_file.h"
@@ -252,8 +253,7 @@ std::string single_file_page(const fs::path& frontend, std::string html, const s
 }
 
 void make_parent_folder(const fs::path& file) {
-  std::error_code error;
-  if (!file.parent_path().empty()) fs::create_directories(file.parent_path(), error);
+  if (!file.parent_path().empty()) make_folders(file.parent_path());
 }
 
 // The game's files for the pack, the welcome picture last; PublishError, naming every file that
@@ -302,7 +302,7 @@ void write_output_file(PublishReport& report, const std::string& content) {
 // when the editor is not among them.
 void write_site_folder(PublishReport& report, const std::vector<PackedFile>& site, bool editor) {
   std::error_code error;
-  fs::create_directories(report.out, error);
+  make_folders(report.out);
   if (!fs::is_directory(report.out, error)) {
     throw PublishError("cannot make the folder " + report.out.string());
   }
@@ -321,10 +321,10 @@ PublishReport publish_game(const PublishOptions& options) {
   const fs::path game = fs::absolute(options.game).lexically_normal();
   const fs::path game_folder = game.filename().empty() ? game.parent_path() : game;
   const std::string name = game_folder.filename().string();
-  std::error_code error;
-  if (!fs::is_directory(game_folder, error)) {
-    throw PublishError("no game folder " + game_folder.string());
+  if (const std::error_code missing = game_folder_error(game_folder)) {
+    throw PublishError(no_game_folder(game_folder, missing));
   }
+  std::error_code error;
   check_game_name(name);
   PublishReport report;
   report.out = with_suffix(options.out, options.form);
@@ -358,7 +358,7 @@ PublishReport publish_game(const PublishOptions& options) {
   return report;
 }
 
-void add_publish_command(CLI::App& app) {
+Subcommand add_publish_command(CLI::App& app) {
   CLI::App* command = app.add_subcommand(
       "publish",
       "Write a web page that plays the game: a folder to serve, a zip for a game-hosting site, "
@@ -382,33 +382,34 @@ void add_publish_command(CLI::App& app) {
       ->add_option("OUT", options->out,
                    "The folder to write, or the HTML file (.html added), or the zip (.zip added)")
       ->required();
-  command->callback([options, single_file, zip] {
-    options->form = *single_file ? PublishForm::single_file
-                    : *zip       ? PublishForm::zip
-                                 : PublishForm::folder;
-    PublishReport report;
-    try {
-      report = publish_game(*options);
-    } catch (const PublishError& failure) {
-      std::cerr << "kovarn-author publish: " << failure.what() << "\n";
-      finish(1);
-    }
-    std::cout << "Packed the game's files:\n";
-    for (const PublishedFile& file : report.packed) {
-      std::cout << "  " << shown_path(file.name) << "  " << file.bytes << " bytes\n";
-    }
-    if (!report.left_out.empty()) {
-      std::cout << "Left out (the page does not get them):\n";
-      for (const LeftOutFile& file : report.left_out) {
-        std::cout << "  " << shown_path(file.path) << "  " << file.reason << "\n";
-      }
-    }
-    std::cout << "Wrote:\n";
-    for (const PublishedFile& file : report.written) {
-      std::cout << "  " << file.name << "  " << file.bytes << " bytes\n";
-    }
-    std::cout << "Total: " << report.total_bytes << " bytes\n";
-  });
+  return {command, [options, single_file, zip] {
+            options->form = *single_file ? PublishForm::single_file
+                            : *zip       ? PublishForm::zip
+                                         : PublishForm::folder;
+            PublishReport report;
+            try {
+              report = publish_game(*options);
+            } catch (const PublishError& failure) {
+              std::cerr << "kovarn-author publish: " << failure.what() << "\n";
+              return 1;
+            }
+            std::cout << "Packed the game's files:\n";
+            for (const PublishedFile& file : report.packed) {
+              std::cout << "  " << shown_path(file.name) << "  " << file.bytes << " bytes\n";
+            }
+            if (!report.left_out.empty()) {
+              std::cout << "Left out (the page does not get them):\n";
+              for (const LeftOutFile& file : report.left_out) {
+                std::cout << "  " << shown_path(file.path) << "  " << file.reason << "\n";
+              }
+            }
+            std::cout << "Wrote:\n";
+            for (const PublishedFile& file : report.written) {
+              std::cout << "  " << file.name << "  " << file.bytes << " bytes\n";
+            }
+            std::cout << "Total: " << report.total_bytes << " bytes\n";
+            return 0;
+          }};
 }
 
 }  // namespace kovarn::author

@@ -139,11 +139,8 @@ struct RecordOptions {
 };
 
 int run_record(const RecordOptions& options) {
+  if (require_game_folder("record", options.game)) return 1;
   const fs::path game = game_folder_path(options.game);
-  if (!fs::is_directory(game)) {
-    std::cerr << "kovarn-author record: " << options.game << ": no such game folder\n";
-    return 1;
-  }
   WelcomeChooser chooser(options.welcome);
   std::string problem;
   const fs::path welcome = chooser.picture_for(game, problem);
@@ -187,7 +184,7 @@ int run_record(const RecordOptions& options) {
 
 }  // namespace
 
-void add_record_command(CLI::App& app) {
+Subcommand add_record_command(CLI::App& app) {
   auto options = std::make_shared<RecordOptions>();
   CLI::App* record = app.add_subcommand(
       "record",
@@ -198,7 +195,7 @@ void add_record_command(CLI::App& app) {
   record->add_option("--welcome", options->welcome,
                      "the welcome picture to play with (default: welcome2.gfx beside the game, "
                      "else the installed one, else the one built into kovarn-author)");
-  record->callback([options] { finish(run_record(*options)); });
+  return {record, [options] { return run_record(*options); }};
 }
 
 }  // namespace kovarn::author

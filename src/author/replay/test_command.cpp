@@ -98,8 +98,8 @@ void find_game(Job& job, const std::string& game_option, WelcomeChooser& welcome
     }
   }
   job.game = game_folder_path(job.game);
-  if (!fs::is_directory(job.game, error)) {
-    job.problem = "the game folder " + job.game.string() + " does not exist";
+  if (const std::error_code missing = game_folder_error(job.game)) {
+    job.problem = no_game_folder(job.game, missing);
     return;
   }
   job.welcome = welcome.picture_for(job.game, job.problem);
@@ -239,7 +239,7 @@ int run_test(const TestOptions& options) {
 
 }  // namespace
 
-void add_test_command(CLI::App& app) {
+Subcommand add_test_command(CLI::App& app) {
   auto options = std::make_shared<TestOptions>();
   CLI::App* test = app.add_subcommand(
       "test",
@@ -267,7 +267,7 @@ void add_test_command(CLI::App& app) {
   test->add_option("--coverage-lcov", options->lcov,
                    "write the line coverage to FILE as an lcov tracefile");
   test->add_option("-j,--jobs", options->jobs, "walkthroughs played at once (default: all cores)");
-  test->callback([options] { finish(run_test(*options)); });
+  return {test, [options] { return run_test(*options); }};
 }
 
 }  // namespace kovarn::author
