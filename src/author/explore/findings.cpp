@@ -137,44 +137,57 @@ bool Search::is_goto(LineRef ref) const {
          statement_of(source->lines[ref_line(ref)].text) == Statement::go_to;
 }
 
-void Search::soft_locks(ExploreResult& result) {
+// Each state's parents (the states with a move into it), as ranges: parents_begin[s] on.
+Search::Parents Search::parents() const {
   const std::size_t n = states_.size();
-  std::vector<std::uint32_t> parents_begin(n + 1, 0), parents;
+  Parents found;
+  found.begin.assign(n + 1, 0);
   for (std::size_t s = 0; s < n; ++s) {
     if (states_[s].kind != Kind::expanded) continue;
     for (std::uint32_t c = child_begin_[s]; c < child_begin_[s + 1]; ++c)
-      ++parents_begin[children_[c] + 1];
+      ++found.begin[children_[c] + 1];
   }
-  for (std::size_t s = 0; s < n; ++s) parents_begin[s + 1] += parents_begin[s];
-  parents.resize(parents_begin[n]);
-  std::vector<std::uint32_t> fill(parents_begin.begin(), parents_begin.end() - 1);
+  for (std::size_t s = 0; s < n; ++s) found.begin[s + 1] += found.begin[s];
+  found.states.resize(found.begin[n]);
+  std::vector<std::uint32_t> fill(found.begin.begin(), found.begin.end() - 1);
   for (std::size_t s = 0; s < n; ++s) {
     if (states_[s].kind != Kind::expanded) continue;
     for (std::uint32_t c = child_begin_[s]; c < child_begin_[s + 1]; ++c) {
-      parents[fill[children_[c]]++] = static_cast<std::uint32_t>(s);
+      found.states[fill[children_[c]]++] = static_cast<std::uint32_t>(s);
     }
   }
-  auto reach_back = [&](auto is_goal) {
-    std::vector<char> reached(n, 0);
-    std::deque<std::uint32_t> queue;
-    for (std::uint32_t s = 0; s < n; ++s) {
-      if (is_goal(states_[s])) {
-        reached[s] = 1;
-        queue.push_back(s);
+  return found;
+}
+
+// The states from which a goal state can be reached, found backwards from the goals.
+template <typename IsGoal>
+std::vector<char> Search::reach_back(const Parents& parents, IsGoal is_goal) const {
+  const std::size_t n = states_.size();
+  std::vector<char> reached(n, 0);
+  std::deque<std::uint32_t> queue;
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (is_goal(states_[s])) {
+      reached[s] = 1;
+      queue.push_back(s);
+    }
+  }
+  while (!queue.empty()) {
+    const std::uint32_t s = queue.front();
+    queue.pop_front();
+    for (std::uint32_t p = parents.begin[s]; p < parents.begin[s + 1]; ++p) {
+      if (!reached[parents.states[p]]) {
+        reached[parents.states[p]] = 1;
+        queue.push_back(parents.states[p]);
       }
     }
-    while (!queue.empty()) {
-      const std::uint32_t s = queue.front();
-      queue.pop_front();
-      for (std::uint32_t p = parents_begin[s]; p < parents_begin[s + 1]; ++p) {
-        if (!reached[parents[p]]) {
-          reached[parents[p]] = 1;
-          queue.push_back(parents[p]);
-        }
-      }
-    }
-    return reached;
-  };
+  }
+  return reached;
+}
+
+void Search::soft_locks(ExploreResult& result) {
+  const std::size_t n = states_.size();
+  const Parents all_parents = parents();
+  const auto reach_back = [&](auto is_goal) { return this->reach_back(all_parents, is_goal); };
   const auto unknown = [](const StateInfo& info) {
     return info.kind == Kind::open || info.open_child;
   };

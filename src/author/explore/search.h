@@ -91,6 +91,12 @@ class Search {
   Ends ends() const;
   void wins(ExploreResult& result, const Ends& found);
   void path_faults(std::vector<Finding>& out, const std::map<LineRef, std::uint32_t>& losses) const;
+  struct Parents {
+    std::vector<std::uint32_t> begin, states;
+  };
+  Parents parents() const;
+  template <typename IsGoal>
+  std::vector<char> reach_back(const Parents& parents, IsGoal is_goal) const;
   void soft_locks(ExploreResult& result);
   bool is_goto(LineRef ref) const;
   static constexpr LineRef too_late = ~LineRef{0};
