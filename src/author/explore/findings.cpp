@@ -15,24 +15,41 @@
 namespace kovarn::author::explorer {
 
 void Search::findings(ExploreResult& result) {
-  std::vector<Finding>& out = result.findings;
-  const bool exhausted = result.summary.exhausted;
-  // Wins: the shortest, and the shortest of those with the highest score.
-  std::uint32_t shortest = UINT32_MAX, best = UINT32_MAX;
-  std::int16_t best_any = states_[0].score;
-  std::uint32_t best_any_state = 0;
-  std::map<LineRef, std::uint32_t> losses;
+  const Ends found = ends();
+  wins(result, found);
+  path_faults(result.findings, found.losses);
+  soft_locks(result);
+  unreached(result);
+  fold_under_why(result.findings);
+}
+
+// Where the paths end: the shortest win, the shortest of those with the highest score, the
+// highest score of any state, and the first loss at each LOSE line.
+Search::Ends Search::ends() const {
+  Ends found;
+  found.best_any = states_[0].score;
   for (std::uint32_t s = 0; s < states_.size(); ++s) {
     const StateInfo& info = states_[s];
-    if (info.score > best_any) {
-      best_any = info.score;
-      best_any_state = s;
+    if (info.score > found.best_any) {
+      found.best_any = info.score;
+      found.best_any_state = s;
     }
-    if (info.kind == Kind::lost && losses.count(info.end) == 0) losses.emplace(info.end, s);
+    if (info.kind == Kind::lost && found.losses.count(info.end) == 0)
+      found.losses.emplace(info.end, s);
     if (info.kind != Kind::won) continue;
-    if (shortest == UINT32_MAX) shortest = s;
-    if (best == UINT32_MAX || info.score > states_[best].score) best = s;
+    if (found.shortest == UINT32_MAX) found.shortest = s;
+    if (found.best == UINT32_MAX || info.score > states_[found.best].score) found.best = s;
   }
+  return found;
+}
+
+// Whether and how the game can be won, and its scores against the maximum.
+void Search::wins(ExploreResult& result, const Ends& found) {
+  std::vector<Finding>& out = result.findings;
+  const bool exhausted = result.summary.exhausted;
+  const std::uint32_t shortest = found.shortest, best = found.best;
+  const std::int16_t best_any = found.best_any;
+  const std::uint32_t best_any_state = found.best_any_state;
   auto points = [&](std::int16_t score) {
     return std::to_string(score) + " of " + std::to_string(tables_.max_score) + " points";
   };
@@ -79,6 +96,11 @@ void Search::findings(ExploreResult& result) {
   if (shortest != UINT32_MAX && states_[best].score < tables_.max_score && exhausted) {
     scores_no_win_reaches(out);
   }
+}
+
+// What a path proves: points earned twice, endless passes, failures and losses.
+void Search::path_faults(std::vector<Finding>& out,
+                         const std::map<LineRef, std::uint32_t>& losses) const {
   for (const auto& [line, where] : scored_twice_) {
     out.push_back(at(line, Severity::warning,
                      "points earned twice: this SCORE line runs a second time on one path",
@@ -105,9 +127,6 @@ void Search::findings(ExploreResult& result) {
   for (const auto& [line, state] : losses) {
     out.push_back(at(line, Severity::note, "the game can be lost", path_to(state)));
   }
-  soft_locks(result);
-  unreached(result);
-  fold_under_why(result.findings);
 }
 
 // States from which no win can be reached, found backwards from the wins and from every state
@@ -118,44 +137,57 @@ bool Search::is_goto(LineRef ref) const {
          statement_of(source->lines[ref_line(ref)].text) == Statement::go_to;
 }
 
-void Search::soft_locks(ExploreResult& result) {
+// Each state's parents (the states with a move into it), as ranges: parents_begin[s] on.
+Search::Parents Search::parents() const {
   const std::size_t n = states_.size();
-  std::vector<std::uint32_t> parents_begin(n + 1, 0), parents;
+  Parents found;
+  found.begin.assign(n + 1, 0);
   for (std::size_t s = 0; s < n; ++s) {
     if (states_[s].kind != Kind::expanded) continue;
     for (std::uint32_t c = child_begin_[s]; c < child_begin_[s + 1]; ++c)
-      ++parents_begin[children_[c] + 1];
+      ++found.begin[children_[c] + 1];
   }
-  for (std::size_t s = 0; s < n; ++s) parents_begin[s + 1] += parents_begin[s];
-  parents.resize(parents_begin[n]);
-  std::vector<std::uint32_t> fill(parents_begin.begin(), parents_begin.end() - 1);
+  for (std::size_t s = 0; s < n; ++s) found.begin[s + 1] += found.begin[s];
+  found.states.resize(found.begin[n]);
+  std::vector<std::uint32_t> fill(found.begin.begin(), found.begin.end() - 1);
   for (std::size_t s = 0; s < n; ++s) {
     if (states_[s].kind != Kind::expanded) continue;
     for (std::uint32_t c = child_begin_[s]; c < child_begin_[s + 1]; ++c) {
-      parents[fill[children_[c]]++] = static_cast<std::uint32_t>(s);
+      found.states[fill[children_[c]]++] = static_cast<std::uint32_t>(s);
     }
   }
-  auto reach_back = [&](auto is_goal) {
-    std::vector<char> reached(n, 0);
-    std::deque<std::uint32_t> queue;
-    for (std::uint32_t s = 0; s < n; ++s) {
-      if (is_goal(states_[s])) {
-        reached[s] = 1;
-        queue.push_back(s);
+  return found;
+}
+
+// The states from which a goal state can be reached, found backwards from the goals.
+template <typename IsGoal>
+std::vector<char> Search::reach_back(const Parents& parents, IsGoal is_goal) const {
+  const std::size_t n = states_.size();
+  std::vector<char> reached(n, 0);
+  std::deque<std::uint32_t> queue;
+  for (std::uint32_t s = 0; s < n; ++s) {
+    if (is_goal(states_[s])) {
+      reached[s] = 1;
+      queue.push_back(s);
+    }
+  }
+  while (!queue.empty()) {
+    const std::uint32_t s = queue.front();
+    queue.pop_front();
+    for (std::uint32_t p = parents.begin[s]; p < parents.begin[s + 1]; ++p) {
+      if (!reached[parents.states[p]]) {
+        reached[parents.states[p]] = 1;
+        queue.push_back(parents.states[p]);
       }
     }
-    while (!queue.empty()) {
-      const std::uint32_t s = queue.front();
-      queue.pop_front();
-      for (std::uint32_t p = parents_begin[s]; p < parents_begin[s + 1]; ++p) {
-        if (!reached[parents[p]]) {
-          reached[parents[p]] = 1;
-          queue.push_back(parents[p]);
-        }
-      }
-    }
-    return reached;
-  };
+  }
+  return reached;
+}
+
+void Search::soft_locks(ExploreResult& result) {
+  const std::size_t n = states_.size();
+  const Parents all_parents = parents();
+  const auto reach_back = [&](auto is_goal) { return this->reach_back(all_parents, is_goal); };
   const auto unknown = [](const StateInfo& info) {
     return info.kind == Kind::open || info.open_child;
   };

@@ -81,7 +81,22 @@ class Search {
   std::vector<std::uint32_t> scored_twice_on(std::uint32_t parent, const Child& child);
   std::vector<std::string> path_to(std::uint32_t state) const;
   std::vector<std::string> path_to(std::uint32_t parent, std::uint16_t move) const;
+  struct Ends {
+    std::uint32_t shortest = UINT32_MAX, best = UINT32_MAX;  // wins
+    std::int16_t best_any = 0;
+    std::uint32_t best_any_state = 0;
+    std::map<LineRef, std::uint32_t> losses;  // by LOSE line
+  };
   void findings(ExploreResult& result);
+  Ends ends() const;
+  void wins(ExploreResult& result, const Ends& found);
+  void path_faults(std::vector<Finding>& out, const std::map<LineRef, std::uint32_t>& losses) const;
+  struct Parents {
+    std::vector<std::uint32_t> begin, states;
+  };
+  Parents parents() const;
+  template <typename IsGoal>
+  std::vector<char> reach_back(const Parents& parents, IsGoal is_goal) const;
   void soft_locks(ExploreResult& result);
   bool is_goto(LineRef ref) const;
   static constexpr LineRef too_late = ~LineRef{0};
