@@ -152,9 +152,21 @@ export function state(page) {
 
 // Waits until the program waits for a key (or has ended).
 export async function settled(page, timeout = 20000) {
-  await page.waitForFunction(
-      () => window.kovarn && (kovarn.state === 'waiting' || kovarn.state === 'ended'),
-      {timeout, polling: 20});
+  try {
+    await page.waitForFunction(
+        () => window.kovarn && (kovarn.state === 'waiting' || kovarn.state === 'ended'),
+        {timeout, polling: 20});
+  } catch (error) {
+    // What the page shows instead, for the failure's message.
+    const shown = await page.evaluate(() => ({
+      state: window.kovarn && kovarn.state,
+      shown: [...document.querySelectorAll('#kovarn-notice, #kovarn-storage-notice, ' +
+                                           '.kovarn-question')]
+          .filter((e) => !e.hidden).map((e) => e.textContent.trim()),
+    })).catch((e) => String(e));
+    error.message += ' (the page: ' + JSON.stringify(shown) + ')';
+    throw error;
+  }
 }
 
 export async function typeKeys(page, text) {
