@@ -51,7 +51,8 @@ void Search::wins(ExploreResult& result, const Ends& found) {
   const std::int16_t best_any = found.best_any;
   const std::uint32_t best_any_state = found.best_any_state;
   auto points = [&](std::int16_t score) {
-    return std::to_string(score) + " of " + std::to_string(tables_.max_score) + " points";
+    return std::to_string(score) + " of " + std::to_string(tables_.max_score) +
+           (tables_.max_score == 1 ? " point" : " points");
   };
   if (shortest != UINT32_MAX) {
     const StateInfo& win = states_[shortest];
@@ -516,7 +517,7 @@ std::string Search::walkthrough(std::uint32_t won) {
   std::string text =
       "# The shortest win with the highest score that kovarn-author explore found: " +
       plural(states_[won].depth, "command") + ", " + std::to_string(states_[won].score) + " of " +
-      std::to_string(tables_.max_score) + " points.\n\n";
+      std::to_string(tables_.max_score) + (tables_.max_score == 1 ? " point" : " points") + ".\n\n";
   text += "> " + tables_.game_name + "\n";
   text += "= Game recognized, loading...\n";
   Worker worker(tables_);
