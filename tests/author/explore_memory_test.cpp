@@ -64,7 +64,9 @@ TEST(ExploreMemory, ScoreLinesNoPathRunsCostNothingPerState) {
   EXPECT_EQ(run.status, 1) << run.errors;  // the game cannot be won
   EXPECT_TRUE(contains(run.transcript, "explored 16,384 states to depth 15, complete"))
       << run.transcript;
-  EXPECT_LT(children_peak_mb(), 80);
+  if (!sanitized_memory) {
+    EXPECT_LT(children_peak_mb(), 80);
+  }
 }
 
 // A room of 2,000 commands: a layer of 2,000 states has 4 million moves, which were all played
@@ -80,7 +82,9 @@ TEST(ExploreMemory, ARoomOfThousandsOfCommandsIsPlayedAPieceAtATime) {
                        "explored 20,000 states to depth 2, stopped at the state "
                        "budget"))
       << run.transcript;
-  EXPECT_LT(children_peak_mb(), 200);
+  if (!sanitized_memory) {
+    EXPECT_LT(children_peak_mb(), 200);
+  }
 }
 
 // The memory budget stops the search before the state budget does, and the summary says so.
@@ -92,7 +96,9 @@ TEST(ExploreMemory, AMemoryBudgetStopsTheSearchAndSaysSo) {
   EXPECT_TRUE(contains(run.transcript, "states to depth 2, stopped at the memory budget"))
       << run.transcript << run.errors;
   EXPECT_FALSE(contains(run.transcript, "complete")) << run.transcript;
-  EXPECT_LT(children_peak_mb(), 150);
+  if (!sanitized_memory) {
+    EXPECT_LT(children_peak_mb(), 150);
+  }
 }
 
 }  // namespace

@@ -775,7 +775,9 @@ TEST_F(Import, HostileSvgsAreBoundedByWhatTheyDraw) {
   // No run decoded the bomb: every kovarn-author run so far stayed far below its 400 MB.
   rusage children{};
   getrusage(RUSAGE_CHILDREN, &children);
-  EXPECT_LT(children.ru_maxrss, 300 * 1024) << "KB";
+  if (!kovarn::testing::sanitized_memory) {
+    EXPECT_LT(children.ru_maxrss, 300 * 1024) << "KB";
+  }
 
   // Declared far past the pixel limit, drawn at the size it is placed at.
   write_file(dir_ / "large.svg",

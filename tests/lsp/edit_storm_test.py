@@ -47,7 +47,9 @@ class EditStorm(unittest.TestCase):
             self.assertEqual([d["message"].split('"')[1] for d in missing], ["round%d" % round])
         client.request("workspace/symbol", {"query": ""})
         grown = client.rss_kib() - settled
-        self.assertLess(grown, 8 * 1024, "the server grew by %d KiB over two storms" % grown)
+        # A sanitizer build keeps freed memory in quarantine: its growth says nothing there.
+        if not os.environ.get("KOVARN_SANITIZED"):
+            self.assertLess(grown, 8 * 1024, "the server grew by %d KiB over two storms" % grown)
         self.assertEqual(client.shutdown(), 0)
 
 

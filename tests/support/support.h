@@ -9,6 +9,20 @@
 
 namespace kovarn::testing {
 
+// A build with AddressSanitizer, whose shadow memory and quarantine of freed blocks make a
+// process's peak memory no measure of what the program keeps: memory bounds are not held there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool sanitized_memory = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool sanitized_memory = true;
+#else
+inline constexpr bool sanitized_memory = false;
+#endif
+#else
+inline constexpr bool sanitized_memory = false;
+#endif
+
 // The repository's folder (tests/games/... lives below it).
 std::filesystem::path source_dir();
 
