@@ -2,7 +2,10 @@
 #include "author/explore/tables.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "author/model/game_facts.h"
 #include "files/game_folder.h"
@@ -201,6 +204,61 @@ void read_files(Tables& tables, const GameModel& model) {
   tables.files_in_memory.share();
 }
 
+// What a block does when its command is played, for telling blocks with the same lines apart:
+// the lines of a block that ends, or its place for one that does not.
+std::string block_body(const SourceFile& source, const Block& block, std::size_t file) {
+  if (!block.ended) return std::to_string(file) + ":" + std::to_string(block.label);
+  std::string body;
+  for (std::size_t i = block.label + 1; i <= block.stop; ++i) body += source.lines[i].text + "\n";
+  return body;
+}
+
+// A command block of act.vor as every room that does not answer its command itself meets it,
+// looked at once for all the rooms.
+struct ActCommand {
+  std::string command;
+  std::optional<std::string> typed;  // nullopt: no line a player types reaches it
+  bool inert = false;
+  int body = -1;  // the block's lines, numbered: blocks with the same lines share a number
+};
+
+std::vector<ActCommand> act_commands(const GameModel& model,
+                                     std::unordered_map<std::string, int>& body_ids) {
+  std::vector<ActCommand> commands;
+  if (!model.actions) return commands;
+  std::set<std::string> seen;
+  for (const Block& block : model.actions->blocks) {
+    const std::string label = label_text(model.actions->source, block);
+    if (label.empty() || label.front() != '@' || !block.findable || !block.first) continue;
+    ActCommand act;
+    act.command = label.substr(1);
+    if (!seen.insert(act.command).second) continue;
+    act.typed = line_typed_for(act.command);
+    act.inert = is_inert(block);
+    if (act.typed && !act.inert) {
+      act.body = body_ids
+                     .try_emplace(block_body(model.actions->source, block, 0),
+                                  static_cast<int>(body_ids.size()))
+                     .first->second;
+    }
+    commands.push_back(std::move(act));
+  }
+  return commands;
+}
+
+// act.vor's moves in a room that answers the commands in room_commands itself and whose own
+// blocks have the lines numbered in room_bodies: a command the room answers is the room's, and a
+// block with the same lines as one before it does the same (one move for them).
+void add_act_moves(const std::vector<ActCommand>& act, const std::set<std::string>& room_commands,
+                   const std::unordered_set<int>& room_bodies, std::vector<Move>& moves) {
+  std::unordered_set<int> bodies;
+  for (const ActCommand& command : act) {
+    if (!command.typed || command.inert || room_commands.count(command.command) != 0) continue;
+    if (room_bodies.count(command.body) != 0 || !bodies.insert(command.body).second) continue;
+    moves.push_back({command.command, *command.typed});
+  }
+}
+
 // A command no block answers, and each room's moves.
 void make_moves(Tables& tables, const GameModel& model) {
   // A command no block answers: the first of Z, ZZ, ... that is no label anywhere.
@@ -211,6 +269,15 @@ void make_moves(Tables& tables, const GameModel& model) {
   tables.unanswered = "Z";
   while (all_labels.count("@" + tables.unanswered) != 0) tables.unanswered += "Z";
 
+  // act.vor's commands are looked at once: most rooms meet them all the same way, and those
+  // moves are made once for them.
+  std::unordered_map<std::string, int> body_ids;
+  const std::vector<ActCommand> act = act_commands(model, body_ids);
+  std::vector<Move> act_moves;
+  add_act_moves(act, {}, {}, act_moves);
+  std::unordered_set<std::string> act_command_names;
+  for (const ActCommand& command : act) act_command_names.insert(command.command);
+
   // Each room's moves: the unanswered command and LOOK, its own commands, then act.vor's that it
   // does not answer itself. A command whose block changes nothing is the unanswered one.
   for (std::size_t r = 0; r < tables.rooms.size(); ++r) {
@@ -219,30 +286,34 @@ void make_moves(Tables& tables, const GameModel& model) {
     // reads "> z; z".
     std::vector<Move> moves{{tables.unanswered, *line_typed_for(tables.unanswered)},
                             {"LOOK", "look"}};
-    std::set<std::string> seen;
-    std::set<std::string> bodies;  // blocks with the same lines do the same: one move for them
-    auto consider = [&](const SourceFile& source, const Block& block, std::size_t file) {
-      const std::string label = label_text(source, block);
-      if (label.empty() || label.front() != '@' || !block.findable || !block.first) return;
-      const std::string command = label.substr(1);
-      const std::optional<std::string> typed = line_typed_for(command);
-      if (!seen.insert(command).second || !typed) return;
-      if (is_inert(block)) {
-        return;  // the same as the command no block answers
-      }
-      std::string body;
-      if (block.ended) {
-        for (std::size_t i = block.label + 1; i <= block.stop; ++i)
-          body += source.lines[i].text + "\n";
-      } else {
-        body = std::to_string(file) + ":" + std::to_string(block.label);
-      }
-      if (bodies.insert(body).second) moves.push_back({command, *typed});
-    };
     if (room.action != none) {
-      for (const Block& block : room.blocks) consider(room.source, block, r + 1);
-      if (model.actions) {
-        for (const Block& block : model.actions->blocks) consider(model.actions->source, block, 0);
+      std::set<std::string> seen;
+      std::set<std::string> bodies;  // blocks with the same lines do the same: one move for them
+      for (const Block& block : room.blocks) {
+        const std::string label = label_text(room.source, block);
+        if (label.empty() || label.front() != '@' || !block.findable || !block.first) continue;
+        const std::string command = label.substr(1);
+        const std::optional<std::string> typed = line_typed_for(command);
+        if (!seen.insert(command).second || !typed || is_inert(block)) continue;
+        if (bodies.insert(block_body(room.source, block, r + 1)).second) {
+          moves.push_back({command, *typed});
+        }
+      }
+      bool shared = true;  // the room meets act.vor's commands as every other room does
+      std::unordered_set<int> room_bodies;
+      for (const std::string& command : seen) {
+        shared = shared && act_command_names.count(command) == 0;
+      }
+      for (const std::string& body : bodies) {
+        if (const auto id = body_ids.find(body); id != body_ids.end()) {
+          room_bodies.insert(id->second);
+          shared = false;
+        }
+      }
+      if (shared) {
+        moves.insert(moves.end(), act_moves.begin(), act_moves.end());
+      } else {
+        add_act_moves(act, seen, room_bodies, moves);
       }
     }
     tables.moves.push_back(std::move(moves));
