@@ -1,9 +1,10 @@
 // A line of the author's guide for each statement and description directive, shown by
 // completion and hover. The keywords and their columns come from the interpreter's own table
-// (interpreter/script_format.h); only the explanations are written here, by statement and
-// directive.
+// (interpreter/script_format.h), and so does how each line is written; only the explanations
+// are written here, by statement and directive.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -11,7 +12,7 @@ namespace kovarn::author::lsp {
 
 struct GuideEntry {
   std::string_view keyword;  // "GOTO", "%D"
-  std::string_view form;     // how the line is written: "GOTO room"
+  std::string form;          // how the line is written: "GOTO room", from its argument
   std::string_view meaning;
 };
 
