@@ -18,17 +18,34 @@ bool is_condition(std::string_view line) {
   return directive == Directive::drop_if_held || directive == Directive::drop_unless_held;
 }
 
-// What an author who wrote a statement in a description may have meant instead.
+// What an author who wrote a statement in a description may have meant instead: the directive
+// that does it there.
 std::string instead_of(std::string_view keyword) {
-  if (keyword == "GOTO") return "move the player with %P";
-  if (keyword == "ITEM" || keyword == "SITEM") return "give an item with %G";
-  if (keyword == "RMITEM") return "take an item with %R";
-  if (keyword == "TIMER") return "set a timer with %T";
-  if (keyword == "LOADDRAW") return "show a picture with %D";
-  if (keyword == "WAIT") return "pause with %S";
-  if (keyword == "CHKITEM") return "test an item with %I or %N";
-  if (keyword == "SAY") return "write the text alone";
-  return "put it in a command or timer block";
+  const auto with = [](std::string_view what, Directive directive) {
+    return std::string(what) + " with " + std::string(form_of(directive).code);
+  };
+  switch (statement_of(keyword)) {
+    case Statement::go_to:
+      return with("move the player", Directive::go_on);
+    case Statement::item:
+    case Statement::silent_item:
+      return with("give an item", Directive::give_item);
+    case Statement::remove_item:
+      return with("take an item", Directive::take_item);
+    case Statement::timer:
+      return with("set a timer", Directive::timer);
+    case Statement::load_drawing:
+      return with("show a picture", Directive::draw);
+    case Statement::wait:
+      return with("pause", Directive::pause);
+    case Statement::check_item:
+      return with("test an item", Directive::drop_if_held) + " or " +
+             std::string(form_of(Directive::drop_unless_held).code);
+    case Statement::say:
+      return "write the text alone";
+    default:
+      return "put it in a command or timer block";
+  }
 }
 
 // A text line that begins with a statement as a block would hold it: the keyword in capitals,
