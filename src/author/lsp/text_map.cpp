@@ -73,20 +73,6 @@ std::string bytes_of_text(std::string_view text) {
   return bytes;
 }
 
-std::string text_of_bytes(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x80) {
-      text += c;
-    } else {
-      append_utf8(text, cp437_characters[byte]);
-    }
-  }
-  return text;
-}
-
 bool in_code_page_437(std::string_view text) {
   for (std::size_t pos = 0; pos < text.size();) {
     const char32_t c = next_utf8_character(text, pos);
@@ -108,38 +94,39 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-std::size_t position_of_column(std::string_view line, std::size_t column, Encoding encoding) {
-  std::size_t bytes = 0;
-  std::size_t units = 0;
-  for (std::size_t at = 0; at < line.size() && bytes < column;) {
-    const CharacterWidths widths = widths_at(line, at, encoding);
-    at += widths.text;
-    bytes += widths.bytes;
-    units += widths.units;
+namespace {
+
+// Where a walk along a line's characters stopped: the editor's text, the game's bytes and the
+// encoding's units passed.
+struct Walked {
+  std::size_t text = 0, bytes = 0, units = 0;
+};
+
+// Walks the line a character at a time while more(walked) holds.
+template <typename More>
+Walked walk(std::string_view line, Encoding encoding, More more) {
+  Walked walked;
+  while (walked.text < line.size() && more(walked)) {
+    const CharacterWidths widths = widths_at(line, walked.text, encoding);
+    walked.text += widths.text;
+    walked.bytes += widths.bytes;
+    walked.units += widths.units;
   }
-  return units;
+  return walked;
+}
+
+}  // namespace
+
+std::size_t position_of_column(std::string_view line, std::size_t column, Encoding encoding) {
+  return walk(line, encoding, [&](const Walked& w) { return w.bytes < column; }).units;
 }
 
 std::size_t column_of_position(std::string_view line, std::size_t position, Encoding encoding) {
-  std::size_t bytes = 0;
-  std::size_t units = 0;
-  for (std::size_t at = 0; at < line.size() && units < position;) {
-    const CharacterWidths widths = widths_at(line, at, encoding);
-    at += widths.text;
-    bytes += widths.bytes;
-    units += widths.units;
-  }
-  return bytes;
+  return walk(line, encoding, [&](const Walked& w) { return w.units < position; }).bytes;
 }
 
 std::size_t offset_of_position(std::string_view line, std::size_t position, Encoding encoding) {
-  std::size_t at = 0;
-  for (std::size_t units = 0; at < line.size() && units < position;) {
-    const CharacterWidths widths = widths_at(line, at, encoding);
-    at += widths.text;
-    units += widths.units;
-  }
-  return at;
+  return walk(line, encoding, [&](const Walked& w) { return w.units < position; }).text;
 }
 
 std::size_t line_length(std::string_view line, Encoding encoding) {
