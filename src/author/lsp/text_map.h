@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "author/model/characters.h"
+
 namespace kovarn::author::lsp {
 
 enum class Encoding { utf16, utf8, utf32 };
@@ -19,9 +21,7 @@ std::string_view encoding_name(Encoding encoding);
 
 // The bytes kovarn reads for the editor's text.
 std::string bytes_of_text(std::string_view text);
-// The text an editor shows for game file bytes read as code page 437 (bytes below 128 as they
-// are).
-std::string text_of_bytes(std::string_view bytes);
+// The text an editor shows for game file bytes: text_of_bytes (model/characters.h).
 
 // Every character of the text is one code page 437 has.
 bool in_code_page_437(std::string_view text);

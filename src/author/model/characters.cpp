@@ -47,6 +47,20 @@ std::string as_cp437_shows(std::string_view bytes) {
   return shown;
 }
 
+std::string text_of_bytes(std::string_view bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      text += c;
+    } else {
+      append_utf8(text, cp437_characters[byte]);
+    }
+  }
+  return text;
+}
+
 bool cp437_text_byte(unsigned char byte) {
   if (byte >= 0x80 && byte <= 0xA8) return true;  // accented letters, currency, ª º ¿
   switch (byte) {

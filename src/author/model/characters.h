@@ -28,6 +28,10 @@ std::string utf8_of(char32_t character);
 // The bytes as code page 437 shows them, written as UTF-8 (for messages on a terminal).
 std::string as_cp437_shows(std::string_view bytes);
 
+// Game text as UTF-8 for an editor or a page: bytes below 128 as they are, the others as code
+// page 437 shows them.
+std::string text_of_bytes(std::string_view bytes);
+
 // A byte above 127 that code page 437 shows as a letter or a sign authors use in text (accented
 // letters, currency, punctuation, a few signs such as ° and ½), not as a box or a Greek sign.
 bool cp437_text_byte(unsigned char byte);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "author/model/characters.h"
 #include "author/model/commands.h"
 #include "author/model/output_place.h"
 #include "author/model/welcome.h"
@@ -119,19 +120,6 @@ std::string html_text(std::string_view text) {
   return html;
 }
 
-// Game text as UTF-8: its bytes as the screen shows them (code page 437).
-std::string utf8_text(std::string_view text) {
-  std::string utf8;
-  for (const char c : text) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      append_utf8(utf8, cp437_characters[static_cast<unsigned char>(c)]);
-    } else {
-      utf8 += c;
-    }
-  }
-  return utf8;
-}
-
 std::string base64(std::string_view bytes) {
   constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string text;
@@ -228,7 +216,7 @@ namespace {
 
 // The web app manifest: the game's title and the page's icon, for a phone's home screen.
 std::string manifest_for(const std::string& title) {
-  const std::string name = json_string(utf8_text(title));
+  const std::string name = json_string(text_of_bytes(title));
   return "{\n  \"name\": " + name + ",\n  \"short_name\": " + name +
          ",\n  \"start_url\": \"./\",\n  \"scope\": \"./\",\n  \"display\": \"standalone\",\n"
          "  \"background_color\": \"#000000\",\n  \"theme_color\": \"#000000\",\n"
