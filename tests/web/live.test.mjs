@@ -8,17 +8,9 @@ import {test} from 'node:test';
 
 import * as web from './support.mjs';
 
-// The sample game with the yard's description changed, as an author changes it while playing.
+// The sample game's pack with the yard's description changed.
 function changedPack() {
-  const folder = path.join(web.scratchFolder('changed'), 'lighthouse');
-  fs.cpSync(path.join(web.sourceDir, 'games/lighthouse'), folder, {recursive: true});
-  fs.copyFileSync(path.join(web.sourceDir, 'games/welcome2.gfx'),
-                  path.join(folder, '../welcome2.gfx'));
-  const yard = path.join(folder, 'rooms/yard.rm');
-  fs.writeFileSync(yard, fs.readFileSync(yard, 'latin1')
-                             .replace('You stand in the walled yard', 'You stand in the NEW yard'),
-                   'latin1');
-  const site = web.publishSample(false, folder);
+  const site = web.publishSample(false, web.changedSampleGame());
   return [...fs.readFileSync(path.join(site, 'game.pack'))];
 }
 

@@ -33,18 +33,6 @@ function publishInto(game, out) {
                {stdio: ['ignore', 'ignore', 'inherit']});
 }
 
-// The sample game with the yard described anew.
-function changedGame() {
-  const folder = path.join(web.scratchFolder('changed'), 'lighthouse');
-  fs.cpSync(path.join(web.sourceDir, 'games/lighthouse'), folder, {recursive: true});
-  fs.copyFileSync(path.join(web.sourceDir, 'games/welcome2.gfx'),
-                  path.join(folder, '../welcome2.gfx'));
-  const yard = path.join(folder, 'rooms/yard.rm');
-  fs.writeFileSync(yard, fs.readFileSync(yard, 'latin1')
-                             .replace('You stand in the walled yard', 'You stand in the NEW yard'),
-                   'latin1');
-  return folder;
-}
 
 test('a second visit with the server gone plays from the service worker', async () => {
   const site = web.publishSample();
@@ -87,7 +75,7 @@ test('a new publish replaces the cache whole, from the next visit', async () => 
     assert.equal(await yardText(first), 'walled');
     await first.close();
 
-    publishInto(changedGame(), folder);
+    publishInto(web.changedSampleGame(), folder);
     // This visit still plays the kept files, all of them, while the new ones are fetched.
     const second = await visit(browser, server.url);
     assert.equal(await yardText(second), 'walled');

@@ -26,6 +26,19 @@ export function scratchFolder(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'kovarn-web-' + name + '-'));
 }
 
+// A copy of the sample game with the yard described anew, as an author changes it while playing,
+// with the welcome picture beside it.
+export function changedSampleGame() {
+  const folder = path.join(scratchFolder('changed'), 'lighthouse');
+  fs.cpSync(path.join(sourceDir, 'games/lighthouse'), folder, {recursive: true});
+  fs.copyFileSync(path.join(sourceDir, 'games/welcome2.gfx'), path.join(folder, '../welcome2.gfx'));
+  const yard = path.join(folder, 'rooms/yard.rm');
+  fs.writeFileSync(yard, fs.readFileSync(yard, 'latin1')
+                             .replace('You stand in the walled yard', 'You stand in the NEW yard'),
+                   'latin1');
+  return folder;
+}
+
 // Publishes games/lighthouse, or the game folder given (as a folder with the drawing editor, or
 // with singleFile as one HTML file) into a scratch folder; returns the folder or the file.
 export function publishSample(singleFile = false,

@@ -8,11 +8,8 @@ import {say} from './questions.js';
 
 let asked = false;
 
-// Not the page of the author's live server (kovarn-author serve adds its live bar to it), whose
-// game changes with every save and must never be played from a cache.
 function servedFromFolder() {
-  const live = document.querySelector('script[src="live-bar.js"]') !== null;
-  return !isEditor && !live && !byId('kovarn-pack-data') && /^https?:$/.test(location.protocol);
+  return !isEditor && !byId('kovarn-pack-data') && /^https?:$/.test(location.protocol);
 }
 
 function linkManifest() {
