@@ -71,3 +71,29 @@ for (const [name, openPage] of Object.entries(cases)) {
   });
 }
 }
+
+// A site that sandboxes the frame but does not let it fetch the game's files: the player is
+// told in plain words, not with the browser's own error text.
+test('a sandboxed frame whose site refuses its fetches says so in plain words', async () => {
+  const site = web.publishSample();
+  fs.writeFileSync(path.join(site, 'frame.html'),
+                   '<!DOCTYPE html><title>A game site</title><link rel="icon" href="data:,">\n' +
+                   '<iframe sandbox="allow-scripts" src="index.html" width="1000" ' +
+                   'height="900"></iframe>\n');
+  const server = await web.serve(site);
+  const browser = await web.launch();
+  try {
+    const page = await web.open(browser, server.url + 'frame.html');
+    const frame = await (await page.waitForSelector('iframe')).contentFrame();
+    await frame.waitForFunction(
+        () => document.querySelector('#kovarn-notice:not([hidden])')?.textContent
+                  .includes('could not be loaded'),
+        {timeout: 20000});
+    const said = await frame.$eval('#kovarn-notice', (e) => e.textContent);
+    assert.match(said, /its files could not be fetched from the site/);
+    assert.doesNotMatch(said, /Failed to fetch|TypeError/);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+});

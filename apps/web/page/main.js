@@ -243,8 +243,16 @@ async function start(fresh, asked) {
   }
 }
 
+// A fetch that fails is a TypeError whose text differs by browser: the player is told in plain
+// words what happened and what to try.
 function failedToLoad(error) {
   console.error(error);
+  if (error instanceof TypeError) {
+    say('The game could not be loaded: its files could not be fetched from the site (the ' +
+        'network is down, or the site does not let this frame fetch them). Reload the page to ' +
+        'try again.', true);
+    return;
+  }
   say('The game could not be loaded: ' + describe(error), true);
 }
 
