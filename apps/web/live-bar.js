@@ -172,7 +172,8 @@ function quoted(command) {
 
 // What a replay showed, against the answers the commands had before.
 function reportReplay(commands, results, took) {
-  const timing = ' (' + commands.length + ' commands replayed in ' + Math.round(took) + ' ms)';
+  const timing = ' (' + commands.length + (commands.length === 1 ? ' command' : ' commands') +
+      ' replayed in ' + Math.round(took) + ' ms)';
   if (results.length < commands.length) {
     const stop = results.length;
     const status = window.kovarn.exitStatus;
