@@ -1010,6 +1010,20 @@ TEST(Check, AFaultPlayMeetsIsReportedOnce) {
   }
 }
 
+// A game that cannot be played at all is not called explored, by check or by explore.
+TEST(Check, AGameThatCannotBePlayedIsNotCalledExplored) {
+  TempDir dir;
+  dir.copy_fixture("author_cove");
+  fs::remove(dir / "cove/int.vor");
+  for (const char* command : {"check", "explore"}) {
+    SCOPED_TRACE(command);
+    const RunResult run = run_author(dir.path(), {command, "cove"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.transcript.ends_with("not explored: the game cannot be played\n"))
+        << run.transcript;
+  }
+}
+
 TEST(Check, SummaryCountsEachSeverity) {
   const std::vector<Finding> findings = {
       {"a", 1, Severity::error, "x"}, {"a", 2, Severity::note, "y"}, {"a", 3, Severity::note, "z"}};

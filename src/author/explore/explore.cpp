@@ -81,6 +81,7 @@ std::vector<Finding> faults_found(const ExploreResult& result) {
 }
 
 std::string describe_summary(const ExploreSummary& summary) {
+  if (summary.states == 0) return "not explored: the game cannot be played";
   std::string text = "explored " + plural(summary.states, "state") + " to depth " +
                      std::to_string(summary.depth) + ", ";
   if (summary.exhausted) {
