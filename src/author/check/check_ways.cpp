@@ -25,46 +25,15 @@ std::string goto_target(const std::string& line) {
   return argument_text(line, form_of(Statement::go_to));
 }
 
-void add_block_ways(const SourceFile& file, const std::vector<Block>& blocks,
-                    const std::string& from, std::vector<Way>& ways) {
-  for (const Block& block : blocks) {
-    if (!block.findable || !block.first) continue;
-    for (const BodyLine& line : block.body) {
-      if (line.role != BodyLine::Role::statement || line.statement != Statement::go_to) continue;
-      ways.push_back({{&file, line.index},
-                      from,
-                      goto_target(file.lines[line.index].text),
-                      line.guarded || line.after_early_end});
-    }
-  }
-}
-
-void add_description_ways(const Room& room, std::vector<Way>& ways) {
-  if (!description_found(room)) return;
-  const SourceFile& file = room.source;
-  bool condition_before = false;
-  for (std::size_t i = file.script_line(description_first(room)); i < description_stop(room);
-       i = file.script_line(i + 1)) {
-    const std::string& line = file.lines[i].text;
-    const Directive directive = directive_of(line);
-    if (directive == Directive::go_on) {
-      ways.push_back(
-          {{&file, i}, room.name, argument_text(line, form_of(directive)), condition_before});
-    }
-    condition_before =
-        directive == Directive::drop_if_held || directive == Directive::drop_unless_held;
-  }
-}
-
-std::vector<Way> game_ways(const GameModel& game) {
+// The game's ways as the facts give them, from the blocks a search finds and the descriptions of
+// the rooms kovarn can enter; ITEM's second message line is no statement that runs as one.
+std::vector<Way> game_ways(const GameFacts& facts) {
   std::vector<Way> ways;
-  if (game.actions && game.actions->readable) {
-    add_block_ways(game.actions->source, game.actions->blocks, "", ways);
-  }
-  for (const auto& [name, room] : game.rooms) {
-    if (!room_is_checked(room)) continue;
-    add_description_ways(room, ways);
-    add_block_ways(room.source, room.blocks, name, ways);
+  for (const WayFact& way : facts.ways) {
+    const LineFact& line = *way.line;
+    if (!line.found() || line.second_message) continue;
+    if (line.room != nullptr && !room_is_checked(*line.room)) continue;
+    ways.push_back({line.place, line.room != nullptr ? line.room->name : "", way.to, line.guarded});
   }
   return ways;
 }
@@ -207,10 +176,10 @@ std::string place_name(const Place& place) {
 // or "%N" before the "%P") and another way lets in without one, from where the player can come
 // without passing through the room: the lock is bypassed, often by a copied room or a shortcut
 // left in from testing.
-void check_locked_ways(const GameModel& game, const GameFacts&, FindingList& findings) {
+void check_locked_ways(const GameModel& game, const GameFacts& facts, FindingList& findings) {
   const std::optional<std::string> start = game.starting_room();
   if (!start || game.rooms.count(*start) == 0) return;
-  const std::vector<Way> ways = game_ways(game);
+  const std::vector<Way> ways = game_ways(facts);
   const Dominators dominators(*start, ways, game.rooms);
   auto from_outside = [&](const Way& way) {
     const std::string& from = way.from;
